@@ -1,0 +1,23 @@
+// Test entry point: brings up wxWidgets' base layer (the app object that
+// owns the pending-event queue, and the socket layer) before any test runs.
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/socket.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    wxInitializer initializer;
+    if (!initializer.IsOk()) {
+        fprintf(stderr, "wxWidgets failed to initialise\n");
+        return 1;
+    }
+    // Tests check results, not log chatter; keep warnings on stderr.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxSocketBase::Initialize();
+    int result = RUN_ALL_TESTS();
+    wxSocketBase::Shutdown();
+    return result;
+}
