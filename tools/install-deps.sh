@@ -1,0 +1,17 @@
+#!/bin/sh
+# Installs the Debian 12 packages Wrenlix needs to build, run and test.
+# Packages already present are left alone, so a set-up machine skips apt.
+set -e
+PACKAGES="build-essential cmake ninja-build pkg-config gettext python3 openssl
+libwxgtk3.2-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev
+libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdg-utils tinyproxy"
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+SUDO=""
+[ "$(id -u)" = 0 ] || SUDO=sudo
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends $missing
