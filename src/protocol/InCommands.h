@@ -1,0 +1,321 @@
+#pragma once
+// Received commands. Each coded class is registered with wxWidgets' run-time
+// class registry as "InCommand" + code, which is how CommandFactory picks
+// the class for a line; anything else becomes InCommandOther. The classes
+// differ only in whether they read a transaction id and in their typed
+// accessors, each a plain read of the parameters (missing ones read as
+// empty text or 0).
+
+#include <vector>
+
+#include "protocol/MsnCommand.h"
+#include "protocol/ServerAddress.h"
+
+// Declares a registered incoming command class whose constructor sets
+// whether the line's second word is the transaction id.
+#define WRENLIX_INCOMMAND_REGISTRATION(ClassName) \
+public:                                           \
+    ClassName();                                  \
+                                                  \
+private:                                          \
+    wxDECLARE_DYNAMIC_CLASS(ClassName)
+
+// "VER trid ..." - version accepted.
+class InCommandVER : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandVER);
+};
+
+// "CVR trid ..." - client version accepted.
+class InCommandCVR : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandCVR);
+};
+
+// "USR trid OK account ..." or "USR trid TWN S challenge".
+class InCommandUSR : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandUSR);
+
+public:
+    bool IsOk() const { return GetParam(0) == wxT("OK"); }
+    wxString GetAccount() const { return GetParam(1); }
+    wxString GetChallenge() const { return GetParam(2); }
+};
+
+// "XFR trid NS|SB host:port [CKI cookie]".
+class InCommandXFR : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandXFR);
+
+public:
+    wxString GetServerType() const { return GetParam(0); }
+    wxString GetHostAndPort() const { return GetParam(1); }
+    wxString GetHost() const { return ParseServerAddress(GetParam(1)).host; }
+    int GetPort() const { return ParseServerAddress(GetParam(1)).port; }
+    wxString GetCookie() const { return GetParam(3); }
+};
+
+// "CHL trid challenge".
+class InCommandCHL : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandCHL);
+
+public:
+    wxString GetChallenge() const { return GetParam(0); }
+};
+
+// "SYN trid version-part1 version-part2 contact-count group-count".
+class InCommandSYN : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandSYN);
+
+public:
+    // The two version words joined with one space, as stored and sent back.
+    wxString GetListVersion() const { return GetParam(0) + wxT(" ") + GetParam(1); }
+    long long GetItemCount() const { return GetParamInt64(2) + GetParamInt64(3); }
+};
+
+// "LSG name id".
+class InCommandLSG : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandLSG);
+
+public:
+    wxString GetGroupName() const { return GetParam(0); }
+    wxString GetGroupId() const { return GetParam(1); }
+};
+
+// "LST N=address F=name C=id bits groups" or "LST N=address bits".
+class InCommandLST : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandLST);
+
+public:
+    wxString GetAddress() const;
+    wxString GetFriendlyName() const;
+    // Empty when the contact is not on the forward list (no "C=").
+    wxString GetContactId() const;
+    int GetListBits() const;
+    // Group ids split at ","; empty items are skipped.
+    std::vector<wxString> GetGroupIds() const;
+
+private:
+    bool HasContactId() const;
+};
+
+// "ILN trid status address name ...".
+class InCommandILN : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandILN);
+
+public:
+    wxString GetStatus() const { return GetParam(0); }
+    wxString GetAddress() const { return GetParam(1); }
+    wxString GetFriendlyName() const { return GetParam(2); }
+};
+
+// "NLN status address name ..." (no transaction id).
+class InCommandNLN : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandNLN);
+
+public:
+    wxString GetStatus() const { return GetParam(0); }
+    wxString GetAddress() const { return GetParam(1); }
+    wxString GetFriendlyName() const { return GetParam(2); }
+};
+
+// "FLN address".
+class InCommandFLN : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandFLN);
+
+public:
+    wxString GetAddress() const { return GetParam(0); }
+};
+
+// "PRP [version] name value": during sync the line carries no transaction id
+// but may carry a number first.
+class InCommandPRP : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandPRP);
+
+public:
+    wxString GetPropertyName() const;
+    wxString GetPropertyValue() const;
+
+private:
+    size_t PropertyIndex() const;
+};
+
+// "CHG trid status ...".
+class InCommandCHG : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandCHG);
+
+public:
+    wxString GetStatus() const { return GetParam(0); }
+};
+
+// "ADC trid list N=address [F=name] [C=id]" or "ADC trid FL C=id group".
+class InCommandADC : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandADC);
+
+public:
+    wxString GetList() const { return GetParam(0); }
+    // Empty unless the second parameter is "N=...".
+    wxString GetAddress() const;
+    // Empty unless the third parameter is "F=...".
+    wxString GetFriendlyName() const;
+    wxString GetContactId() const;
+    // Only in the short form (fewer than four parameters).
+    wxString GetGroupId() const;
+};
+
+// "ADG trid name id", or with a list version: "ADG trid version name id 0".
+// Two parameters mean the short form; three or more the versioned one.
+class InCommandADG : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandADG);
+
+public:
+    wxString GetGroupName() const { return GetParam(IsVersioned() ? 1 : 0); }
+    wxString GetGroupId() const { return GetParam(IsVersioned() ? 2 : 1); }
+
+private:
+    bool IsVersioned() const { return GetParamCount() >= 3; }
+};
+
+// "REM trid list id-or-address [group]".
+class InCommandREM : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandREM);
+
+public:
+    wxString GetList() const { return GetParam(0); }
+    // Contact id on FL, address on AL, BL and RL.
+    wxString GetContactIdOrAddress() const { return GetParam(1); }
+    // FL only; empty when the contact left the list itself.
+    wxString GetGroupId() const { return GetParam(2); }
+};
+
+// "RMG trid id", or with a list version: "RMG trid version id".
+class InCommandRMG : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandRMG);
+
+public:
+    wxString GetGroupId() const { return GetParam(GetParamCount() >= 2 ? 1 : 0); }
+};
+
+// "REG trid id name", or with a list version: "REG trid version id name 0".
+// Two parameters mean the short form; three or more the versioned one.
+class InCommandREG : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandREG);
+
+public:
+    wxString GetGroupId() const { return GetParam(IsVersioned() ? 1 : 0); }
+    wxString GetGroupName() const { return GetParam(IsVersioned() ? 2 : 1); }
+
+private:
+    bool IsVersioned() const { return GetParamCount() >= 3; }
+};
+
+// "RNG session-id host:port CKI cookie inviter inviter-name".
+class InCommandRNG : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandRNG);
+
+public:
+    wxString GetSessionId() const { return GetParam(0); }
+    wxString GetHostAndPort() const { return GetParam(1); }
+    wxString GetHost() const { return ParseServerAddress(GetParam(1)).host; }
+    int GetPort() const { return ParseServerAddress(GetParam(1)).port; }
+    wxString GetCookie() const { return GetParam(3); }
+    wxString GetInviter() const { return GetParam(4); }
+    wxString GetInviterName() const { return GetParam(5); }
+};
+
+// "MSG sender name length" (switchboard) or "MSG Hotmail Hotmail length".
+class InCommandMSG : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandMSG);
+
+public:
+    wxString GetSender() const { return GetParam(0); }
+    wxString GetSenderName() const { return GetParam(1); }
+    // The last parameter; may be negative or huge (see ProtocolLimits.h).
+    long long GetPayloadLength() const;
+};
+
+// "ACK trid" - message delivered.
+class InCommandACK : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandACK);
+};
+
+// "NAK trid" - message not delivered.
+class InCommandNAK : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandNAK);
+};
+
+// "CAL trid RINGING session-id".
+class InCommandCAL : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandCAL);
+};
+
+// "JOI address name" - participant joined.
+class InCommandJOI : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandJOI);
+
+public:
+    wxString GetAddress() const { return GetParam(0); }
+    wxString GetFriendlyName() const { return GetParam(1); }
+};
+
+// "ANS trid OK".
+class InCommandANS : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandANS);
+};
+
+// "IRO trid index count address name" - one participant already present.
+class InCommandIRO : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandIRO);
+
+public:
+    wxString GetAddress() const { return GetParam(2); }
+    wxString GetFriendlyName() const { return GetParam(3); }
+};
+
+// "BYE address" - participant left.
+class InCommandBYE : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandBYE);
+
+public:
+    wxString GetAddress() const { return GetParam(0); }
+};
+
+// "FIL ..." - recognised, never handled.
+class InCommandFIL : public MsnCommand
+{
+    WRENLIX_INCOMMAND_REGISTRATION(InCommandFIL);
+};
+
+// Any other code, numeric error replies included. Not registered; never
+// reads a transaction id, so every word after the code is a parameter.
+class InCommandOther : public MsnCommand
+{
+public:
+    InCommandOther();
+};
+
+#undef WRENLIX_INCOMMAND_REGISTRATION

@@ -1,0 +1,147 @@
+#pragma once
+// Commands the client sends. Each constructor sets the code, draws a
+// transaction id (all but PNG) and adds the fixed leading parameters; the
+// sender appends the rest with AddParam. Parameters are written as given:
+// texts that may hold spaces or non-ASCII characters must be URL-encoded by
+// the sender. A parameter holding spaces goes out as several words (the CVR
+// description and the SYN version rely on that).
+
+#include "protocol/MsnCommand.h"
+
+// Client capability number sent with CHG (0x10000000).
+constexpr int kClientCapabilities = 268435456;
+
+// "VER trid MSNP10 CVR0" - complete as built.
+class OutCommandVER : public MsnCommand
+{
+public:
+    OutCommandVER();
+};
+
+// "CVR trid description account".
+class OutCommandCVR : public MsnCommand
+{
+public:
+    OutCommandCVR();
+    // "0x0412 <first word of the OS description> <major>.<minor> x86 Wrenlax 0.1 MSMSGS".
+    static wxString ClientDescription();
+};
+
+// "USR trid TWN I account".
+class OutCommandNotifyUSR : public MsnCommand
+{
+public:
+    OutCommandNotifyUSR();
+};
+
+// "USR trid TWN S ticket".
+class OutCommandAuthUSR : public MsnCommand
+{
+public:
+    OutCommandAuthUSR();
+};
+
+// "USR trid account cookie" (switchboard we called).
+class OutCommandSwitchUSR : public MsnCommand
+{
+public:
+    OutCommandSwitchUSR();
+};
+
+// "QRY trid client-id 32" followed by the 32-byte answer as payload.
+class OutCommandQRY : public MsnCommand
+{
+public:
+    OutCommandQRY();
+};
+
+// "SYN trid version" (the stored version "a b" goes out as two words).
+class OutCommandSYN : public MsnCommand
+{
+public:
+    OutCommandSYN();
+};
+
+// "PNG" - no transaction id; building it does not advance the counter.
+class OutCommandPNG : public MsnCommand
+{
+public:
+    OutCommandPNG();
+};
+
+// "CHG trid status capabilities".
+class OutCommandCHG : public MsnCommand
+{
+public:
+    OutCommandCHG();
+};
+
+// "ADC trid list N=address [F=name]" or "ADC trid FL C=id group".
+class OutCommandADC : public MsnCommand
+{
+public:
+    OutCommandADC();
+};
+
+// "REM trid list id-or-address [group]".
+class OutCommandREM : public MsnCommand
+{
+public:
+    OutCommandREM();
+};
+
+// "PRP trid MFN encoded-name".
+class OutCommandPRP : public MsnCommand
+{
+public:
+    OutCommandPRP();
+};
+
+// "ADG trid encoded-name 0".
+class OutCommandADG : public MsnCommand
+{
+public:
+    OutCommandADG();
+};
+
+// "RMG trid group-id".
+class OutCommandRMG : public MsnCommand
+{
+public:
+    OutCommandRMG();
+};
+
+// "REG trid group-id encoded-name".
+class OutCommandREG : public MsnCommand
+{
+public:
+    OutCommandREG();
+};
+
+// "XFR trid SB" - complete as built; the id identifies the reply.
+class OutCommandXFR : public MsnCommand
+{
+public:
+    OutCommandXFR();
+};
+
+// "ANS trid account cookie session-id".
+class OutCommandANS : public MsnCommand
+{
+public:
+    OutCommandANS();
+};
+
+// "CAL trid address".
+class OutCommandCAL : public MsnCommand
+{
+public:
+    OutCommandCAL();
+};
+
+// "MSG trid mode length" followed by the payload bytes.
+class OutCommandMSG : public MsnCommand
+{
+public:
+    OutCommandMSG();
+};

@@ -1,0 +1,21 @@
+#pragma once
+// MD5 digests and hexadecimal forms (challenge answers, diagnostics).
+
+#include <cstddef>
+#include <cstdint>
+
+#include <wx/string.h>
+
+constexpr size_t kMd5Length = 16;
+constexpr size_t kHexDumpHeaderLength = 48;
+
+// MD5 over the UTF-8 bytes of `text`, written into `digest`.
+void ComputeMd5(const wxString& text, uint8_t digest[kMd5Length]);
+// MD5 over raw bytes.
+void ComputeMd5Bytes(const void* data, size_t length, uint8_t digest[kMd5Length]);
+// 32 lowercase hexadecimal digits, byte order.
+wxString DigestToHex(const uint8_t digest[kMd5Length]);
+// Two lowercase hexadecimal digits.
+wxString ByteToHex(uint8_t value);
+// "%02x " per byte, with "\r\n" before bytes 16 and 32; ends with a space.
+wxString HexDumpHeader(const uint8_t header[kHexDumpHeaderLength]);

@@ -1,0 +1,21 @@
+#pragma once
+// Operating-system conveniences. Callable from any thread.
+
+#include <wx/string.h>
+
+// Creates the directory and every missing parent (0777 less the umask).
+// Returns true only when it created something that now exists; false when
+// the directory was already there or could not be made.
+bool EnsureDirectory(const wxString& path);
+// As EnsureDirectory, but new directories get 0700, and an existing
+// directory loses any group/other permission bits. For user data folders.
+bool EnsurePrivateDirectory(const wxString& path);
+
+// Opens an existing file with the desktop's default application, without
+// waiting. The path is handed over as one argument (no shell), so a file
+// name cannot change what runs. Nothing happens when the file is missing.
+void OpenWithDefaultApplication(const wxString& path);
+
+// Dotted IPv4 address the local host name resolves to (first address);
+// empty when it does not resolve.
+wxString GetLocalIPAddress();
