@@ -1,0 +1,97 @@
+#pragma once
+// The network path of one protocol connection: a joinable worker thread that
+// opens the path to a server, cuts the incoming bytes into packets and hands
+// them to its connection, and writes the bytes the connection gives it.
+//
+// Every listener call on the owning MsnConnection (OnTransportConnected,
+// OnTransportConnectFailed, OnTransportClosed, OnTransportError, OnPacket)
+// is made on this transport's own thread.
+//
+// Lifetime: the connection creates the transport, sets server type, host and
+// port, calls Start(); to get rid of it, it calls Stop() then Join() from
+// another thread, then deletes it. The thread never touches the connection
+// after Entry() has returned.
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+class MsnConnection;
+
+class MsnTransport : public wxThread
+{
+public:
+    // The owner is the listener; it must outlive the thread (it joins it).
+    explicit MsnTransport(MsnConnection* owner);
+    ~MsnTransport() override;
+
+    MsnTransport(const MsnTransport&) = delete;
+    MsnTransport& operator=(const MsnTransport&) = delete;
+
+    // Thread: owner, before Start().
+    void SetServerType(const wxString& type) { serverType = type; }
+
+    // Thread: the owner before Start(), or this transport's own thread
+    // (the notification connection follows an "XFR NS" redirect by calling
+    // SetHostPort() and then Connect() from inside OnPacket).
+    void SetHostPort(const wxString& newHost, int newPort);
+    // Thread: this transport's own (or the owner before Start()).
+    wxString GetHost() const { return host; }
+    int GetPort() const { return port; }
+    wxString GetServerType() const { return serverType; }
+
+    // Creates and runs the thread. On failure shows the warning
+    // "start thread error" and returns false; no listener event follows.
+    // Thread: owner.
+    bool Start();
+
+    // Waits until the thread body has ended. Safe when Start() failed or was
+    // never called. Never call it on this transport's own thread.
+    // Thread: any other than this transport's.
+    void Join();
+
+    // (Re)opens the path to host:port and reports OnTransportConnected or
+    // OnTransportConnectFailed. Returns whether it connected.
+    // Thread: this transport's own.
+    virtual bool Connect() = 0;
+
+    // Asks the thread to end; makes a blocked read or request return soon.
+    // Never waits. Thread: any.
+    virtual void Stop();
+
+    // Queues or writes bytes; writes from several threads never interleave.
+    // Errors are not reported here: the reader notices a broken path.
+    // Thread: any.
+    virtual void Send(const uint8_t* data, size_t length) = 0;
+
+    // True after a successful connect until Stop(); a read error does not
+    // clear it. Thread: any.
+    bool IsConnected() const { return connected.load() && !stopRequested.load(); }
+    bool IsStopRequested() const { return stopRequested.load(); }
+
+    // The flag that Stop() sets, for blocking helpers run on this thread
+    // (the Passport request) so a stop can cut them short. Valid while the
+    // transport lives. Thread: any.
+    const std::atomic<bool>* GetStopFlag() const { return &stopRequested; }
+
+protected:
+    // Thread body. Thread: this transport's own.
+    ExitCode Entry() override = 0;
+
+    // Thread: this transport's own. The owner pointer is stable for the
+    // transport's life, so a listener call never races with the owner's
+    // destruction (the owner joins first).
+    MsnConnection* GetOwner() const { return owner; }
+
+    wxString serverType;
+    wxString host;
+    int port = 1863;
+    MsnConnection* const owner;
+    std::atomic<bool> connected{false};
+    std::atomic<bool> stopRequested{false};
+
+private:
+    std::atomic<bool> started{false};
+};

@@ -1,0 +1,154 @@
+#pragma once
+// Common base of the notification connection (ServerConnection) and the
+// switchboard connections (SessionConnection): where to reach the server,
+// the transport that carries the traffic (TCP or HTTP gateway), sending, and
+// the five listener calls the transport makes.
+//
+// Threads:
+// - Fields are set on the owner thread before StartTransport(); afterwards
+//   the transport thread reads them. Setters are not for later use, except
+//   SetHostPort() from the transport thread while following a redirect.
+// - The listener virtuals run on the transport thread.
+// - SendCommand*/SendBytes may be called from any thread.
+// - StopTransport() and the destructor run on any thread except this
+//   connection's own transport thread.
+//
+// Derived classes must call StopTransport() in their own destructor: once
+// the derived part is gone, the transport thread must no longer be able to
+// call the listener virtuals.
+#include "net/PassportLogin.h"
+
+#include <wx/string.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class MsnCommand;
+class MsnPacket;
+class MsnTransport;
+
+class MsnConnection
+{
+public:
+    MsnConnection();
+    virtual ~MsnConnection();
+
+    MsnConnection(const MsnConnection&) = delete;
+    MsnConnection& operator=(const MsnConnection&) = delete;
+
+    // --- Listener (called by the transport on its own thread) ---
+    virtual void OnTransportConnected() = 0;
+    virtual void OnTransportConnectFailed() = 0;
+    // The owner stopped the transport while it was reading.
+    virtual void OnTransportClosed() = 0;
+    // Read error, peer closed, bad input, or the gateway's polls failing.
+    virtual void OnTransportError() = 0;
+    // The packet is destroyed after the call returns; keep copies or move
+    // the packet's contents out.
+    virtual void OnPacket(MsnPacket& packet) = 0;
+
+    // --- Set-up (owner thread, before StartTransport) ---
+    void SetAccount(const wxString& value) { account = value; }
+    void SetPassword(const wxString& value) { password = value; }
+    // 0 direct TCP, 1 HTTP gateway, 2 gateway through an HTTP proxy;
+    // anything below 0 counts as 0.
+    void SetConnectionType(int type) { connectionType = type < 0 ? 0 : type; }
+    // The server: for TCP the NS/SB address, for the gateway the gateway's
+    // host and port. A port of 0 or less picks the default: 1863 for TCP,
+    // 80 for the gateway.
+    // Thread: owner before StartTransport. For a running transport the
+    // notification connection follows a redirect on the transport thread:
+    // SetHostPort(h, p); GetTransport()->SetHostPort(h, p);
+    // GetTransport()->Connect().
+    void SetHostPort(const wxString& newHost, int newPort) { host = newHost; port = newPort; }
+    void SetProxy(const wxString& proxyHostValue, int proxyPortValue,
+                  const wxString& proxyUserValue, const wxString& proxyPasswordValue);
+    // Passport login server URL and extra CA bundle ("passportUrl",
+    // "passportCaFile"); only the notification connection needs them.
+    void SetPassportServer(const wxString& url, const wxString& caFile);
+
+    const wxString& GetAccount() const { return account; }
+    const wxString& GetPassword() const { return password; }
+    int GetConnectionType() const { return connectionType; }
+    const wxString& GetHost() const { return host; }
+    int GetPort() const { return port; }
+    const wxString& GetServerType() const { return serverType; }
+    const wxString& GetProxyHost() const { return proxyHost; }
+    int GetProxyPort() const { return proxyPort; }
+    const wxString& GetProxyUser() const { return proxyUser; }
+    const wxString& GetProxyPassword() const { return proxyPassword; }
+    const wxString& GetPassportUrl() const { return passportUrl; }
+    const wxString& GetPassportCaFile() const { return passportCaFile; }
+
+    // --- Operation ---
+
+    // Creates the transport (HTTP gateway when connectionType != 0, TCP
+    // otherwise), copies server type, host and port into it and starts its
+    // thread. The outcome arrives later as OnTransportConnected or
+    // OnTransportConnectFailed. Returns false when a transport already runs
+    // or the thread could not be started (the transport is then dropped;
+    // no listener event follows). Thread: owner.
+    bool StartTransport();
+
+    // Stops the transport, waits for its thread to end and deletes it.
+    // Thread: any except this connection's transport thread.
+    void StopTransport();
+
+    // True while the transport is connected and not stopped; false with no
+    // transport. Thread: the owner, or the transport thread.
+    bool IsConnected() const;
+
+    // Null before StartTransport and after StopTransport. Thread: the owner,
+    // or the transport thread itself (it is stable while that thread runs).
+    MsnTransport* GetTransport() const { return transport.get(); }
+
+    // Serialises the command and writes it in one piece. Does nothing when
+    // there is no transport. Thread: the owner, or the transport thread
+    // (the transport pointer changes only on the owner thread, and only
+    // after the transport thread has been joined).
+    void SendCommand(const MsnCommand& command);
+    // The command line followed directly by the payload, in one write. The
+    // text overload carries one byte per character (ISO 8859-1), as the
+    // challenge answer needs. Thread: as SendCommand.
+    void SendCommandWithPayload(const MsnCommand& command, const wxString& payload);
+    void SendCommandWithPayload(const MsnCommand& command, const uint8_t* payload, size_t length);
+    // Raw bytes (already framed). Thread: as SendCommand.
+    void SendBytes(const uint8_t* data, size_t length);
+
+    // Seconds since the epoch of the last send (construction time before
+    // any). Read by the keep-alive. Thread: any.
+    int64_t GetLastSendTime() const { return lastSendTime.load(); }
+
+    // Runs the Passport request with this connection's account, password,
+    // login server and (type 2) proxy; a stop of the transport cuts it
+    // short. Empty on any failure. Thread: the transport thread.
+    wxString RunPassportLogin(const wxString& challenge) const;
+
+    // The options RunPassportLogin uses (without the stop flag). Thread: any
+    // after set-up.
+    PassportOptions MakePassportOptions() const;
+
+protected:
+    // "NS" or "SB", set by the derived constructor.
+    void SetServerType(const wxString& type) { serverType = type; }
+
+private:
+    void TouchLastSendTime();
+
+    std::unique_ptr<MsnTransport> transport;
+    std::atomic<int64_t> lastSendTime;
+    wxString serverType;
+    wxString account;
+    wxString password;
+    int connectionType = 0;
+    wxString host;
+    int port = 0;
+    wxString proxyHost;
+    int proxyPort = 0;
+    wxString proxyUser;
+    wxString proxyPassword;
+    wxString passportUrl;
+    wxString passportCaFile;
+};
