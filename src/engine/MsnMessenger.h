@@ -1,0 +1,194 @@
+#pragma once
+// The engine of one account: signs in, owns the notification connection,
+// keeps the account's model (own contact, contact list, groups), owns the
+// open conversations, and tells the views about every change with MsnEvent.
+//
+// Threads: the engine belongs to the thread that created it (the owner
+// thread: the GUI thread, the CLI's main loop, a test body). Every public
+// function runs there. The notification connection's transport thread
+// reaches the engine only through CallAfter (see ServerConnection), so the
+// model needs no lock. Events are queued to the sink and handled on the
+// owner thread in posting order.
+#include <memory>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "settings/GlobalSettings.h"
+
+class AccountSettings;
+class MsnContact;
+class MsnContactList;
+class MsnEvent;
+class MsnGroup;
+class MsnSessionList;
+class ServerConnection;
+
+class MsnMessenger : public wxEvtHandler
+{
+public:
+    enum State {
+        StateIdle = 0,
+        StateConnecting = 1,
+        StateSignedIn = 2,
+        StateSignedOut = 3,
+        StateConnectFailed = 4,
+        StateConnectionBroken = 5,
+        StateLoginFailed = 6,
+    };
+
+    // Keep-alive: "PNG" goes out when nothing was sent for longer than this.
+    static constexpr int kPingIdleSeconds = 300;
+    // Capability number sent with every status change (0x10000000).
+    static constexpr int kClientCapabilities = 268435456;
+
+    MsnMessenger();
+    // Closes the conversations, releases the account data and stops and
+    // joins the notification connection.
+    ~MsnMessenger() override;
+
+    // Receiver of every event (not owned; null posts nothing). Thread: owner.
+    void SetEventSink(wxEvtHandler* sink) { m_eventSink = sink; }
+    wxEvtHandler* GetEventSink() const { return m_eventSink; }
+    // Queues a copy of the event to the sink. Thread: owner.
+    void PostEvent(const MsnEvent& event);
+
+    // ---- Operations (owner thread) ----
+
+    // Starts signing in; the outcome arrives as events. Allowed in every
+    // state; replaces any previous connection. The password goes to the
+    // connection only and is never stored. Reads the connection choice and
+    // the product id/key from the current GlobalSettings.
+    void SignIn(const wxString& address, const wxString& password, const wxString& status);
+    // Sign-out by the user or cancel of a sign-in in progress: state 3,
+    // connection stopped, account data released. Conversations stay open.
+    void SignOut();
+
+    bool IsSignedIn() const;
+    State GetState() const { return m_state; }
+
+    void SetStatus(const wxString& code);
+    // An empty name sends the account address instead.
+    void SetDisplayName(const wxString& name);
+    void AddContact(const wxString& address);
+    void AllowContact(const wxString& address);
+    void BlockContact(const wxString& address);
+    void UnblockContact(const wxString& address);
+    // Removes the contact from the forward list and then the allow list.
+    void DeleteContact(const wxString& address);
+    void AddContactToGroup(const wxString& contactId, const wxString& groupId);
+    void RemoveContactFromGroup(const wxString& contactId, const wxString& groupId);
+    void AddGroup(const wxString& name);
+    void DeleteGroup(const wxString& groupId);
+    void RenameGroup(const wxString& groupId, const wxString& name);
+    // Local only: stored in "contacts.local", never sent.
+    void SetNickname(const wxString& address, const wxString& nickname);
+    // Sends "PNG" when connected and idle for more than kPingIdleSeconds.
+    // Returns whether it sent. Callers run it about once a minute.
+    bool Ping();
+    // Sends "XFR trid SB"; returns the trid (0 when not connected).
+    int RequestSwitchboard();
+
+    // Own display name for the own address; else the contact's label; else
+    // the address itself.
+    wxString GetContactLabel(const wxString& address) const;
+
+    wxString GetAccountFolder() const;
+    wxString GetHistoryFolder() const;
+    wxString GetReceivedFilesFolder() const;
+
+    // Stops and joins the notification connection, if any.
+    void Disconnect();
+    // Drops the own contact, the contact list (closing its cache files)
+    // and the account settings.
+    void ReleaseAccountData();
+
+    // ---- Accessors (owner thread) ----
+    const wxString& GetAccount() const { return m_account; }
+    std::shared_ptr<MsnContact> GetOwnContact() const { return m_ownContact; }
+    MsnContactList* GetContactList() const { return m_contactList.get(); }   // may be null
+    AccountSettings* GetAccountSettings() const { return m_accountSettings.get(); } // may be null
+    MsnSessionList& GetSessions() { return *m_sessions; }
+    ServerConnection* GetServerConnection() const { return m_connection.get(); } // may be null
+    // How switchboards are reached: the notification connection's type,
+    // the gateway host for types 1 and 2 and the proxy for type 2.
+    const ConnectionChoice& GetConnectionSettings() const { return m_connectionChoice; }
+    // The address the server sees for this client (profile "ClientIP").
+    const wxString& GetClientIP() const { return m_clientIP; }
+    // This machine's own address, taken when the profile arrives.
+    const wxString& GetLocalIP() const { return m_localIP; }
+    // LST plus LSG lines still expected.
+    int GetPendingListItems() const { return m_pendingListItems; }
+    // Changes whenever the notification connection is replaced or dropped;
+    // calls queued by an earlier connection compare it and drop themselves.
+    unsigned GetConnectionGeneration() const { return m_connectionGeneration; }
+
+    // ---- Callbacks (owner thread; ServerConnection queues them here) ----
+    //
+    // Each takes the values it needs, copied out of the packet on the
+    // transport thread. `generation` protection happens in the connection:
+    // calls from a connection that has been replaced are dropped before
+    // they reach these.
+
+    void OnConnectFailed();
+    void OnConnectionBroken();
+    void OnLoginFailed();
+    // `host`/`port`: the notification server the connection ended on
+    // (after any redirect).
+    void OnSignedIn(const wxString& address, const wxString& host, int port);
+    void OnProfile(const wxString& clientIP);
+    void OnSyncReply(const wxString& version, int contacts, int groups);
+    // One LSG line: the group is stored (or an existing group with the id
+    // takes its name) and counted.
+    void OnGroupListed(const wxString& id, const wxString& name);
+    // One LST line: the contact is stored (or an existing contact with the
+    // address takes its data in place) and counted.
+    void OnContactListed(const MsnContact& contact);
+    void OnOwnStatusChanged(const wxString& code);
+    void OnOwnNameChanged(const wxString& name);
+    void OnContactNameChanged(const wxString& address, const wxString& name);
+    void OnContactStatusChanged(const wxString& address, const wxString& code);
+    void OnContactAddedToForwardList(const wxString& address, const wxString& id, const wxString& name);
+    void OnContactAddedToGroup(const wxString& id, const wxString& groupId);
+    void OnContactAddedToAllowList(const wxString& address);
+    void OnContactAddedToBlockList(const wxString& address);
+    void OnContactAddedToReverseList(const wxString& address, const wxString& name);
+    void OnContactRemovedFromForwardList(const wxString& id);
+    void OnContactRemovedFromGroup(const wxString& id, const wxString& groupId);
+    void OnContactRemovedFromAllowList(const wxString& address);
+    void OnContactRemovedFromReverseList(const wxString& address);
+    void OnContactRemovedFromBlockList(const wxString& address);
+    void OnGroupAdded(const wxString& id, const wxString& name);
+    void OnGroupRemoved(const wxString& id);
+    void OnGroupRenamed(const wxString& id, const wxString& name);
+
+    // XFR SB: the switchboard asked for with `trid` was granted. Finds the
+    // conversation that asked and gives it a calling connection.
+    void OnSwitchboardGranted(int trid, const wxString& host, int port, const wxString& cookie);
+    // RNG: `caller` invites us to switchboard session `sessionId`.
+    void OnSwitchboardInvitation(const wxString& sessionId, const wxString& host, int port,
+                                 const wxString& cookie, const wxString& caller,
+                                 const wxString& callerName);
+
+private:
+    void Post(const wxEventType& type, const std::shared_ptr<MsnContact>& contact = nullptr,
+              const wxString& text = wxString());
+    void OnListItemReceived();
+    void FinishListDownload();
+    bool SendIfConnected(const class MsnCommand& command);
+
+    wxEvtHandler* m_eventSink = nullptr;
+    State m_state = StateIdle;
+    wxString m_account;
+    wxString m_initialStatus;
+    wxString m_clientIP;
+    wxString m_localIP;
+    int m_pendingListItems = 0;
+    unsigned m_connectionGeneration = 0;
+    ConnectionChoice m_connectionChoice;
+    std::unique_ptr<ServerConnection> m_connection;
+    std::shared_ptr<MsnContact> m_ownContact;
+    std::unique_ptr<AccountSettings> m_accountSettings;
+    std::unique_ptr<MsnContactList> m_contactList;
+    std::unique_ptr<MsnSessionList> m_sessions;
+};
