@@ -1,0 +1,58 @@
+#pragma once
+// The open conversations of one account. Owner thread only (no lock: no
+// other thread touches it). Sessions are shared so a queued event naming
+// one keeps it valid; a session removed from the list is detached at once.
+
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "engine/MsnSession.h"
+
+class MsnMessenger;
+class SessionHost;
+
+class MsnSessionList
+{
+public:
+    using Sessions = std::vector<std::shared_ptr<MsnSession>>;
+
+    // Conversations of this account's engine.
+    explicit MsnSessionList(MsnMessenger& messenger);
+    // Conversations served by any host (tests).
+    explicit MsnSessionList(std::shared_ptr<SessionHost> host);
+    ~MsnSessionList();
+
+    MsnSessionList(const MsnSessionList&) = delete;
+    MsnSessionList& operator=(const MsnSessionList&) = delete;
+
+    // The one-to-one conversation with the address, created (with the
+    // address as its participant) when there is none.
+    std::shared_ptr<MsnSession> GetOrCreate(const wxString& address);
+    std::shared_ptr<MsnSession> FindSingleWith(const wxString& address) const;
+    // The conversation whose outstanding switchboard request ("XFR SB")
+    // carries this transaction id; null when none (late or foreign grant).
+    std::shared_ptr<MsnSession> FindByTrid(int trid) const;
+    // Detaches (stops its connection) and drops the conversation.
+    void Remove(const std::shared_ptr<MsnSession>& session);
+    void Remove(MsnSession* session);
+    void CloseAll();
+
+    // Runs every conversation's sweep (the owner's periodic timer).
+    void SweepAll();
+
+    // Clock for sessions created from now on (tests).
+    void SetClock(SessionClock clock) { m_clock = std::move(clock); }
+
+    size_t GetCount() const { return m_sessions.size(); }
+    bool IsEmpty() const { return m_sessions.empty(); }
+    const Sessions& GetSessions() const { return m_sessions; }
+    Sessions::const_iterator begin() const { return m_sessions.begin(); }
+    Sessions::const_iterator end() const { return m_sessions.end(); }
+
+private:
+    std::shared_ptr<SessionHost> m_host;
+    SessionClock m_clock;
+    Sessions m_sessions;
+};

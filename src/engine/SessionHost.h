@@ -1,0 +1,37 @@
+#pragma once
+// What a conversation needs from the account it belongs to. MsnMessenger
+// provides it in the program (MessengerSessionHost); unit tests provide
+// their own so a conversation can be driven without a notification server.
+// Every call is made on the owner thread.
+
+#include <cstdint>
+
+#include <wx/string.h>
+
+#include "engine/ChatStyle.h"
+
+class MsnEvent;
+class SessionConnection;
+
+class SessionHost
+{
+public:
+    virtual ~SessionHost() = default;
+
+    virtual wxString GetAccount() const = 0;
+    virtual wxString GetContactLabel(const wxString& address) const = 0;
+    virtual bool IsSignedIn() const = 0;
+    // Status code of a known contact; empty when unknown or offline.
+    virtual wxString GetContactStatus(const wxString& address) const = 0;
+    // Sends "XFR trid SB" on the notification connection; returns the trid,
+    // or 0 when nothing could be sent.
+    virtual int RequestSwitchboard() = 0;
+    // Account setting "keepHistory", read at the moment of each line.
+    virtual bool KeepHistory() const = 0;
+    virtual ChatStyle GetChatStyle() const = 0;
+    virtual wxString GetHistoryFolder() const = 0;
+    // Copies the account, connection type and proxy of the account's
+    // notification connection into a new switchboard connection.
+    virtual void PrepareConnection(SessionConnection& connection) const = 0;
+    virtual void PostEvent(const MsnEvent& event) = 0;
+};
