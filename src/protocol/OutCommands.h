@@ -22,7 +22,7 @@ public:
 class OutCommandCVR : public MsnCommand
 {
 public:
-    OutCommandCVR();
+    OutCommandCVR() : MsnCommand(wxT("CVR"), true) {}
     // "0x0412 <first word of the OS description> <major>.<minor> x86 Wrenlax 0.1 MSMSGS".
     static wxString ClientDescription();
 };
@@ -45,49 +45,49 @@ public:
 class OutCommandSwitchUSR : public MsnCommand
 {
 public:
-    OutCommandSwitchUSR();
+    OutCommandSwitchUSR() : MsnCommand(wxT("USR"), true) {}
 };
 
 // "QRY trid client-id 32" followed by the 32-byte answer as payload.
 class OutCommandQRY : public MsnCommand
 {
 public:
-    OutCommandQRY();
+    OutCommandQRY() : MsnCommand(wxT("QRY"), true) {}
 };
 
 // "SYN trid version" (the stored version "a b" goes out as two words).
 class OutCommandSYN : public MsnCommand
 {
 public:
-    OutCommandSYN();
+    OutCommandSYN() : MsnCommand(wxT("SYN"), true) {}
 };
 
 // "PNG" - no transaction id; building it does not advance the counter.
 class OutCommandPNG : public MsnCommand
 {
 public:
-    OutCommandPNG();
+    OutCommandPNG() : MsnCommand(wxT("PNG"), false) {}
 };
 
 // "CHG trid status capabilities".
 class OutCommandCHG : public MsnCommand
 {
 public:
-    OutCommandCHG();
+    OutCommandCHG() : MsnCommand(wxT("CHG"), true) {}
 };
 
 // "ADC trid list N=address [F=name]" or "ADC trid FL C=id group".
 class OutCommandADC : public MsnCommand
 {
 public:
-    OutCommandADC();
+    OutCommandADC() : MsnCommand(wxT("ADC"), true) {}
 };
 
 // "REM trid list id-or-address [group]".
 class OutCommandREM : public MsnCommand
 {
 public:
-    OutCommandREM();
+    OutCommandREM() : MsnCommand(wxT("REM"), true) {}
 };
 
 // "PRP trid MFN encoded-name".
@@ -101,21 +101,21 @@ public:
 class OutCommandADG : public MsnCommand
 {
 public:
-    OutCommandADG();
+    OutCommandADG() : MsnCommand(wxT("ADG"), true) {}
 };
 
 // "RMG trid group-id".
 class OutCommandRMG : public MsnCommand
 {
 public:
-    OutCommandRMG();
+    OutCommandRMG() : MsnCommand(wxT("RMG"), true) {}
 };
 
 // "REG trid group-id encoded-name".
 class OutCommandREG : public MsnCommand
 {
 public:
-    OutCommandREG();
+    OutCommandREG() : MsnCommand(wxT("REG"), true) {}
 };
 
 // "XFR trid SB" - complete as built; the id identifies the reply.
@@ -129,19 +129,19 @@ public:
 class OutCommandANS : public MsnCommand
 {
 public:
-    OutCommandANS();
+    OutCommandANS() : MsnCommand(wxT("ANS"), true) {}
 };
 
 // "CAL trid address".
 class OutCommandCAL : public MsnCommand
 {
 public:
-    OutCommandCAL();
+    OutCommandCAL() : MsnCommand(wxT("CAL"), true) {}
 };
 
 // "MSG trid mode length" followed by the payload bytes.
 class OutCommandMSG : public MsnCommand
 {
 public:
-    OutCommandMSG();
+    OutCommandMSG() : MsnCommand(wxT("MSG"), true) {}
 };

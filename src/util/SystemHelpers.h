@@ -1,5 +1,6 @@
 #pragma once
-// Operating-system conveniences. Callable from any thread.
+// Operating-system conveniences. Callable from any thread, except
+// OpenWithDefaultApplication (GUI thread: process launching is tied to it).
 
 #include <wx/string.h>
 

@@ -28,6 +28,8 @@ wxString FormatInt(long long number);
 // digits up to the first non-digit; 0 when there is no number. Characters
 // are taken as single bytes. Saturates instead of overflowing.
 long long ParseLeadingInteger(const wxString& text);
+// The same saturated to the int range.
+int ParseLeadingInt(const wxString& text);
 // True for an optional sign followed only by digits; the empty text and a
 // lone sign count as whole numbers too.
 bool IsWholeNumber(const wxString& text);
