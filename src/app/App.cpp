@@ -1,0 +1,123 @@
+#include "app/App.h"
+
+#include "engine/PresenceStatus.h"
+#include "resources/PresenceIcons.h"
+#include "settings/AccountSettings.h"
+#include "settings/DataPaths.h"
+#include "settings/GlobalSettings.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "util/Warnings.h"
+
+#include <wx/filename.h>
+#include <wx/imaglist.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/settings.h>
+#include <wx/socket.h>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
+
+namespace {
+
+const char* const kCatalogName = "wrn";
+
+// The stored codes are the toolkit's language numbers of old; today's
+// toolkit numbers its languages differently.
+wxLanguage ToolkitLanguage(int storedLanguage)
+{
+    if (storedLanguage == GlobalSettings::LanguageChineseSimplified)
+        return wxLANGUAGE_CHINESE_SIMPLIFIED;
+    return wxLANGUAGE_ENGLISH;
+}
+
+} // namespace
+
+App::App()
+{
+    SetAppName("wrenlix");
+}
+
+App::~App() = default;
+
+bool App::OnInit()
+{
+    AccountSettings::SetDefaultFontPointSize(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize());
+
+    DataPaths::PrepareDataFolder();
+    m_settings = std::make_unique<GlobalSettings>(DataPaths::GetGlobalSettingsFile());
+    GlobalSettings::SetCurrent(m_settings.get());
+
+    int language = m_settings->GetLanguage();
+    if (language == -1) {
+        language = GlobalSettings::LanguageEnglish;
+        m_settings->SetLanguage(language);
+    }
+    SetLanguage(language);
+
+    m_socketsInitialised = wxSocketBase::Initialize();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+
+    PresenceStatus::TranslateNames();
+    m_presenceIcons.reset(CreatePresenceImageList());
+
+    auto* frame = new MainFrame("Wrenlix", wxPoint(50, 50), wxSize(800, 600));
+    m_mainFrame = frame;
+    SetTopWindow(frame);
+    frame->Show();
+    return true;
+}
+
+int App::OnExit()
+{
+    m_presenceIcons.reset();
+    m_locale.reset();
+    m_settings.reset();
+    if (m_socketsInitialised) {
+        wxSocketBase::Shutdown();
+        m_socketsInitialised = false;
+    }
+    return wxApp::OnExit();
+}
+
+wxString App::GetWorkingDirectoryCatalogPrefix()
+{
+    return "./resource/lang";
+}
+
+wxString App::GetExecutableCatalogPrefix()
+{
+    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
+    return executable.GetPath() + "/resource/lang";
+}
+
+void App::SetLanguage(int language)
+{
+    m_locale.reset();
+    m_locale = std::make_unique<wxLocale>();
+    {
+        // A system without this language's C library locale still gets the
+        // program's own translations below; the toolkit's complaint about
+        // the locale is of no use to the user.
+        wxLogNull quiet;
+        m_locale->Init(ToolkitLanguage(language), wxLOCALE_LOAD_DEFAULT);
+    }
+    if (wxTranslations::Get()) {
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetWorkingDirectoryCatalogPrefix());
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetExecutableCatalogPrefix());
+        m_locale->AddCatalog(kCatalogName);
+    }
+    if (m_settings)
+        m_settings->SetLanguage(language);
+}
+
+void App::ReportWarning(const wxString& text)
+{
+    ::ReportWarning(text);
+}
+
+void App::RequestAttention()
+{
+    if (MainFrame* frame = GetMainFrame())
+        frame->RequestUserAttention(wxUSER_ATTENTION_INFO);
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The application object: prepares the data folder and the program-wide
+// settings, selects the interface language, readies sockets, the JPEG
+// decoder and the presence names and icons, and shows the main window.
+// Nothing here touches the network.
+//
+// Thread: GUI, except ReportWarning (any thread).
+#include <wx/app.h>
+#include <wx/weakref.h>
+
+#include <memory>
+
+class GlobalSettings;
+class MainFrame;
+class wxImageList;
+class wxLocale;
+
+class App : public wxApp
+{
+public:
+    App();
+    ~App() override;
+
+    bool OnInit() override;
+    int OnExit() override;
+
+    // Switches the interface language. The code is the stored settings
+    // value (56 English, 44 simplified Chinese); it is stored whether or not
+    // the language could be applied. The caller re-translates the presence
+    // names and rebuilds its texts.
+    void SetLanguage(int language);
+
+    // A warning the user sees (a message box in the desktop program).
+    static void ReportWarning(const wxString& text);
+
+    // Flashes the main window's taskbar entry.
+    void RequestAttention();
+
+    // Null before start-up created it and after it was destroyed.
+    MainFrame* GetMainFrame() const { return m_mainFrame.get(); }
+    // The nine presence icons shared by the notebooks and the contact tree.
+    wxImageList* GetPresenceImageList() const { return m_presenceIcons.get(); }
+    GlobalSettings* GetGlobalSettings() const { return m_settings.get(); }
+
+    // The folders searched for translation catalogs, in order:
+    // "./resource/lang" (below the working directory) and then the
+    // "resource/lang" folder next to the executable.
+    static wxString GetWorkingDirectoryCatalogPrefix();
+    static wxString GetExecutableCatalogPrefix();
+
+private:
+    std::unique_ptr<wxLocale> m_locale;
+    std::unique_ptr<GlobalSettings> m_settings;
+    std::unique_ptr<wxImageList> m_presenceIcons;
+    wxWeakRef<MainFrame> m_mainFrame;
+    bool m_socketsInitialised = false;
+};
+
+wxDECLARE_APP(App);

@@ -1,0 +1,121 @@
+#pragma once
+// The program-wide settings file ("globals" in the data folder). One
+// instance, owned by the application object (or the command-line client),
+// registered as the current instance for the engine and the Passport login.
+//
+// Keys (all at the top level; default when absent or unparsable):
+//   language           int     -1   interface language (56 English, 44 Chinese)
+//   user               string  ""   account of the last successful sign-in
+//   server             string  ""   notification server, "host" or "host:port"
+//   connection         int     -1   0 direct, 1 HTTP gateway, 2 gateway via proxy
+//   httpProxyAddress   string  ""
+//   httpProxyPort      int     -1
+//   httpProxyUsername  string  ""
+//   httpProxyPassword  string  ""   stored as Base64 of the UTF-8 bytes
+//   gatewayServer      string  "gateway.messenger.hotmail.com" (port 80)
+//   passportUrl        string  "https://login.passport.com/login2.srf"
+//   passportCaFile     string  ""   extra CA bundle for the Passport server
+//   productId          string  "msmsgs@msnmsgr.com"
+//   productKey         string  "K7B3M9D2R5T1W8X4"
+//   directTransfers    int     1    0 keeps file transfers on the switchboard
+//
+// Thread: any (the store serialises access).
+#include "settings/HostPort.h"
+#include "settings/SettingsFile.h"
+
+#include <wx/string.h>
+
+// How the notification connection (and every switchboard after it) is
+// carried, as chosen by "connection" and the server keys.
+struct ConnectionChoice
+{
+    enum Type { Direct = 0, HttpGateway = 1, HttpGatewayViaProxy = 2 };
+    Type type = Direct;
+    // Direct: the notification server; otherwise the HTTP gateway.
+    HostPort server;
+    // Only filled for HttpGatewayViaProxy.
+    wxString proxyAddress;
+    int proxyPort = -1;
+    wxString proxyUsername;
+    wxString proxyPassword;
+};
+
+class GlobalSettings
+{
+public:
+    static constexpr const char* KeyLanguage = "language";
+    static constexpr const char* KeyUser = "user";
+    static constexpr const char* KeyServer = "server";
+    static constexpr const char* KeyConnection = "connection";
+    static constexpr const char* KeyHttpProxyAddress = "httpProxyAddress";
+    static constexpr const char* KeyHttpProxyPort = "httpProxyPort";
+    static constexpr const char* KeyHttpProxyUsername = "httpProxyUsername";
+    static constexpr const char* KeyHttpProxyPassword = "httpProxyPassword";
+    static constexpr const char* KeyGatewayServer = "gatewayServer";
+    static constexpr const char* KeyPassportUrl = "passportUrl";
+    static constexpr const char* KeyPassportCaFile = "passportCaFile";
+    static constexpr const char* KeyProductId = "productId";
+    static constexpr const char* KeyProductKey = "productKey";
+    static constexpr const char* KeyDirectTransfers = "directTransfers";
+
+    static constexpr const char* DefaultNotificationHost = "messenger.hotmail.com";
+    static constexpr int DefaultNotificationPort = 1863;
+    static constexpr const char* DefaultGatewayServer = "gateway.messenger.hotmail.com";
+    static constexpr int DefaultGatewayPort = 80;
+    static constexpr const char* DefaultPassportUrl = "https://login.passport.com/login2.srf";
+    static constexpr const char* DefaultProductId = "msmsgs@msnmsgr.com";
+    static constexpr const char* DefaultProductKey = "K7B3M9D2R5T1W8X4";
+
+    static constexpr int LanguageEnglish = 56;
+    static constexpr int LanguageChineseSimplified = 44;
+
+    explicit GlobalSettings(const wxString& fileName);
+    ~GlobalSettings();
+
+    // The instance the program runs with; null before start-up made one.
+    static GlobalSettings* Get();
+    // Registers (or, with null, clears) the current instance. The instance
+    // clears the registration itself when it is destroyed.
+    static void SetCurrent(GlobalSettings* settings);
+
+    const wxString& GetFileName() const { return m_file.GetFileName(); }
+
+    int GetLanguage() const;
+    void SetLanguage(int language);
+    wxString GetUser() const;
+    wxString GetServer() const;
+    int GetConnection() const; // raw value, -1 when absent
+    wxString GetHttpProxyAddress() const;
+    int GetHttpProxyPort() const;
+    wxString GetHttpProxyUsername() const;
+    wxString GetHttpProxyPassword() const; // decoded
+    void SetHttpProxyPassword(const wxString& password);
+    wxString GetGatewayServer() const;
+    // The configured Passport URL when it is an https URL; otherwise empty,
+    // which makes the login fail rather than send the password in clear.
+    wxString GetPassportUrl() const;
+    wxString GetPassportCaFile() const;
+    wxString GetProductId() const;
+    wxString GetProductKey() const;
+    int GetDirectTransfers() const;
+
+    // "server" parsed (port 1863 by default); the default notification
+    // server when "server" is empty or unusable.
+    HostPort GetNotificationServer() const;
+    // "gatewayServer" parsed (port 80 by default); the default gateway when
+    // unusable.
+    HostPort GetGatewayHost() const;
+    // "connection" -1 (and any unknown value) counts as direct. With the
+    // gateway, "server" is ignored; only via the proxy are the proxy keys
+    // filled in.
+    ConnectionChoice GetConnectionChoice() const;
+
+    // Generic writes for the keys without a typed setter. Each flushes.
+    void WriteString(const wxString& key, const wxString& value);
+    void WriteInt(const wxString& key, int value);
+    wxString ReadString(const wxString& key, const wxString& defaultValue = wxString()) const;
+    int ReadInt(const wxString& key, int defaultValue) const;
+
+private:
+    SettingsFile m_file;
+};

@@ -1,0 +1,173 @@
+#include "settings/SettingsFile.h"
+
+#include <wx/fileconf.h>
+#include <wx/mstream.h>
+#include <wx/strconv.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The file's text as UTF-8 bytes, after the byte-order mark (if any) has
+// chosen the encoding. Returns false when the file cannot be read.
+bool ReadFileAsUtf8(const wxString& fileName, std::string& utf8)
+{
+    const int fd = ::open(fileName.utf8_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    std::string bytes;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        bytes.append(chunk, static_cast<size_t>(got));
+    }
+    ::close(fd);
+
+    auto startsWith = [&bytes](const char* mark, size_t length) {
+        return bytes.size() >= length && bytes.compare(0, length, mark, length) == 0;
+    };
+    if (startsWith("\xEF\xBB\xBF", 3)) {
+        utf8 = bytes.substr(3);
+    } else if (startsWith("\xFF\xFE", 2) || startsWith("\xFE\xFF", 2)) {
+        const bool little = bytes[0] == '\xFF';
+        wxMBConvUTF16LE le;
+        wxMBConvUTF16BE be;
+        const wxMBConv& conv = little ? static_cast<const wxMBConv&>(le) : static_cast<const wxMBConv&>(be);
+        const wxString text(bytes.data() + 2, conv, bytes.size() - 2);
+        const wxScopedCharBuffer encoded = text.utf8_str();
+        utf8.assign(encoded.data(), encoded.length());
+    } else if (wxString::FromUTF8(bytes.data(), bytes.size()).empty() && !bytes.empty()) {
+        // Not UTF-8 (an older or hand-edited file): read it byte for byte.
+        const wxScopedCharBuffer encoded = wxString(bytes.data(), wxConvISO8859_1, bytes.size()).utf8_str();
+        utf8.assign(encoded.data(), encoded.length());
+    } else {
+        utf8 = bytes;
+    }
+    return true;
+}
+
+// Writes next to the target and renames over it, so a crash never leaves a
+// half-written settings file.
+bool ReplaceFile(const wxString& fileName, const void* data, size_t length)
+{
+    const std::string target(fileName.utf8_str());
+    const std::string temporary = target + ".tmp";
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const char* next = static_cast<const char*>(data);
+    size_t left = length;
+    bool ok = true;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ok = false;
+            break;
+        }
+        next += written;
+        left -= static_cast<size_t>(written);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok)
+        ::unlink(temporary.c_str());
+    return ok;
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(const wxString& fileName)
+    : m_fileName(fileName)
+{
+    Load();
+}
+
+SettingsFile::~SettingsFile() = default;
+
+void SettingsFile::Load()
+{
+    std::string utf8;
+    if (ReadFileAsUtf8(m_fileName, utf8)) {
+        wxMemoryInputStream stream(utf8.data(), utf8.size());
+        m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
+    } else {
+        wxMemoryInputStream empty("", 0);
+        m_config = std::make_unique<wxFileConfig>(empty, wxConvUTF8);
+    }
+    // Values are user texts (display names, folders); a "$HOME" in one must
+    // stay as typed.
+    m_config->SetExpandEnvVars(false);
+}
+
+wxString SettingsFile::ReadString(const wxString& key, const wxString& defaultValue) const
+{
+    wxMutexLocker lock(m_mutex);
+    wxString value;
+    if (!m_config->Read(key, &value))
+        return defaultValue;
+    return value;
+}
+
+int SettingsFile::ReadInt(const wxString& key, int defaultValue) const
+{
+    wxString text = ReadString(key);
+    text.Trim(true).Trim(false);
+    long value = 0;
+    if (text.empty() || !text.ToLong(&value, 10) || value < INT_MIN || value > INT_MAX)
+        return defaultValue;
+    return static_cast<int>(value);
+}
+
+bool SettingsFile::ReadBool(const wxString& key, bool defaultValue) const
+{
+    wxString text = ReadString(key);
+    text.Trim(true).Trim(false);
+    long value = 0;
+    if (text.empty() || !text.ToLong(&value, 10))
+        return defaultValue;
+    return value != 0;
+}
+
+void SettingsFile::WriteString(const wxString& key, const wxString& value)
+{
+    wxMutexLocker lock(m_mutex);
+    m_config->Write(key, value);
+    FlushLocked();
+}
+
+void SettingsFile::WriteInt(const wxString& key, int value)
+{
+    WriteString(key, wxString::Format("%d", value));
+}
+
+void SettingsFile::WriteBool(const wxString& key, bool value)
+{
+    WriteString(key, value ? "1" : "0");
+}
+
+void SettingsFile::FlushLocked()
+{
+    wxMemoryOutputStream stream;
+    if (!m_config->Save(stream, wxConvUTF8))
+        return;
+    const size_t length = stream.GetLength();
+    std::vector<char> bytes(length);
+    if (length > 0)
+        stream.CopyTo(bytes.data(), length);
+    ReplaceFile(m_fileName, bytes.data(), length);
+}

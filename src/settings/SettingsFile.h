@@ -1,0 +1,46 @@
+#pragma once
+// One settings file: key=value lines at the top level of a text
+// configuration file, UTF-8, opened on an explicit absolute path (never a
+// system-wide file). Every write is flushed at once, so the file on disk
+// always holds the last change; a failing write or flush is not reported.
+// Missing files, missing keys and unparsable values read as the default.
+// A byte-order mark (UTF-8 or UTF-16) at the start of the file is honoured.
+// The file is replaced atomically and is readable by the user only (0600).
+//
+// Thread: any. One mutex serialises all access, because the program-wide
+// store is shared by every account.
+#include <wx/string.h>
+#include <wx/thread.h>
+
+#include <memory>
+
+class wxFileConfig;
+
+class SettingsFile
+{
+public:
+    explicit SettingsFile(const wxString& fileName);
+    ~SettingsFile();
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+
+    const wxString& GetFileName() const { return m_fileName; }
+
+    wxString ReadString(const wxString& key, const wxString& defaultValue = wxString()) const;
+    // Decimal text in the int range; anything else gives the default.
+    int ReadInt(const wxString& key, int defaultValue) const;
+    // 1 or 0 (any non-zero number is true); anything else gives the default.
+    bool ReadBool(const wxString& key, bool defaultValue) const;
+
+    void WriteString(const wxString& key, const wxString& value);
+    void WriteInt(const wxString& key, int value);
+    void WriteBool(const wxString& key, bool value);
+
+private:
+    void Load();
+    void FlushLocked();
+
+    wxString m_fileName;
+    std::unique_ptr<wxFileConfig> m_config;
+    mutable wxMutex m_mutex;
+};

@@ -1,0 +1,153 @@
+"""Byte-level plumbing shared by the notification and switchboard sides.
+
+A `Connection` reads CR LF lines (and counted payloads) on the thread that
+owns the session and writes through a queue drained by its own thread, so a
+session may hand lines to any other session while holding the directory lock
+without ever blocking on a slow peer.
+"""
+
+import queue
+import socket
+import sys
+import threading
+import urllib.parse
+
+MAX_LINE = 16384
+
+_log_lock = threading.Lock()
+_verbose = False
+
+
+def set_verbose(flag):
+    global _verbose
+    _verbose = bool(flag)
+
+
+def log(*parts):
+    if not _verbose:
+        return
+    with _log_lock:
+        print("[testserver]", *parts, file=sys.stderr, flush=True)
+
+
+def url_encode(text):
+    return urllib.parse.quote(text, safe="")
+
+
+def url_decode(text):
+    return urllib.parse.unquote(text, errors="replace")
+
+
+class Connection:
+    """One command stream. `label` only decorates the verbose log."""
+
+    def __init__(self, sock, peer, label):
+        self.sock = sock
+        self.peer = peer
+        self.label = label
+        self._buf = bytearray()
+        self._out = queue.Queue()
+        self._closing = threading.Event()
+        self._writer = threading.Thread(target=self._write_loop, daemon=True)
+        self._writer.start()
+
+    # -- writing -----------------------------------------------------------
+    def send(self, data):
+        if self._closing.is_set():
+            return
+        if _verbose:
+            log(self.label, "<<", bytes(data[:300]))
+        self._out.put(bytes(data))
+
+    def send_line(self, text):
+        self.send((text + "\r\n").encode("utf-8"))
+
+    def close(self):
+        """Close once everything queued so far has been written."""
+        if not self._closing.is_set():
+            self._closing.set()
+            self._out.put(None)
+
+    def abort(self):
+        self._closing.set()
+        self._out.put(None)
+        self._shutdown()
+
+    @property
+    def closing(self):
+        return self._closing.is_set()
+
+    def _shutdown(self):
+        try:
+            self.sock.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        try:
+            self.sock.close()
+        except OSError:
+            pass
+
+    def _write_loop(self):
+        while True:
+            item = self._out.get()
+            if item is None:
+                break
+            try:
+                self.sock.sendall(item)
+            except OSError:
+                break
+        self._shutdown()
+
+    # -- reading -----------------------------------------------------------
+    def _fill(self):
+        try:
+            chunk = self.sock.recv(65536)
+        except OSError:
+            return False
+        if not chunk:
+            return False
+        self._buf += chunk
+        return True
+
+    def read_line(self):
+        """Next line without its end, decoded leniently; None at end of stream
+        or when a line grows past MAX_LINE (nobody legitimate sends that)."""
+        while True:
+            pos = self._buf.find(b"\n")
+            if pos >= 0:
+                raw = bytes(self._buf[:pos])
+                del self._buf[: pos + 1]
+                if raw.endswith(b"\r"):
+                    raw = raw[:-1]
+                if _verbose:
+                    log(self.label, ">>", raw[:300])
+                return raw.decode("utf-8", errors="replace")
+            if len(self._buf) > MAX_LINE:
+                return None
+            if not self._fill():
+                return None
+
+    def read_exact(self, count):
+        while len(self._buf) < count:
+            if not self._fill():
+                return None
+        data = bytes(self._buf[:count])
+        del self._buf[:count]
+        if _verbose:
+            log(self.label, ">> payload", data[:200])
+        return data
+
+
+def split_command(line):
+    """Words of a command line; runs of spaces count as one separator."""
+    return [w for w in line.split(" ") if w]
+
+
+def parse_payload_length(word, limit):
+    """Decimal payload length or None when it is not a sane number."""
+    if not word.isdigit() or len(word) > 9:
+        return None
+    value = int(word)
+    if value > limit:
+        return None
+    return value
