@@ -12,7 +12,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from wire import log
+from wire import close_socket, log
 
 MAX_BODY = 1 << 20
 
@@ -82,14 +82,7 @@ class GatewaySession:
             return data, drained
 
     def close(self):
-        try:
-            self.sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        try:
-            self.sock.close()
-        except OSError:
-            pass
+        close_socket(self.sock)
 
 
 class GatewayHandler(BaseHTTPRequestHandler):

@@ -3,10 +3,9 @@
 import hashlib
 import secrets
 import time
-import traceback
 
-from model import AL, BL, FL, LIST_BITS, RL, STATUSES, new_guid, valid_address
-from wire import log, parse_payload_length, split_command, url_decode, url_encode
+from model import FL, LIST_BITS, RL, STATUSES, new_guid, valid_address
+from wire import log, serve_commands, transaction_id, url_decode, url_encode
 
 CVR_REPLY = ("7.0.0813 7.0.0813 6.2.0205 "
              "http://download.microsoft.com/download/msnmessenger/install/6.2/w98nt42kmexp/en-us/setup.exe "
@@ -17,12 +16,6 @@ DEFAULT_PRODUCT_KEY = "K7B3M9D2R5T1W8X4"
 
 # Commands allowed before the account has signed in.
 _PRE_LOGIN = {"VER", "CVR", "USR", "PNG", "OUT", "QRY"}
-
-
-def _trid(words):
-    if len(words) > 1 and words[1].isdigit():
-        return words[1]
-    return "0"
 
 
 def _reverse_list_notice(owner, adder):
@@ -71,34 +64,12 @@ class NotificationSession:
 
     # -- main loop -----------------------------------------------------------
     def run(self):
-        try:
-            while not self.conn.closing:
-                line = self.conn.read_line()
-                if line is None:
-                    break
-                words = split_command(line)
-                if not words:
-                    continue
-                payload = None
-                if words[0] in ("MSG", "QRY"):
-                    length = parse_payload_length(words[-1], 65536) if len(words) > 2 else None
-                    if length is None:
-                        break
-                    payload = self.conn.read_exact(length)
-                    if payload is None:
-                        break
-                with self.dir.lock:
-                    self.dispatch(words, payload)
-        except Exception:
-            log("notification session failed:\n" + traceback.format_exc())
-        finally:
-            with self.dir.lock:
-                self.sign_out()
-            self.conn.close()
+        serve_commands(self.conn, self.dir.lock, {"MSG": 65536, "QRY": 65536},
+                       self.dispatch, self.sign_out)
 
     def dispatch(self, words, payload):
         cmd = words[0]
-        trid = _trid(words)
+        trid = transaction_id(words)
         if self.account is None and cmd not in _PRE_LOGIN:
             self.out("715 " + trid)
             return

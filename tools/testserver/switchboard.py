@@ -1,10 +1,9 @@
 """Switchboard side: sessions joined with USR or ANS, invitations, relayed MSG."""
 
 import secrets
-import traceback
 
 from model import BL
-from wire import log, parse_payload_length, split_command, url_encode
+from wire import serve_commands, transaction_id, url_encode
 
 MAX_MESSAGE = 1664
 
@@ -13,12 +12,6 @@ class SwitchboardSession:
     def __init__(self, session_id):
         self.id = session_id
         self.members = []
-
-
-def _trid(words):
-    if len(words) > 1 and words[1].isdigit():
-        return words[1]
-    return "0"
 
 
 class SwitchboardConnection:
@@ -37,35 +30,12 @@ class SwitchboardConnection:
         self.conn.send(data)
 
     def run(self):
-        try:
-            while not self.conn.closing:
-                line = self.conn.read_line()
-                if line is None:
-                    break
-                words = split_command(line)
-                if not words:
-                    continue
-                payload = None
-                if words[0] == "MSG":
-                    # Longer messages are a protocol violation: the service hangs up.
-                    length = parse_payload_length(words[-1], MAX_MESSAGE) if len(words) >= 4 else None
-                    if length is None:
-                        break
-                    payload = self.conn.read_exact(length)
-                    if payload is None:
-                        break
-                with self.dir.lock:
-                    self.dispatch(words, payload)
-        except Exception:
-            log("switchboard connection failed:\n" + traceback.format_exc())
-        finally:
-            with self.dir.lock:
-                self.leave()
-            self.conn.close()
+        # A longer message is a protocol violation: the service hangs up.
+        serve_commands(self.conn, self.dir.lock, {"MSG": MAX_MESSAGE}, self.dispatch, self.leave)
 
     def dispatch(self, words, payload):
         cmd = words[0]
-        trid = _trid(words)
+        trid = transaction_id(words)
         if cmd == "OUT":
             self.conn.close()
             self.leave()

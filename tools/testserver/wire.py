@@ -10,6 +10,7 @@ import queue
 import socket
 import sys
 import threading
+import traceback
 import urllib.parse
 
 MAX_LINE = 16384
@@ -78,14 +79,7 @@ class Connection:
         return self._closing.is_set()
 
     def _shutdown(self):
-        try:
-            self.sock.shutdown(socket.SHUT_RDWR)
-        except OSError:
-            pass
-        try:
-            self.sock.close()
-        except OSError:
-            pass
+        close_socket(self.sock)
 
     def _write_loop(self):
         while True:
@@ -151,3 +145,57 @@ def parse_payload_length(word, limit):
     if value > limit:
         return None
     return value
+
+
+def close_socket(sock):
+    """Shut down first: that wakes a thread blocked in recv on the socket."""
+    try:
+        sock.shutdown(socket.SHUT_RDWR)
+    except OSError:
+        pass
+    try:
+        sock.close()
+    except OSError:
+        pass
+
+
+def transaction_id(words):
+    """The transaction id word of a command, "0" when it has none."""
+    if len(words) > 1 and words[1].isdigit():
+        return words[1]
+    return "0"
+
+
+def serve_commands(conn, lock, payload_limits, handle, finish):
+    """Reads commands until the stream ends or breaks the rules.
+
+    `payload_limits` maps the commands that carry a payload to its largest
+    allowed length (a longer or malformed one ends the connection, as the
+    service does). `handle(words, payload)` and finally `finish()` run under
+    `lock`, so each command and its effects on other sessions are one step.
+    """
+    try:
+        while not conn.closing:
+            line = conn.read_line()
+            if line is None:
+                break
+            words = split_command(line)
+            if not words:
+                continue
+            payload = None
+            if words[0] in payload_limits:
+                limit = payload_limits[words[0]]
+                length = parse_payload_length(words[-1], limit) if len(words) > 2 else None
+                if length is None:
+                    break
+                payload = conn.read_exact(length)
+                if payload is None:
+                    break
+            with lock:
+                handle(words, payload)
+    except Exception:
+        log(conn.label, "session failed:\n" + traceback.format_exc())
+    finally:
+        with lock:
+            finish()
+        conn.close()
