@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <sys/stat.h>
+
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include "util/Random.h"
+#include "util/SystemHelpers.h"
+
+namespace
+{
+class TempDir
+{
+public:
+    TempDir()
+    {
+        char pattern[] = "/tmp/wrenlix-util-XXXXXX";
+        m_path = ::mkdtemp(pattern);
+    }
+    ~TempDir() { wxFileName::Rmdir(m_path, wxPATH_RMDIR_RECURSIVE); }
+    wxString Sub(const wxString& relative) const { return m_path + wxT("/") + relative; }
+
+private:
+    wxString m_path;
+};
+
+mode_t ModeOf(const wxString& path)
+{
+    struct stat info;
+    return ::stat(path.fn_str(), &info) == 0 ? (info.st_mode & 07777) : 0;
+}
+
+mode_t CurrentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+std::string ReadFile(const wxString& path)
+{
+    std::ifstream in(std::string(path.fn_str()));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+} // namespace
+
+TEST(EnsureDirectory, CreatesMissingParentsOnceOnly)
+{
+    TempDir temp;
+    const wxString nested = temp.Sub(wxT("a/b/c"));
+    EXPECT_TRUE(EnsureDirectory(nested));
+    EXPECT_TRUE(wxFileName::DirExists(nested));
+    EXPECT_EQ(ModeOf(nested), 0777 & ~CurrentUmask());
+    EXPECT_FALSE(EnsureDirectory(nested)); // already there: nothing done
+
+    // A plain file in the way cannot become a directory.
+    std::ofstream(std::string(temp.Sub(wxT("file")).fn_str())) << "x";
+    EXPECT_FALSE(EnsureDirectory(temp.Sub(wxT("file/sub"))));
+}
+
+TEST(EnsureDirectory, PrivateFolderIsOwnerOnly)
+{
+    TempDir temp;
+    const wxString data = temp.Sub(wxT("data/account"));
+    EXPECT_TRUE(EnsurePrivateDirectory(data));
+    EXPECT_EQ(ModeOf(data), 0700u);
+    EXPECT_EQ(ModeOf(temp.Sub(wxT("data"))), 0700u);
+
+    const wxString open = temp.Sub(wxT("open"));
+    ASSERT_EQ(::mkdir(open.fn_str(), 0755), 0);
+    EXPECT_FALSE(EnsurePrivateDirectory(open));
+    EXPECT_EQ(ModeOf(open), 0700u);
+}
+
+TEST(OpenWithDefaultApplication, PassesThePathAsOneArgument)
+{
+    TempDir temp;
+    // A stand-in opener records how it was called.
+    const wxString bin = temp.Sub(wxT("bin"));
+    ASSERT_TRUE(EnsureDirectory(bin));
+    const wxString record = temp.Sub(wxT("record"));
+    const wxString opener = bin + wxT("/xdg-open");
+    {
+        std::ofstream script(std::string(opener.fn_str()));
+        script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << record.fn_str() << ".tmp'\n"
+               << "mv '" << record.fn_str() << ".tmp' '" << record.fn_str() << "'\n";
+    }
+    ::chmod(opener.fn_str(), 0755);
+
+    wxString oldPath;
+    wxGetEnv(wxT("PATH"), &oldPath);
+    wxSetEnv(wxT("PATH"), bin + wxT(":") + oldPath);
+
+    OpenWithDefaultApplication(temp.Sub(wxT("missing.log")));
+
+    const wxString hostile = temp.Sub(wxT("-x; touch pwned $(id).log"));
+    std::ofstream(std::string(hostile.fn_str())) << "log";
+    OpenWithDefaultApplication(hostile);
+
+    for (int i = 0; i < 200 && !wxFileName::FileExists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    wxSetEnv(wxT("PATH"), oldPath);
+
+    EXPECT_EQ(ReadFile(record), "1|" + std::string(hostile.fn_str()));
+    EXPECT_FALSE(wxFileName::FileExists(wxT("pwned")));
+}
+
+TEST(GetLocalIPAddress, IsDottedIPv4OrEmpty)
+{
+    const wxString address = GetLocalIPAddress();
+    if (!address.empty()) {
+        in_addr parsed;
+        EXPECT_EQ(::inet_pton(AF_INET, address.mb_str(), &parsed), 1) << address;
+    }
+}
+
+TEST(Random, WordAlwaysPrintsAsFourHexDigits)
+{
+    for (int i = 0; i < 20000; ++i) {
+        const int word = RandomWord();
+        ASSERT_GE(word, 0x1111);
+        ASSERT_LE(word, 61081 + 4368);
+    }
+}
+
+TEST(Random, SeededRepeatsWithinOneSecond)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::time_t before = std::time(nullptr);
+        const int first = RandomSeeded();
+        const int second = RandomSeeded();
+        if (std::time(nullptr) == before) {
+            EXPECT_EQ(first, second);
+            return;
+        }
+    }
+}
