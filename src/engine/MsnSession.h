@@ -50,7 +50,9 @@ enum class SessionState
     Ready = 2      // switchboard usable
 };
 
-// Seconds on a monotonic scale; only differences matter.
+// Milliseconds on a monotonic scale; only differences matter. Injectable so
+// the time rules (acknowledgement timeout, request retry, typing interval)
+// can be tested without waiting.
 using SessionClock = std::function<int64_t()>;
 SessionClock DefaultSessionClock();
 
@@ -63,6 +65,9 @@ public:
     // messages, asks for a switchboard once more.
     static constexpr int64_t kRequestRetrySeconds = 30;
     static constexpr int64_t kTypingIntervalSeconds = 5;
+    // Largest MSG payload a switchboard accepts; a longer one makes it hang
+    // up, taking every message in flight with it.
+    static constexpr size_t kMaxPayloadBytes = 1664;
 
     // The host must outlive the session or be detached from it first.
     explicit MsnSession(SessionHost* host, SessionClock clock = DefaultSessionClock());
@@ -90,6 +95,8 @@ public:
     // A chat line from the user, styled with the configured chat font.
     std::unique_ptr<InstantMessage> CreateInstantMessage(const wxString& text) const;
     // Queues the message and sends it now, or when the switchboard is ready.
+    // A message whose payload exceeds kMaxPayloadBytes is not sent; chat
+    // text is then reported failed at once.
     void SendMessage(std::unique_ptr<MsnMessage> message);
     void SendText(const wxString& text);
     // Typing notification; at most one per kTypingIntervalSeconds and only
@@ -146,14 +153,17 @@ public:
     unsigned GetConnectionGeneration() const { return m_generation; }
 
 private:
+    void StartRequestCycle();
     void RequestSwitchboard();
+    void BecomeReady();
     void FlushPending();
     void SendNow(PendingMessage& record);
+    bool HasUnsentMessages() const;
     void StopConnection();
     void ReportFailed(PendingMessage& record);
     void LogMessage(const MsnMessage& message);
     PendingMessage* FindPending(int transactionId);
-    void PostSessionEvent(int eventType, const wxString& text);
+    void PostSessionEvent(const wxEventType& type, const wxString& text);
     int64_t Now() const { return m_clock(); }
 
     SessionHost* m_host;
@@ -163,12 +173,14 @@ private:
     unsigned m_generation = 0;
     SessionState m_state = SessionState::Idle;
     int m_requestTransactionId = 0;
-    // When the current request cycle (Idle -> Requested) began, and whether
-    // its one retry was spent.
+    // When the last switchboard request went out, and whether this
+    // request cycle (Idle -> Requested -> Ready) spent its one timed retry
+    // and its one re-request after a failed connect.
     int64_t m_requestedAt = 0;
     bool m_retriedRequest = false;
     bool m_connectFailureRetried = false;
-    int64_t m_lastTypingSent = INT64_MIN;
+    bool m_typingSentOnce = false;
+    int64_t m_lastTypingSent = 0;
     std::list<PendingMessage> m_pending;
     std::unique_ptr<HistoryLog> m_history;
     SessionP2PHandler* m_p2pHandler = nullptr;

@@ -1,0 +1,84 @@
+#include "engine/MsnSessionList.h"
+
+#include <algorithm>
+
+#include "engine/MessengerSessionHost.h"
+#include "engine/SessionHost.h"
+
+MsnSessionList::MsnSessionList(MsnMessenger& messenger)
+    : MsnSessionList(std::make_shared<MessengerSessionHost>(messenger))
+{
+}
+
+MsnSessionList::MsnSessionList(std::shared_ptr<SessionHost> host)
+    : m_host(std::move(host))
+    , m_clock(DefaultSessionClock())
+{
+}
+
+MsnSessionList::~MsnSessionList()
+{
+    CloseAll();
+}
+
+std::shared_ptr<MsnSession> MsnSessionList::GetOrCreate(const wxString& address)
+{
+    if (auto existing = FindSingleWith(address))
+        return existing;
+    auto session = std::make_shared<MsnSession>(m_host.get(), m_clock);
+    session->AddParticipant(address);
+    m_sessions.push_back(session);
+    return session;
+}
+
+std::shared_ptr<MsnSession> MsnSessionList::FindSingleWith(const wxString& address) const
+{
+    for (const auto& session : m_sessions)
+        if (session->IsSingleWith(address))
+            return session;
+    return nullptr;
+}
+
+std::shared_ptr<MsnSession> MsnSessionList::FindByTrid(int trid) const
+{
+    if (trid <= 0)
+        return nullptr;
+    for (const auto& session : m_sessions)
+        if (session->GetState() == SessionState::Requested && session->GetRequestTransactionId() == trid)
+            return session;
+    return nullptr;
+}
+
+void MsnSessionList::Remove(const std::shared_ptr<MsnSession>& session)
+{
+    Remove(session.get());
+}
+
+void MsnSessionList::Remove(MsnSession* session)
+{
+    auto it = std::find_if(m_sessions.begin(), m_sessions.end(),
+                           [session](const std::shared_ptr<MsnSession>& s) { return s.get() == session; });
+    if (it == m_sessions.end())
+        return;
+    // Keep it alive through Detach: it may be the last reference.
+    std::shared_ptr<MsnSession> removed = *it;
+    m_sessions.erase(it);
+    removed->Detach();
+}
+
+void MsnSessionList::CloseAll()
+{
+    Sessions sessions;
+    sessions.swap(m_sessions);
+    for (const auto& session : sessions)
+        session->Detach();
+}
+
+void MsnSessionList::SweepAll()
+{
+    // A copy: nothing in a sweep removes sessions, but stay safe if a
+    // handler ever does.
+    const Sessions sessions = m_sessions;
+    for (const auto& session : sessions)
+        session->SweepPending();
+}
