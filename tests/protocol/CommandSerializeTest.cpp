@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "protocol/ByteBuffer.h"
+#include "protocol/CommandFactory.h"
+#include "protocol/InCommands.h"
+#include "protocol/OutCommands.h"
+
+namespace
+{
+std::string Wire(const MsnCommand& command)
+{
+    ByteBuffer buffer;
+    command.Serialize(buffer);
+    return buffer.ToStdString();
+}
+} // namespace
+
+TEST(OutCommands, LinesAsWritten)
+{
+    OutCommandVER ver;
+    EXPECT_EQ(Wire(ver), "VER " + std::to_string(ver.GetTransactionId()) + " MSNP10 CVR0\r\n");
+
+    OutCommandXFR xfr;
+    EXPECT_EQ(Wire(xfr), "XFR " + std::to_string(xfr.GetTransactionId()) + " SB\r\n");
+
+    OutCommandNotifyUSR usr;
+    usr.AddParam(wxT("me@x.y"));
+    EXPECT_EQ(Wire(usr), "USR " + std::to_string(usr.GetTransactionId()) + " TWN I me@x.y\r\n");
+
+    OutCommandCHG chg;
+    chg.AddParam(wxT("NLN"));
+    chg.AddParam(kClientCapabilities);
+    EXPECT_EQ(Wire(chg), "CHG " + std::to_string(chg.GetTransactionId()) + " NLN 268435456\r\n");
+
+    OutCommandPRP prp;
+    prp.AddParam(wxString::FromUTF8("B\xc3\xb6" "b")); // written unchanged, as UTF-8
+    EXPECT_EQ(Wire(prp), "PRP " + std::to_string(prp.GetTransactionId()) + " MFN B\xc3\xb6" "b\r\n");
+}
+
+TEST(OutCommands, PngHasNoIdAndDrawsNone)
+{
+    const int before = CommandFactory::NextTransactionId();
+    OutCommandPNG png;
+    EXPECT_EQ(Wire(png), "PNG\r\n");
+    EXPECT_EQ(png.GetTransactionId(), -1);
+    EXPECT_EQ(CommandFactory::NextTransactionId(), before + 1);
+}
+
+TEST(OutCommands, ConsecutiveCommandsGetConsecutiveIds)
+{
+    OutCommandSYN syn;
+    OutCommandCAL cal; // a switchboard command shares the counter
+    EXPECT_EQ(cal.GetTransactionId(), syn.GetTransactionId() + 1);
+    EXPECT_GT(syn.GetTransactionId(), 0);
+}
+
+TEST(OutCommands, ParameterWithSpaceGoesOutAsTwoWords)
+{
+    OutCommandSYN syn;
+    syn.AddParam(wxT("0 0"));
+    const std::string wire = Wire(syn);
+    EXPECT_EQ(wire, "SYN " + std::to_string(syn.GetTransactionId()) + " 0 0\r\n");
+
+    auto echoed = CommandFactory::CreateIncoming(wxString::FromUTF8(wire.c_str()));
+    EXPECT_EQ(echoed->GetParamCount(), 2u);
+}
+
+TEST(OutCommands, ClientDescriptionShape)
+{
+    const wxString description = OutCommandCVR::ClientDescription();
+    EXPECT_TRUE(description.StartsWith(wxT("0x0412 "))) << description;
+    EXPECT_TRUE(description.EndsWith(wxT(" x86 Wrenlax 0.1 MSMSGS"))) << description;
+    EXPECT_EQ(description.Freq(' '), 6) << description;
+}
+
+TEST(TransactionIds, UniqueAcrossThreads)
+{
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 2000;
+    std::vector<std::vector<int>> drawn(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&drawn, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                OutCommandMSG msg;
+                drawn[t].push_back(msg.GetTransactionId());
+                // Creating incoming commands at the same time is safe too.
+                auto ack = CommandFactory::CreateIncoming(wxT("ACK 5"));
+                if (dynamic_cast<InCommandACK*>(ack.get()) == nullptr)
+                    drawn[t].push_back(-1);
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    std::set<int> all;
+    for (const auto& ids : drawn) {
+        for (size_t i = 1; i < ids.size(); ++i)
+            ASSERT_LT(ids[i - 1], ids[i]); // rising within each thread
+        all.insert(ids.begin(), ids.end());
+    }
+    EXPECT_EQ(all.size(), size_t(kThreads * kPerThread));
+    EXPECT_EQ(all.count(-1), 0u);
+}
