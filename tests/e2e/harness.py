@@ -374,13 +374,15 @@ class CommandStream:
         return number
 
     def expect(self, code, timeout=10, trid=None, where=None):
-        """The next received command named `code` (and with transaction id
-        `trid`, and satisfying `where`); others stay in the backlog."""
+        """The next received command named `code` (a name or a tuple of
+        names), with transaction id `trid` and satisfying `where` when given;
+        others stay in the backlog."""
+        codes = (code,) if isinstance(code, str) else tuple(code)
         deadline = time.monotonic() + timeout
         with self._cond:
             while True:
                 for index, cmd in enumerate(self.backlog):
-                    if cmd.name != code:
+                    if cmd.name not in codes:
                         continue
                     if trid is not None and cmd[1] != str(trid):
                         continue
@@ -520,15 +522,7 @@ class MsnPeer:
         return self
 
     def _next_list_line(self):
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            with self.ns._cond:
-                for index, cmd in enumerate(self.ns.backlog):
-                    if cmd.name in ("LSG", "LST"):
-                        del self.ns.backlog[index]
-                        return cmd
-                self.ns._cond.wait(0.2)
-        raise AssertionError("list line missing; backlog %r" % self.ns.backlog)
+        return self.ns.expect(("LSG", "LST"))
 
     def set_status(self, status):
         trid = self.ns.send("CHG", status, "268435456")

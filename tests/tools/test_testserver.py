@@ -317,8 +317,9 @@ class Gateway(unittest.TestCase):
             self.assertEqual(gateway_post(server.gateway, "Action=poll&SessionID=" + sid)[0], 400)
 
     def test_cut_and_failing_polls(self):
-        with TestServer(config(gateway_cut=True, gateway_fail_polls=1)) as server:
+        with TestServer(config(gateway_cut=True, gateway_fail_polls=1, gw_ip="127.0.0.1:{port}")) as server:
             _, header, _ = gateway_post(server.gateway, "Action=open&Server=NS&IP=127.0.0.1")
+            self.assertIn("GW-IP=127.0.0.1:%d" % server.gateway, header)
             sid = session_of(header)
             _, _, first = gateway_post(server.gateway, "SessionID=" + sid, b"VER 1 MSNP10 CVR0\r\n")
             _, _, second = gateway_post(server.gateway, "Action=poll&SessionID=" + sid)
@@ -356,7 +357,7 @@ class Robustness(unittest.TestCase):
                 for data in junk:
                     with socket.create_connection(("127.0.0.1", port)) as sock:
                         sock.sendall(data)
-                        sock.settimeout(2)
+                        sock.settimeout(0.5)
                         try:
                             sock.recv(1024)
                         except OSError:

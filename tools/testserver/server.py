@@ -5,7 +5,32 @@ Passport over HTTPS and the HTTP gateway, all on 127.0.0.1 free ports.
 Usage: server.py --config FILE [--verbose] [--ignore-stdin]
 
 Prints one JSON line when ready and runs until SIGTERM or until its standard
-input reaches end of file (so it never outlives the test that started it).
+input reaches end of file (so it never outlives the test that started it):
+{"ns", "sb", "gateway", "passport", "passport_url", "ca_file"[, "ns2"]}.
+
+Config: {"accounts": [{"address", "password", "name", "groups": [names],
+"contacts": [{"address", "name", "lists", "groups": [names]}]}], "options": {}}
+where "lists" is a bit set, a list of "FL"/"AL"/"BL"/"RL" or "FL,AL".
+
+Options:
+  chl                   send CHL after sign-in; a wrong QRY gets 540 and a hang-up
+  product_id, product_key   what the QRY answer is checked against
+  redirect              true/"usr": USR TWN I answered with XFR NS to the "ns2"
+                        port; "ver": already VER is redirected
+  always_send_list      SYN always downloads the list
+  lst_plain_non_fl      contacts not on FL listed as "LST N=addr bits" (no F=)
+  close_after           {"command": "LST", "count": N, "times": 1}: hang up the
+                        notification connection after its Nth such line
+  refuse_passport       every Passport login fails (401)
+  allow_unknown_contacts    ADC FL accepts addresses that are no account
+  no_not                no NOT payload after ADC RL
+  group_replies_without_version   "RMG trid gid" / "REG trid gid name"
+  nak_accounts          [addresses] whose switchboard messages get NAK
+  drop_messages_from    [addresses] whose messages get no receipt, no relay
+  gateway_cut           every other gateway response is cut in the middle
+  gateway_fail_polls    N: polls after the Nth end with a dropped connection
+  gateway_idle_timeout  seconds (default 60)
+  gw_ip                 the GW-IP value ("127.0.0.1"; "{port}" = gateway port)
 """
 
 import argparse
