@@ -2,6 +2,8 @@
 // Passport 1.4 sign-in: one HTTPS request to the login server that trades
 // the notification server's challenge, the account and the password for a
 // ticket. Blocking; runs on the notification transport's thread.
+#include "net/HttpProxy.h"
+
 #include <wx/string.h>
 
 #include <atomic>
@@ -12,12 +14,8 @@ struct PassportOptions
     wxString url;
     // Extra trusted CA bundle ("passportCaFile"); empty: the system's.
     wxString caFile;
-    // Set only for connection type 2 (gateway through an HTTP proxy).
-    bool useProxy = false;
-    wxString proxyHost;
-    int proxyPort = 0;
-    wxString proxyUser;
-    wxString proxyPassword;
+    // Enabled only for connection type 2 (gateway through an HTTP proxy).
+    HttpProxy proxy;
     // When set and it turns true, the request is abandoned (sign-out while
     // waiting for the login server). Must outlive the call.
     const std::atomic<bool>* stop = nullptr;

@@ -66,7 +66,9 @@ public:
     void SetProxy(const wxString& proxyHostValue, int proxyPortValue,
                   const wxString& proxyUserValue, const wxString& proxyPasswordValue);
     // Passport login server URL and extra CA bundle ("passportUrl",
-    // "passportCaFile"); only the notification connection needs them.
+    // "passportCaFile"); only the notification connection needs them. When
+    // not set, StartTransport of an "NS" connection takes them from the
+    // current GlobalSettings.
     void SetPassportServer(const wxString& url, const wxString& caFile);
 
     const wxString& GetAccount() const { return account; }
@@ -136,6 +138,8 @@ protected:
 
 private:
     void TouchLastSendTime();
+    // The proxy for type 2; disabled otherwise.
+    HttpProxy MakeProxy() const;
 
     std::unique_ptr<MsnTransport> transport;
     std::atomic<int64_t> lastSendTime;
@@ -151,4 +155,5 @@ private:
     wxString proxyPassword;
     wxString passportUrl;
     wxString passportCaFile;
+    bool passportServerSet = false;
 };

@@ -1,0 +1,85 @@
+#pragma once
+// Transport through the messaging service's HTTP gateway: the protocol
+// bytes travel as HTTP POST bodies to "http://host:port/gateway/gateway.dll"
+// and come back in response bodies, fetched with the responses to sends and
+// by a poll about every two seconds.
+//
+// The response bodies together form one byte stream; a line or payload
+// that one response leaves incomplete is completed by the next one.
+//
+// Everything (requests, parsing, listener calls) runs on this transport's
+// thread; Send() only queues. A stop aborts the running request at once
+// (libcurl's progress callback) and sends no close request.
+#include "net/HttpProxy.h"
+#include "net/MsnTransport.h"
+#include "net/PacketReader.h"
+
+#include <wx/string.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+typedef void CURL;
+struct curl_slist;
+
+class CURLTransport : public MsnTransport
+{
+public:
+    // About two seconds between polls: ten passes of kPassMilliseconds.
+    static constexpr int kPassMilliseconds = 200;
+    static constexpr int kPassesPerPoll = 10;
+    static constexpr int kOpenAttempts = 3;
+    static constexpr int kFailedPollsForError = 3;
+
+    CURLTransport(MsnConnection* owner, const HttpProxy& proxy);
+    ~CURLTransport() override;
+
+    // Opens a gateway session with the current host and port (a new one
+    // after a redirect). Thread: this transport's own.
+    bool Connect() override;
+    // Thread: any.
+    void Send(const uint8_t* data, size_t length) override;
+
+    // Thread: this transport's own (tests read it after the thread ended).
+    const wxString& GetSessionId() const { return sessionId; }
+
+protected:
+    ExitCode Entry() override;
+
+private:
+    enum class Request { Open, Poll, Send };
+
+    struct Response
+    {
+        bool ok = false;  // transfer completed with a 2xx status
+        std::string headers;
+        std::string body;
+    };
+
+    // Thread: this transport's own.
+    Response Perform(Request kind, const std::vector<uint8_t>& body);
+    std::string BuildUrl(Request kind) const;
+    void TakeHeaderFields(const std::string& headers);
+    // Feeds a body into the stream and hands over every complete packet.
+    // Returns false when the stream broke (the error has been reported) or
+    // a handler replaced the gateway session.
+    bool DeliverBody(const std::string& body);
+    bool PollOnce(int& failedPolls);
+    bool SendQueuedBlock();
+    void Pause();
+
+    const HttpProxy proxy;
+    wxString sessionId;
+    CURL* curl = nullptr;
+    curl_slist* requestHeaders = nullptr;
+    std::unique_ptr<PacketReader> reader;
+    // Counts Connect() calls, so delivery notices a redirect made from a
+    // listener call. Thread: this transport's own.
+    unsigned connectGeneration = 0;
+
+    std::mutex outgoingMutex;
+    std::deque<std::vector<uint8_t>> outgoing;
+};

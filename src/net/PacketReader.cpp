@@ -1,0 +1,118 @@
+#include "net/PacketReader.h"
+
+#include "protocol/CommandFactory.h"
+#include "protocol/MsnCommand.h"
+#include "protocol/MsnPacket.h"
+#include "protocol/ProtocolLimits.h"
+
+#include <algorithm>
+#include <cstring>
+
+PacketReader::PacketReader() = default;
+PacketReader::~PacketReader() = default;
+
+void PacketReader::Feed(const uint8_t* data, size_t length)
+{
+    if (failed || length == 0)
+        return;
+    buffer.Append(data, length);
+}
+
+size_t PacketReader::GetPendingLength() const
+{
+    return buffer.GetLength() + (incomplete ? incomplete->GetPayload().GetLength() : 0);
+}
+
+PacketReader::Result PacketReader::TakePayload(std::unique_ptr<MsnPacket>& packet)
+{
+    const size_t take = std::min(payloadRemaining, buffer.GetLength());
+    if (take > 0) {
+        if (!discardPayload)
+            incomplete->GetPayload().Append(buffer.GetData(), take);
+        buffer.Consume(take);
+        payloadRemaining -= take;
+    }
+    if (payloadRemaining > 0)
+        return Result::NeedMore;
+    if (discardPayload) {
+        incomplete.reset();
+        return Result::NeedMore;  // caller goes on with the next line
+    }
+    packet = std::move(incomplete);
+    return Result::Packet;
+}
+
+PacketReader::Result PacketReader::Next(std::unique_ptr<MsnPacket>& packet)
+{
+    packet.reset();
+    for (;;) {
+        if (failed)
+            return Result::Error;
+
+        if (incomplete) {
+            const Result result = TakePayload(packet);
+            if (result == Result::Packet)
+                return result;
+            if (incomplete)
+                return Result::NeedMore;  // payload still short
+        }
+
+        const uint8_t* data = buffer.GetData();
+        const size_t length = buffer.GetLength();
+        const void* found = length > scannedLength
+            ? std::memchr(data + scannedLength, '\n', length - scannedLength)
+            : nullptr;
+        if (!found) {
+            scannedLength = length;
+            if (length > kMaxLineLength) {
+                failed = true;
+                buffer.Clear();
+                return Result::Error;
+            }
+            return Result::NeedMore;
+        }
+        const size_t lineEnd = static_cast<const uint8_t*>(found) - data;
+        if (lineEnd > kMaxLineLength) {
+            failed = true;
+            buffer.Clear();
+            return Result::Error;
+        }
+
+        std::string lineBytes;
+        lineBytes.reserve(lineEnd);
+        for (size_t i = 0; i < lineEnd; ++i) {
+            if (data[i] != '\r')
+                lineBytes.push_back(static_cast<char>(data[i]));
+        }
+        buffer.Consume(lineEnd + 1);
+        scannedLength = 0;
+
+        // Malformed UTF-8 is decoded with replacement characters rather than
+        // dropped: the code and the payload length must survive a bad byte
+        // in a name, or the payload would be read as command lines.
+        wxString line = wxString::FromUTF8(lineBytes.data(), lineBytes.size());
+        if (line.empty() && !lineBytes.empty()) {
+            ByteBuffer lossy(lineBytes.size());
+            lossy.Append(lineBytes);
+            line = lossy.ToUtf8Text();
+        }
+
+        auto command = CommandFactory::CreateIncoming(line);
+        auto next = std::make_unique<MsnPacket>(std::move(command));
+        if (!CommandFactory::CommandCarriesPayload(next->GetName())) {
+            packet = std::move(next);
+            return Result::Packet;
+        }
+
+        const long long payloadLength = next->GetPayloadLength();
+        if (!IsPayloadLengthAcceptable(payloadLength)) {
+            failed = true;
+            buffer.Clear();
+            return Result::Error;
+        }
+        discardPayload = !CommandFactory::IsPayloadDelivered(next->GetName());
+        payloadRemaining = static_cast<size_t>(payloadLength);
+        incomplete = std::move(next);
+        // Loop: the payload may already be in the buffer.
+    }
+}

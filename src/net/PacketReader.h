@@ -1,0 +1,61 @@
+#pragma once
+// Cuts the bytes a server sends into packets: one command line ("\n" or
+// "\r\n" ended; stray "\r" bytes dropped) and, for the commands that carry
+// one, the payload that follows it (its length is the line's last
+// parameter). MSG payloads are delivered in the packet; the payloads of the
+// other carrying commands (NOT, IPG, UBX, GCF) are read past and dropped so
+// the stream stays in step.
+//
+// Bytes may arrive in any cutting: a line or payload split over several
+// Feed() calls is completed by the later ones; nothing beyond the bytes fed
+// is ever read. A line longer than kMaxLineLength, or a payload length
+// outside 0..kMaxPayloadLength, puts the reader into a permanent error
+// state; nothing of such a size is buffered or allocated.
+//
+// Memory: the buffered bytes never exceed what one Feed() added plus
+// kMaxLineLength, provided the caller drains with Next() after each Feed().
+//
+// Thread: one at a time (the transport thread that reads the stream).
+#include "protocol/ByteBuffer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+class MsnPacket;
+
+class PacketReader
+{
+public:
+    enum class Result
+    {
+        NeedMore,  // no complete packet in the bytes fed so far
+        Packet,    // `packet` holds the next packet
+        Error,     // bad framing; the stream is unusable from here on
+    };
+
+    PacketReader();
+    ~PacketReader();
+
+    void Feed(const uint8_t* data, size_t length);
+
+    // Takes the next complete packet off the front of the fed bytes.
+    Result Next(std::unique_ptr<MsnPacket>& packet);
+
+    bool HasError() const { return failed; }
+    // Bytes fed but not yet turned into packets (partial line or payload).
+    size_t GetPendingLength() const;
+
+private:
+    Result TakePayload(std::unique_ptr<MsnPacket>& packet);
+
+    ByteBuffer buffer;
+    // Where the search for the next "\n" resumes, so a long line fed in
+    // small pieces is scanned once.
+    size_t scannedLength = 0;
+    // A packet whose payload has not fully arrived yet.
+    std::unique_ptr<MsnPacket> incomplete;
+    size_t payloadRemaining = 0;
+    bool discardPayload = false;
+    bool failed = false;
+};

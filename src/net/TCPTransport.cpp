@@ -1,0 +1,188 @@
+#include "net/TCPTransport.h"
+
+#include "net/PacketReader.h"
+#include "protocol/MsnConnection.h"
+#include "protocol/MsnPacket.h"
+
+#include <wx/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace {
+
+// One read call takes at most this much; it returns sooner with whatever
+// has arrived.
+constexpr size_t kReadChunk = 16 * 1024;
+// How long a write waits for room while holding the descriptor lock; the
+// lock is then let go briefly so Stop() is never held up for long.
+constexpr int kWritePollMilliseconds = 100;
+constexpr int kConnectPollMilliseconds = 100;
+constexpr long kIdleWaitSeconds = 60;
+
+} // namespace
+
+TCPTransport::TCPTransport(MsnConnection* ownerConnection)
+    : MsnTransport(ownerConnection)
+{
+}
+
+TCPTransport::~TCPTransport()
+{
+    // The thread destroys its socket before it ends; this only covers a
+    // transport whose thread never ran.
+    if (socket)
+        CloseSocket();
+}
+
+void TCPTransport::CloseSocket()
+{
+    {
+        std::lock_guard<std::mutex> lock(descriptorMutex);
+        descriptor = -1;
+    }
+    if (socket) {
+        socket->Destroy();
+        socket = nullptr;
+    }
+}
+
+bool TCPTransport::Connect()
+{
+    CloseSocket();
+    ++connectGeneration;
+
+    if (!stopRequested) {
+        socket = new wxSocketClient(wxSOCKET_BLOCK);
+        wxIPV4address address;
+        bool started = port > 0 && port <= 65535 && address.Hostname(host)
+            && address.Service(static_cast<unsigned short>(port));
+        if (started) {
+            // Not waiting here: the connect is polled below so that Stop()
+            // and the time limit can cut it short.
+            socket->Connect(address, false);
+            {
+                std::lock_guard<std::mutex> lock(descriptorMutex);
+                const wxSOCKET_T handle = socket->GetSocket();
+                descriptor = handle == wxSOCKET_T(-1) ? -1 : static_cast<int>(handle);
+            }
+            const auto deadline = std::chrono::steady_clock::now()
+                + std::chrono::seconds(kConnectTimeoutSeconds);
+            while (!socket->IsConnected() && !stopRequested
+                   && std::chrono::steady_clock::now() < deadline) {
+                if (socket->WaitOnConnect(0, kConnectPollMilliseconds))
+                    break;  // connected or failed
+            }
+        }
+        if (started && socket->IsConnected() && !stopRequested) {
+            GetOwner()->OnTransportConnected();
+            return true;
+        }
+        CloseSocket();
+    }
+    // A stop is the owner's own doing: it hears nothing more.
+    if (!stopRequested)
+        GetOwner()->OnTransportConnectFailed();
+    return false;
+}
+
+void TCPTransport::Stop()
+{
+    MsnTransport::Stop();
+    std::lock_guard<std::mutex> lock(descriptorMutex);
+    if (descriptor >= 0)
+        ::shutdown(descriptor, SHUT_RDWR);
+}
+
+void TCPTransport::Send(const uint8_t* data, size_t length)
+{
+    std::lock_guard<std::mutex> sendLock(sendMutex);
+    size_t written = 0;
+    while (written < length) {
+        std::lock_guard<std::mutex> lock(descriptorMutex);
+        if (descriptor < 0 || stopRequested)
+            return;
+        const ssize_t sent = ::send(descriptor, data + written, length - written,
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) {
+            written += static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent < 0 && errno == EINTR)
+            continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd waitFor{descriptor, POLLOUT, 0};
+            ::poll(&waitFor, 1, kWritePollMilliseconds);
+            continue;
+        }
+        return;  // broken; the reader will notice
+    }
+}
+
+wxThread::ExitCode TCPTransport::Entry()
+{
+    connected = Connect();
+    if (!connected) {
+        CloseSocket();
+        return nullptr;
+    }
+
+    auto reader = std::make_unique<PacketReader>();
+    unsigned readingGeneration = connectGeneration;
+    std::vector<uint8_t> chunk(kReadChunk);
+    for (;;) {
+        if (stopRequested)
+            break;
+
+        // Deliver every packet the bytes so far complete, in order.
+        std::unique_ptr<MsnPacket> packet;
+        PacketReader::Result result;
+        while (readingGeneration == connectGeneration
+               && (result = reader->Next(packet)) == PacketReader::Result::Packet) {
+            GetOwner()->OnPacket(*packet);
+            packet.reset();
+            if (stopRequested)
+                break;
+        }
+        if (stopRequested)
+            break;
+        if (readingGeneration != connectGeneration) {
+            // A handler followed a redirect (XFR NS) and Connect() replaced
+            // the socket: what the old server still sent is stale.
+            if (!socket)
+                break;  // the failed connect has been reported
+            reader = std::make_unique<PacketReader>();
+            readingGeneration = connectGeneration;
+            continue;
+        }
+        if (result == PacketReader::Result::Error) {
+            GetOwner()->OnTransportError();
+            break;
+        }
+
+        // Wait without the socket's own time limit: an idle connection is
+        // not a broken one. Stop() wakes this by shutting the socket down.
+        while (!socket->WaitForRead(kIdleWaitSeconds) && !stopRequested) {
+        }
+        size_t count = 0;
+        if (!stopRequested) {
+            socket->Read(chunk.data(), static_cast<wxUint32>(chunk.size()));
+            count = socket->LastReadCount();
+        }
+        if (stopRequested) {
+            GetOwner()->OnTransportClosed();
+            break;
+        }
+        if (count == 0) {
+            GetOwner()->OnTransportError();
+            break;
+        }
+        reader->Feed(chunk.data(), count);
+    }
+    CloseSocket();
+    return nullptr;
+}
