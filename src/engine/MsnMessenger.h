@@ -9,6 +9,7 @@
 // reaches the engine only through CallAfter (see ServerConnection), so the
 // model needs no lock. Events are queued to the sink and handled on the
 // owner thread in posting order.
+#include <cstdint>
 #include <memory>
 
 #include <wx/event.h>
@@ -19,6 +20,7 @@
 class AccountSettings;
 class MsnContact;
 class MsnContactList;
+class MsnCommand;
 class MsnEvent;
 class MsnGroup;
 class MsnSessionList;
@@ -39,8 +41,6 @@ public:
 
     // Keep-alive: "PNG" goes out when nothing was sent for longer than this.
     static constexpr int kPingIdleSeconds = 300;
-    // Capability number sent with every status change (0x10000000).
-    static constexpr int kClientCapabilities = 268435456;
 
     MsnMessenger();
     // Closes the conversations, releases the account data and stops and
@@ -67,25 +67,36 @@ public:
     bool IsSignedIn() const;
     State GetState() const { return m_state; }
 
-    void SetStatus(const wxString& code);
+    // The operations below send one command and return whether it went out
+    // (false when not connected, or when an address or id could not be
+    // sent safely on a protocol line: empty, or holding blanks or control
+    // characters). The model changes only when the server confirms.
+    bool SetStatus(const wxString& code);
     // An empty name sends the account address instead.
-    void SetDisplayName(const wxString& name);
-    void AddContact(const wxString& address);
-    void AllowContact(const wxString& address);
-    void BlockContact(const wxString& address);
-    void UnblockContact(const wxString& address);
-    // Removes the contact from the forward list and then the allow list.
-    void DeleteContact(const wxString& address);
-    void AddContactToGroup(const wxString& contactId, const wxString& groupId);
-    void RemoveContactFromGroup(const wxString& contactId, const wxString& groupId);
-    void AddGroup(const wxString& name);
-    void DeleteGroup(const wxString& groupId);
-    void RenameGroup(const wxString& groupId, const wxString& name);
-    // Local only: stored in "contacts.local", never sent.
-    void SetNickname(const wxString& address, const wxString& nickname);
+    bool SetDisplayName(const wxString& name);
+    bool AddContact(const wxString& address);
+    bool AllowContact(const wxString& address);
+    bool BlockContact(const wxString& address);
+    bool UnblockContact(const wxString& address);
+    // Removes a known contact from the forward list (when it is on it) and
+    // then from the allow list.
+    bool DeleteContact(const wxString& address);
+    bool AddContactToGroup(const wxString& contactId, const wxString& groupId);
+    bool RemoveContactFromGroup(const wxString& contactId, const wxString& groupId);
+    bool AddGroup(const wxString& name);
+    bool DeleteGroup(const wxString& groupId);
+    bool RenameGroup(const wxString& groupId, const wxString& name);
+    // Local only: stored in "contacts.local", never sent. Posts
+    // EVT_MSN_CONTACT_NAME_CHANGED (the label changed). False for an
+    // unknown contact.
+    bool SetNickname(const wxString& address, const wxString& nickname);
+    // True when `text` can travel as one word of a command line.
+    static bool IsProtocolToken(const wxString& text);
     // Sends "PNG" when connected and idle for more than kPingIdleSeconds.
     // Returns whether it sent. Callers run it about once a minute.
     bool Ping();
+    // The same at a given time (seconds since the epoch).
+    bool Ping(int64_t now);
     // Sends "XFR trid SB"; returns the trid (0 when not connected).
     int RequestSwitchboard();
 
@@ -136,7 +147,8 @@ public:
     // `host`/`port`: the notification server the connection ended on
     // (after any redirect).
     void OnSignedIn(const wxString& address, const wxString& host, int port);
-    void OnProfile(const wxString& clientIP);
+    // `localIP` is resolved on the transport thread (it may block).
+    void OnProfile(const wxString& clientIP, const wxString& localIP);
     void OnSyncReply(const wxString& version, int contacts, int groups);
     // One LSG line: the group is stored (or an existing group with the id
     // takes its name) and counted.
@@ -175,7 +187,7 @@ private:
               const wxString& text = wxString());
     void OnListItemReceived();
     void FinishListDownload();
-    bool SendIfConnected(const class MsnCommand& command);
+    bool SendIfConnected(const MsnCommand& command);
 
     wxEvtHandler* m_eventSink = nullptr;
     State m_state = StateIdle;
@@ -184,6 +196,8 @@ private:
     wxString m_clientIP;
     wxString m_localIP;
     int m_pendingListItems = 0;
+    // The list version of a download in progress; stored once it completes.
+    wxString m_pendingListVersion;
     unsigned m_connectionGeneration = 0;
     ConnectionChoice m_connectionChoice;
     std::unique_ptr<ServerConnection> m_connection;

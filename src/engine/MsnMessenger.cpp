@@ -1,0 +1,647 @@
+#include "engine/MsnMessenger.h"
+
+#include <wx/datetime.h>
+
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnGroup.h"
+#include "engine/MsnSessionList.h"
+#include "protocol/OutCommands.h"
+#include "protocol/ServerConnection.h"
+#include "settings/AccountSettings.h"
+#include "settings/DataPaths.h"
+#include "util/UrlCoding.h"
+
+namespace {
+
+ConnectionChoice DefaultConnectionChoice()
+{
+    ConnectionChoice choice;
+    choice.server.host = GlobalSettings::DefaultNotificationHost;
+    choice.server.port = GlobalSettings::DefaultNotificationPort;
+    return choice;
+}
+
+} // namespace
+
+MsnMessenger::MsnMessenger()
+    : m_connectionChoice(DefaultConnectionChoice()), m_sessions(std::make_unique<MsnSessionList>(*this))
+{
+}
+
+MsnMessenger::~MsnMessenger()
+{
+    m_sessions->CloseAll();
+    m_sessions.reset();
+    ReleaseAccountData();
+    Disconnect();
+}
+
+void MsnMessenger::PostEvent(const MsnEvent& event)
+{
+    if (m_eventSink)
+        m_eventSink->AddPendingEvent(event);
+}
+
+void MsnMessenger::Post(const wxEventType& type, const std::shared_ptr<MsnContact>& contact, const wxString& text)
+{
+    MsnEvent event(type);
+    event.SetContact(contact);
+    event.SetString(text);
+    PostEvent(event);
+}
+
+bool MsnMessenger::IsProtocolToken(const wxString& text)
+{
+    if (text.empty())
+        return false;
+    for (wxUniChar c : text) {
+        if (c.GetValue() <= 0x20 || c.GetValue() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// ---- Sign-in and sign-out ----
+
+void MsnMessenger::SignIn(const wxString& address, const wxString& password, const wxString& status)
+{
+    Disconnect();
+    ReleaseAccountData();
+    m_state = StateConnecting;
+    m_account = address;
+    m_initialStatus = status;
+
+    const GlobalSettings* settings = GlobalSettings::Get();
+    m_connectionChoice = settings ? settings->GetConnectionChoice() : DefaultConnectionChoice();
+
+    ++m_connectionGeneration;
+    m_connection = std::make_unique<ServerConnection>(this, m_connectionGeneration);
+    m_connection->SetAccount(address);
+    m_connection->SetPassword(password);
+    m_connection->SetConnectionType(m_connectionChoice.type);
+    m_connection->SetHostPort(m_connectionChoice.server.host, m_connectionChoice.server.port);
+    if (m_connectionChoice.type == ConnectionChoice::HttpGatewayViaProxy) {
+        m_connection->SetProxy(m_connectionChoice.proxyAddress, m_connectionChoice.proxyPort,
+                               m_connectionChoice.proxyUsername, m_connectionChoice.proxyPassword);
+    }
+    if (settings) {
+        m_connection->SetPassportServer(settings->GetPassportUrl(), settings->GetPassportCaFile());
+        m_connection->SetProduct(settings->GetProductId(), settings->GetProductKey());
+    } else {
+        m_connection->SetPassportServer(GlobalSettings::DefaultPassportUrl, wxString());
+        m_connection->SetProduct(GlobalSettings::DefaultProductId, GlobalSettings::DefaultProductKey);
+    }
+    if (!m_connection->StartTransport())
+        OnConnectFailed();
+}
+
+void MsnMessenger::SignOut()
+{
+    m_state = StateSignedOut;
+    Disconnect();
+    ReleaseAccountData();
+}
+
+void MsnMessenger::Disconnect()
+{
+    if (!m_connection)
+        return;
+    m_connection->StopTransport();
+    m_connection.reset();
+    // Whatever the old connection queued is now stale.
+    ++m_connectionGeneration;
+}
+
+void MsnMessenger::ReleaseAccountData()
+{
+    m_ownContact.reset();
+    m_contactList.reset();
+    m_accountSettings.reset();
+    m_pendingListItems = 0;
+    m_pendingListVersion.clear();
+}
+
+bool MsnMessenger::IsSignedIn() const
+{
+    return m_connection && m_connection->IsConnected() && m_ownContact;
+}
+
+// ---- Operations ----
+
+bool MsnMessenger::SendIfConnected(const MsnCommand& command)
+{
+    if (!m_connection || !m_connection->IsConnected())
+        return false;
+    m_connection->SendCommand(command);
+    return true;
+}
+
+bool MsnMessenger::SetStatus(const wxString& code)
+{
+    if (!IsProtocolToken(code))
+        return false;
+    OutCommandCHG command;
+    command.AddParam(code);
+    command.AddParam(kClientCapabilities);
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::SetDisplayName(const wxString& name)
+{
+    OutCommandPRP command;
+    command.AddParam(UrlEncode(name.empty() ? m_account : name));
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::AddContact(const wxString& address)
+{
+    if (!IsProtocolToken(address))
+        return false;
+    OutCommandADC command;
+    command.AddParam(wxT("FL"));
+    command.AddParam(wxT("N=") + address);
+    command.AddParam(wxT("F=") + address);
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::AllowContact(const wxString& address)
+{
+    if (!IsProtocolToken(address))
+        return false;
+    OutCommandADC command;
+    command.AddParam(wxT("AL"));
+    command.AddParam(wxT("N=") + address);
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::BlockContact(const wxString& address)
+{
+    if (!IsProtocolToken(address))
+        return false;
+    OutCommandADC command;
+    command.AddParam(wxT("BL"));
+    command.AddParam(wxT("N=") + address);
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::UnblockContact(const wxString& address)
+{
+    if (!IsProtocolToken(address))
+        return false;
+    OutCommandREM command;
+    command.AddParam(wxT("BL"));
+    command.AddParam(address);
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::DeleteContact(const wxString& address)
+{
+    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
+    if (!contact || !IsProtocolToken(address))
+        return false;
+    if (IsProtocolToken(contact->GetId())) {
+        OutCommandREM forward;
+        forward.AddParam(wxT("FL"));
+        forward.AddParam(contact->GetId());
+        if (!SendIfConnected(forward))
+            return false;
+    }
+    OutCommandREM allow;
+    allow.AddParam(wxT("AL"));
+    allow.AddParam(address);
+    return SendIfConnected(allow);
+}
+
+bool MsnMessenger::AddContactToGroup(const wxString& contactId, const wxString& groupId)
+{
+    if (!IsProtocolToken(contactId) || !IsProtocolToken(groupId))
+        return false;
+    OutCommandADC command;
+    command.AddParam(wxT("FL"));
+    command.AddParam(wxT("C=") + contactId);
+    command.AddParam(groupId);
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::RemoveContactFromGroup(const wxString& contactId, const wxString& groupId)
+{
+    if (!IsProtocolToken(contactId) || !IsProtocolToken(groupId))
+        return false;
+    OutCommandREM command;
+    command.AddParam(wxT("FL"));
+    command.AddParam(contactId);
+    command.AddParam(groupId);
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::AddGroup(const wxString& name)
+{
+    if (name.empty())
+        return false;
+    OutCommandADG command;
+    command.AddParam(UrlEncode(name));
+    command.AddParam(0);
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::DeleteGroup(const wxString& groupId)
+{
+    if (!IsProtocolToken(groupId))
+        return false;
+    OutCommandRMG command;
+    command.AddParam(groupId);
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::RenameGroup(const wxString& groupId, const wxString& name)
+{
+    if (!IsProtocolToken(groupId) || name.empty())
+        return false;
+    OutCommandREG command;
+    command.AddParam(groupId);
+    command.AddParam(UrlEncode(name));
+    return SendIfConnected(command);
+}
+
+bool MsnMessenger::SetNickname(const wxString& address, const wxString& nickname)
+{
+    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
+    if (!contact)
+        return false;
+    if (m_contactList->SetNickname(address, nickname))
+        Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
+    return true;
+}
+
+bool MsnMessenger::Ping()
+{
+    return Ping(wxDateTime::Now().GetTicks());
+}
+
+bool MsnMessenger::Ping(int64_t now)
+{
+    if (!m_connection || !m_connection->IsConnected())
+        return false;
+    if (now - m_connection->GetLastSendTime() <= kPingIdleSeconds)
+        return false;
+    m_connection->SendCommand(OutCommandPNG());
+    return true;
+}
+
+int MsnMessenger::RequestSwitchboard()
+{
+    OutCommandXFR command;
+    return SendIfConnected(command) ? command.GetTransactionId() : 0;
+}
+
+wxString MsnMessenger::GetContactLabel(const wxString& address) const
+{
+    if (m_ownContact && (address == m_account || address == m_ownContact->GetAddress()))
+        return m_ownContact->GetName().empty() ? address : m_ownContact->GetName();
+    if (m_contactList) {
+        if (auto contact = m_contactList->FindContact(address))
+            return contact->GetLabel();
+    }
+    return address;
+}
+
+wxString MsnMessenger::GetAccountFolder() const
+{
+    return DataPaths::GetAccountFolder(m_account);
+}
+
+wxString MsnMessenger::GetHistoryFolder() const
+{
+    if (m_accountSettings)
+        return DataPaths::GetHistoryFolder(m_account, *m_accountSettings);
+    return DataPaths::GetDefaultHistoryFolder(m_account);
+}
+
+wxString MsnMessenger::GetReceivedFilesFolder() const
+{
+    if (m_accountSettings)
+        return DataPaths::GetReceivedFilesFolder(m_account, *m_accountSettings);
+    return DataPaths::GetDefaultReceivedFilesFolder(m_account);
+}
+
+// ---- Connection outcome ----
+
+void MsnMessenger::OnConnectFailed()
+{
+    m_state = StateConnectFailed;
+    ReleaseAccountData();
+    Post(EVT_MSN_CONNECT_FAILED);
+}
+
+void MsnMessenger::OnConnectionBroken()
+{
+    m_state = StateConnectionBroken;
+    ReleaseAccountData();
+    Post(EVT_MSN_CONNECTION_BROKEN);
+}
+
+void MsnMessenger::OnLoginFailed()
+{
+    m_state = StateLoginFailed;
+    Post(EVT_MSN_LOGIN_FAILED);
+}
+
+void MsnMessenger::OnSignedIn(const wxString& address, const wxString& host, int port)
+{
+    m_state = StateSignedIn;
+
+    DataPaths::PrepareAccountFolder(m_account);
+    m_accountSettings = std::make_unique<AccountSettings>(DataPaths::GetAccountSettingsFile(m_account));
+    DataPaths::PrepareAccountSubfolders(m_account, *m_accountSettings);
+
+    m_ownContact = std::make_shared<MsnContact>(address, m_accountSettings->GetDisplayName());
+    m_contactList = std::make_unique<MsnContactList>(DataPaths::GetContactsSyncFile(m_account),
+                                                     DataPaths::GetContactsLocalFile(m_account));
+
+    OutCommandSYN sync;
+    sync.AddParam(m_accountSettings->GetContactVersion());
+    SendIfConnected(sync);
+
+    Post(EVT_MSN_SIGNED_IN, m_ownContact);
+
+    if (GlobalSettings* settings = GlobalSettings::Get()) {
+        settings->WriteString(GlobalSettings::KeyUser, m_account);
+        // "server" names the direct notification server; through the
+        // gateway the host is the gateway's, which "server" must not take.
+        if (m_connectionChoice.type == ConnectionChoice::Direct) {
+            wxString server = host;
+            if (port != GlobalSettings::DefaultNotificationPort)
+                server << wxT(":") << port;
+            settings->WriteString(GlobalSettings::KeyServer, server);
+        }
+    }
+}
+
+void MsnMessenger::OnProfile(const wxString& clientIP, const wxString& localIP)
+{
+    m_clientIP = clientIP;
+    m_localIP = localIP;
+}
+
+// ---- Contact list synchronisation ----
+
+void MsnMessenger::OnSyncReply(const wxString& version, int contacts, int groups)
+{
+    if (!m_accountSettings || !m_contactList)
+        return;
+    const long long total = static_cast<long long>(contacts > 0 ? contacts : 0) + (groups > 0 ? groups : 0);
+    m_pendingListItems = total > INT32_MAX ? INT32_MAX : static_cast<int>(total);
+    if (version != m_accountSettings->GetContactVersion()) {
+        // Stored only once the whole list is in, so a download cut short
+        // is fetched again next time instead of trusting a partial cache.
+        m_pendingListVersion = version;
+        if (m_pendingListItems == 0)
+            FinishListDownload();
+    } else {
+        // Some servers send the list anyway: the lines that follow update
+        // the loaded contacts in place and announce the list once more.
+        m_pendingListVersion.clear();
+        m_contactList->LoadSync();
+        m_contactList->LoadLocal();
+        Post(EVT_MSN_CONTACT_LIST_READY);
+    }
+    SetStatus(m_initialStatus);
+}
+
+void MsnMessenger::OnGroupListed(const wxString& id, const wxString& name)
+{
+    if (!m_contactList || id.empty())
+        return;
+    m_contactList->StoreGroup(id, name);
+    OnListItemReceived();
+}
+
+void MsnMessenger::OnContactListed(const MsnContact& contact)
+{
+    if (!m_contactList || contact.GetAddress().empty())
+        return;
+    m_contactList->StoreContact(contact);
+    OnListItemReceived();
+}
+
+void MsnMessenger::OnListItemReceived()
+{
+    if (m_pendingListItems <= 0)
+        return;
+    if (--m_pendingListItems == 0)
+        FinishListDownload();
+}
+
+void MsnMessenger::FinishListDownload()
+{
+    if (!m_pendingListVersion.empty()) {
+        m_accountSettings->SetContactVersion(m_pendingListVersion);
+        m_pendingListVersion.clear();
+    }
+    m_contactList->SaveSync();
+    m_contactList->LoadLocal();
+    Post(EVT_MSN_CONTACT_LIST_READY);
+}
+
+// ---- Own presence and name ----
+
+void MsnMessenger::OnOwnStatusChanged(const wxString& code)
+{
+    if (!m_ownContact)
+        return;
+    m_ownContact->SetStatus(code);
+    Post(EVT_MSN_OWN_STATUS_CHANGED, nullptr, code);
+}
+
+void MsnMessenger::OnOwnNameChanged(const wxString& name)
+{
+    if (!m_ownContact)
+        return;
+    m_ownContact->SetName(name);
+    if (m_accountSettings)
+        m_accountSettings->SetDisplayName(name);
+    Post(EVT_MSN_OWN_NAME_CHANGED, nullptr, name);
+}
+
+// ---- Contacts ----
+
+void MsnMessenger::OnContactNameChanged(const wxString& address, const wxString& name)
+{
+    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
+    if (!contact)
+        return;
+    m_contactList->SetContactName(address, name);
+    Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
+}
+
+void MsnMessenger::OnContactStatusChanged(const wxString& address, const wxString& code)
+{
+    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
+    if (!contact)
+        return;
+    contact->SetStatus(code);
+    Post(EVT_MSN_CONTACT_STATUS_CHANGED, contact);
+}
+
+void MsnMessenger::OnContactAddedToForwardList(const wxString& address, const wxString& id, const wxString& name)
+{
+    if (!m_contactList || address.empty())
+        return;
+    auto contact = m_contactList->FindContact(address);
+    if (!contact)
+        contact = m_contactList->StoreContact(MsnContact(address, name));
+    contact->SetId(id);
+    contact->AddToList(MsnContact::kForwardList);
+    Post(EVT_MSN_CONTACT_ADDED, contact);
+}
+
+void MsnMessenger::OnContactAddedToAllowList(const wxString& address)
+{
+    if (!m_contactList || address.empty())
+        return;
+    auto contact = m_contactList->FindContact(address);
+    if (!contact)
+        contact = m_contactList->StoreContact(MsnContact(address));
+    contact->AddToList(MsnContact::kAllowList);
+}
+
+void MsnMessenger::OnContactAddedToBlockList(const wxString& address)
+{
+    if (!m_contactList || address.empty())
+        return;
+    auto contact = m_contactList->FindContact(address);
+    if (!contact)
+        contact = m_contactList->StoreContact(MsnContact(address));
+    contact->AddToList(MsnContact::kBlockList);
+    Post(EVT_MSN_CONTACT_BLOCKED, contact);
+}
+
+void MsnMessenger::OnContactAddedToReverseList(const wxString& address, const wxString& name)
+{
+    if (!m_contactList || address.empty())
+        return;
+    if (auto known = m_contactList->FindContact(address)) {
+        known->AddToList(MsnContact::kReverseList);
+        return;
+    }
+    MsnContact added(address, name);
+    added.SetLists(MsnContact::kReverseList);
+    Post(EVT_MSN_ADDED_BY_CONTACT, m_contactList->StoreContact(added));
+}
+
+void MsnMessenger::OnContactAddedToGroup(const wxString& id, const wxString& groupId)
+{
+    auto contact = m_contactList ? m_contactList->FindContactById(id) : nullptr;
+    // Joining a group it is already in would show the contact twice.
+    if (!contact || groupId.empty() || contact->IsInGroup(groupId))
+        return;
+    const bool hadNoGroup = contact->GetGroups().empty();
+    contact->AddGroup(groupId);
+    if (hadNoGroup)
+        Post(EVT_MSN_CONTACT_LEFT_GROUP, contact, wxString());
+    Post(EVT_MSN_CONTACT_JOINED_GROUP, contact, groupId);
+}
+
+void MsnMessenger::OnContactRemovedFromGroup(const wxString& id, const wxString& groupId)
+{
+    auto contact = m_contactList ? m_contactList->FindContactById(id) : nullptr;
+    if (!contact || !contact->RemoveGroup(groupId))
+        return;
+    Post(EVT_MSN_CONTACT_LEFT_GROUP, contact, groupId);
+    if (contact->GetGroups().empty())
+        Post(EVT_MSN_CONTACT_JOINED_GROUP, contact, wxString());
+}
+
+void MsnMessenger::OnContactRemovedFromForwardList(const wxString& id)
+{
+    auto contact = m_contactList ? m_contactList->FindContactById(id) : nullptr;
+    if (!contact)
+        return;
+    contact->RemoveFromList(MsnContact::kForwardList);
+    // The server drops the group memberships with the forward-list entry.
+    contact->SetGroups({});
+    Post(EVT_MSN_CONTACT_REMOVED, contact);
+}
+
+void MsnMessenger::OnContactRemovedFromAllowList(const wxString& address)
+{
+    if (auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr)
+        contact->RemoveFromList(MsnContact::kAllowList);
+}
+
+void MsnMessenger::OnContactRemovedFromReverseList(const wxString& address)
+{
+    if (auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr)
+        contact->RemoveFromList(MsnContact::kReverseList);
+}
+
+void MsnMessenger::OnContactRemovedFromBlockList(const wxString& address)
+{
+    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
+    if (!contact)
+        return;
+    contact->RemoveFromList(MsnContact::kBlockList);
+    Post(EVT_MSN_CONTACT_UNBLOCKED, contact);
+}
+
+// ---- Groups ----
+
+void MsnMessenger::OnGroupAdded(const wxString& id, const wxString& name)
+{
+    if (!m_contactList || id.empty())
+        return;
+    MsnEvent event(EVT_MSN_GROUP_ADDED);
+    event.SetGroup(m_contactList->StoreGroup(id, name));
+    event.SetString(id);
+    PostEvent(event);
+}
+
+void MsnMessenger::OnGroupRemoved(const wxString& id)
+{
+    auto group = m_contactList ? m_contactList->RemoveGroup(id) : nullptr;
+    if (!group)
+        return;
+    // Members leave the group before it goes, so views never show a
+    // contact under a group that no longer exists.
+    for (const auto& entry : m_contactList->GetContacts()) {
+        const auto& contact = entry.second;
+        if (!contact->RemoveGroup(id))
+            continue;
+        Post(EVT_MSN_CONTACT_LEFT_GROUP, contact, id);
+        if (contact->GetGroups().empty())
+            Post(EVT_MSN_CONTACT_JOINED_GROUP, contact, wxString());
+    }
+    MsnEvent event(EVT_MSN_GROUP_REMOVED);
+    event.SetGroup(group);
+    event.SetString(id);
+    PostEvent(event);
+}
+
+void MsnMessenger::OnGroupRenamed(const wxString& id, const wxString& name)
+{
+    if (!m_contactList || !m_contactList->RenameGroup(id, name))
+        return;
+    MsnEvent event(EVT_MSN_GROUP_RENAMED);
+    event.SetGroup(m_contactList->FindGroup(id));
+    event.SetString(id);
+    PostEvent(event);
+}
+
+// ---- Switchboards ----
+
+void MsnMessenger::OnSwitchboardGranted(int trid, const wxString& host, int port, const wxString& cookie)
+{
+    if (auto session = m_sessions->FindByTrid(trid))
+        session->StartSwitchboard(false, host, port, cookie, wxString());
+}
+
+void MsnMessenger::OnSwitchboardInvitation(const wxString& sessionId, const wxString& host, int port,
+                                           const wxString& cookie, const wxString& caller,
+                                           const wxString& callerName)
+{
+    if (!IsSignedIn() || caller.empty())
+        return;
+    m_sessions->GetOrCreate(caller)->StartSwitchboard(true, host, port, cookie, sessionId);
+}

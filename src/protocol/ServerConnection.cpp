@@ -1,0 +1,367 @@
+#include "protocol/ServerConnection.h"
+
+#include <climits>
+#include <map>
+
+#include "engine/MsnContact.h"
+#include "engine/MsnMessenger.h"
+#include "messages/MsnMessage.h"
+#include "net/MsnTransport.h"
+#include "protocol/InCommands.h"
+#include "protocol/MsnPacket.h"
+#include "protocol/OutCommands.h"
+#include "protocol/ServerAddress.h"
+#include "util/Digest.h"
+#include "util/SystemHelpers.h"
+
+namespace {
+
+// Counts come from the server; they only drive a counter, but keep them
+// in a sane range.
+int ClampCount(long long value)
+{
+    if (value < 0)
+        return 0;
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+template <typename Command> const Command* As(MsnPacket& packet)
+{
+    return dynamic_cast<const Command*>(packet.GetCommand());
+}
+
+} // namespace
+
+ServerConnection::ServerConnection(MsnMessenger* messenger, unsigned generation)
+    : m_messenger(messenger), m_generation(generation)
+{
+    SetServerType(wxT("NS"));
+}
+
+ServerConnection::~ServerConnection()
+{
+    // The transport thread must be gone before the handlers are.
+    StopTransport();
+}
+
+void ServerConnection::SetProduct(const wxString& productId, const wxString& productKey)
+{
+    m_productId = productId;
+    m_productKey = productKey;
+}
+
+wxString ServerConnection::ComputeChallengeAnswer(const wxString& challenge, const wxString& productKey)
+{
+    uint8_t digest[kMd5Length];
+    ComputeMd5(challenge + productKey, digest);
+    return DigestToHex(digest);
+}
+
+void ServerConnection::Deliver(std::function<void(MsnMessenger&)> call)
+{
+    MsnMessenger* messenger = m_messenger;
+    const unsigned generation = m_generation;
+    messenger->CallAfter([messenger, generation, call = std::move(call)]() {
+        if (messenger->GetConnectionGeneration() == generation)
+            call(*messenger);
+    });
+}
+
+// ---- Listener ----
+
+void ServerConnection::OnTransportConnected()
+{
+    SendCommand(OutCommandVER());
+}
+
+void ServerConnection::OnTransportConnectFailed()
+{
+    Deliver([](MsnMessenger& m) { m.OnConnectFailed(); });
+}
+
+void ServerConnection::OnTransportClosed()
+{
+}
+
+void ServerConnection::OnTransportError()
+{
+    Deliver([](MsnMessenger& m) { m.OnConnectionBroken(); });
+}
+
+const ServerConnection::Handler* ServerConnection::FindHandler(const wxString& code)
+{
+    // Built once, thread-safely, by the first notification connection that
+    // receives a packet; read-only afterwards.
+    static const std::map<wxString, Handler> table = {
+        {wxT("VER"), &ServerConnection::HandleVER},      {wxT("CVR"), &ServerConnection::HandleCVR},
+        {wxT("USR"), &ServerConnection::HandleUSR},      {wxT("MSG"), &ServerConnection::HandleMSG},
+        {wxT("PRP"), &ServerConnection::HandlePRP},      {wxT("CHL"), &ServerConnection::HandleCHL},
+        {wxT("SYN"), &ServerConnection::HandleSYN},      {wxT("LSG"), &ServerConnection::HandleLSG},
+        {wxT("LST"), &ServerConnection::HandleLST},      {wxT("ILN"), &ServerConnection::HandlePresence},
+        {wxT("NLN"), &ServerConnection::HandlePresence}, {wxT("FLN"), &ServerConnection::HandleFLN},
+        {wxT("CHG"), &ServerConnection::HandleCHG},      {wxT("ADC"), &ServerConnection::HandleADC},
+        {wxT("ADG"), &ServerConnection::HandleADG},      {wxT("REM"), &ServerConnection::HandleREM},
+        {wxT("RMG"), &ServerConnection::HandleRMG},      {wxT("REG"), &ServerConnection::HandleREG},
+        {wxT("XFR"), &ServerConnection::HandleXFR},      {wxT("RNG"), &ServerConnection::HandleRNG},
+    };
+    auto it = table.find(code);
+    return it == table.end() ? nullptr : &it->second;
+}
+
+void ServerConnection::OnPacket(MsnPacket& packet)
+{
+    if (!packet.GetCommand())
+        return;
+    if (const Handler* handler = FindHandler(packet.GetName()))
+        (this->*(*handler))(packet);
+}
+
+// ---- Sign-in handshake (transport thread) ----
+
+void ServerConnection::HandleVER(MsnPacket&)
+{
+    OutCommandCVR command;
+    command.AddParam(OutCommandCVR::ClientDescription());
+    command.AddParam(GetAccount());
+    SendCommand(command);
+}
+
+void ServerConnection::HandleCVR(MsnPacket&)
+{
+    OutCommandNotifyUSR command;
+    command.AddParam(GetAccount());
+    SendCommand(command);
+}
+
+void ServerConnection::HandleUSR(MsnPacket& packet)
+{
+    const auto* usr = As<InCommandUSR>(packet);
+    if (!usr)
+        return;
+    if (usr->IsOk()) {
+        const wxString address = usr->GetAccount();
+        const wxString host = GetHost();
+        const int port = GetPort();
+        Deliver([address, host, port](MsnMessenger& m) { m.OnSignedIn(address, host, port); });
+        return;
+    }
+    const wxString ticket = RunPassportLogin(usr->GetChallenge());
+    if (!ticket.empty()) {
+        OutCommandAuthUSR command;
+        command.AddParam(ticket);
+        SendCommand(command);
+        return;
+    }
+    if (MsnTransport* transport = GetTransport()) {
+        // A stop while the login ran is the owner's sign-out, not a failure.
+        if (transport->IsStopRequested())
+            return;
+        transport->Stop();
+    }
+    Deliver([](MsnMessenger& m) { m.OnLoginFailed(); });
+}
+
+void ServerConnection::HandleXFR(MsnPacket& packet)
+{
+    const auto* xfr = As<InCommandXFR>(packet);
+    if (!xfr)
+        return;
+    const ServerAddress address = ParseServerAddress(xfr->GetHostAndPort());
+    if (xfr->GetServerType() == wxT("NS")) {
+        MsnTransport* transport = GetTransport();
+        if (!transport || address.host.empty() || ++m_redirects > kMaxRedirects)
+            return;
+        SetHostPort(address.host, address.port);
+        transport->SetHostPort(address.host, address.port);
+        transport->Connect();
+        return;
+    }
+    const int trid = xfr->GetTransactionId();
+    const wxString cookie = xfr->GetCookie();
+    Deliver([trid, address, cookie](MsnMessenger& m) {
+        m.OnSwitchboardGranted(trid, address.host, address.port, cookie);
+    });
+}
+
+void ServerConnection::HandleCHL(MsnPacket& packet)
+{
+    const auto* chl = As<InCommandCHL>(packet);
+    if (!chl)
+        return;
+    const wxString answer = ComputeChallengeAnswer(chl->GetChallenge(), m_productKey);
+    OutCommandQRY command;
+    command.AddParam(m_productId);
+    command.AddParam(static_cast<int>(answer.length()));
+    SendCommandWithPayload(command, answer);
+}
+
+// ---- Notifications queued onto the owner thread ----
+
+void ServerConnection::HandleMSG(MsnPacket& packet)
+{
+    const ByteBuffer& payload = packet.GetPayload();
+    std::unique_ptr<MsnMessage> message = MsnMessage::FromPayload(payload.GetData(), payload.GetLength());
+    if (!message || message->GetKind() != MessageKind::Profile)
+        return;
+    const wxString clientIP = message->GetField(wxT("ClientIP"));
+    // Resolving the host name may block: do it here, not on the owner thread.
+    const wxString localIP = GetLocalIPAddress();
+    Deliver([clientIP, localIP](MsnMessenger& m) { m.OnProfile(clientIP, localIP); });
+}
+
+void ServerConnection::HandlePRP(MsnPacket& packet)
+{
+    const auto* prp = As<InCommandPRP>(packet);
+    if (!prp || prp->GetPropertyName() != wxT("MFN"))
+        return;
+    const wxString name = prp->GetPropertyValue();
+    Deliver([name](MsnMessenger& m) { m.OnOwnNameChanged(name); });
+}
+
+void ServerConnection::HandleSYN(MsnPacket& packet)
+{
+    const auto* syn = As<InCommandSYN>(packet);
+    if (!syn)
+        return;
+    const wxString version = syn->GetListVersion();
+    const int contacts = ClampCount(syn->GetParamInt64(2));
+    const int groups = ClampCount(syn->GetParamInt64(3));
+    Deliver([version, contacts, groups](MsnMessenger& m) { m.OnSyncReply(version, contacts, groups); });
+}
+
+void ServerConnection::HandleLSG(MsnPacket& packet)
+{
+    const auto* lsg = As<InCommandLSG>(packet);
+    if (!lsg)
+        return;
+    const wxString id = lsg->GetGroupId();
+    const wxString name = lsg->GetGroupName();
+    Deliver([id, name](MsnMessenger& m) { m.OnGroupListed(id, name); });
+}
+
+void ServerConnection::HandleLST(MsnPacket& packet)
+{
+    const auto* lst = As<InCommandLST>(packet);
+    if (!lst)
+        return;
+    MsnContact contact(lst->GetAddress(), lst->GetFriendlyName());
+    contact.SetId(lst->GetContactId());
+    contact.SetLists(lst->GetListBits());
+    contact.SetGroups(lst->GetGroupIds());
+    Deliver([contact](MsnMessenger& m) { m.OnContactListed(contact); });
+}
+
+void ServerConnection::HandlePresence(MsnPacket& packet)
+{
+    const MsnCommand& command = *packet.GetCommand();
+    const wxString code = command.GetParam(0);
+    const wxString address = command.GetParam(1);
+    const wxString name = command.GetParam(2);
+    Deliver([code, address, name](MsnMessenger& m) {
+        m.OnContactNameChanged(address, name);
+        m.OnContactStatusChanged(address, code);
+    });
+}
+
+void ServerConnection::HandleFLN(MsnPacket& packet)
+{
+    const wxString address = packet.GetCommand()->GetParam(0);
+    Deliver([address](MsnMessenger& m) { m.OnContactStatusChanged(address, wxString()); });
+}
+
+void ServerConnection::HandleCHG(MsnPacket& packet)
+{
+    const wxString code = packet.GetCommand()->GetParam(0);
+    Deliver([code](MsnMessenger& m) { m.OnOwnStatusChanged(code); });
+}
+
+void ServerConnection::HandleADC(MsnPacket& packet)
+{
+    const auto* adc = As<InCommandADC>(packet);
+    if (!adc)
+        return;
+    const wxString list = adc->GetList();
+    const wxString address = adc->GetAddress();
+    const wxString name = adc->GetFriendlyName();
+    if (list == wxT("FL")) {
+        const wxString id = adc->GetContactId();
+        if (!address.empty()) {
+            Deliver([address, id, name](MsnMessenger& m) { m.OnContactAddedToForwardList(address, id, name); });
+        } else {
+            const wxString groupId = adc->GetGroupId();
+            Deliver([id, groupId](MsnMessenger& m) { m.OnContactAddedToGroup(id, groupId); });
+        }
+    } else if (list == wxT("RL")) {
+        Deliver([address, name](MsnMessenger& m) { m.OnContactAddedToReverseList(address, name); });
+    } else if (list == wxT("AL")) {
+        Deliver([address](MsnMessenger& m) { m.OnContactAddedToAllowList(address); });
+    } else if (list == wxT("BL")) {
+        Deliver([address](MsnMessenger& m) { m.OnContactAddedToBlockList(address); });
+    }
+}
+
+void ServerConnection::HandleREM(MsnPacket& packet)
+{
+    const auto* rem = As<InCommandREM>(packet);
+    if (!rem)
+        return;
+    const wxString list = rem->GetList();
+    const wxString target = rem->GetContactIdOrAddress();
+    const wxString groupId = rem->GetGroupId();
+    if (list == wxT("FL")) {
+        if (groupId.empty())
+            Deliver([target](MsnMessenger& m) { m.OnContactRemovedFromForwardList(target); });
+        else
+            Deliver([target, groupId](MsnMessenger& m) { m.OnContactRemovedFromGroup(target, groupId); });
+    } else if (list == wxT("RL")) {
+        Deliver([target](MsnMessenger& m) { m.OnContactRemovedFromReverseList(target); });
+    } else if (list == wxT("AL")) {
+        Deliver([target](MsnMessenger& m) { m.OnContactRemovedFromAllowList(target); });
+    } else if (list == wxT("BL")) {
+        Deliver([target](MsnMessenger& m) { m.OnContactRemovedFromBlockList(target); });
+    }
+}
+
+void ServerConnection::HandleADG(MsnPacket& packet)
+{
+    const auto* adg = As<InCommandADG>(packet);
+    if (!adg)
+        return;
+    const wxString id = adg->GetGroupId();
+    const wxString name = adg->GetGroupName();
+    Deliver([id, name](MsnMessenger& m) { m.OnGroupAdded(id, name); });
+}
+
+void ServerConnection::HandleRMG(MsnPacket& packet)
+{
+    const auto* rmg = As<InCommandRMG>(packet);
+    if (!rmg)
+        return;
+    const wxString id = rmg->GetGroupId();
+    Deliver([id](MsnMessenger& m) { m.OnGroupRemoved(id); });
+}
+
+void ServerConnection::HandleREG(MsnPacket& packet)
+{
+    const auto* reg = As<InCommandREG>(packet);
+    if (!reg)
+        return;
+    const wxString id = reg->GetGroupId();
+    const wxString name = reg->GetGroupName();
+    Deliver([id, name](MsnMessenger& m) { m.OnGroupRenamed(id, name); });
+}
+
+void ServerConnection::HandleRNG(MsnPacket& packet)
+{
+    const auto* rng = As<InCommandRNG>(packet);
+    if (!rng)
+        return;
+    const wxString sessionId = rng->GetSessionId();
+    const ServerAddress address = ParseServerAddress(rng->GetHostAndPort());
+    const wxString cookie = rng->GetCookie();
+    const wxString caller = rng->GetInviter();
+    const wxString callerName = rng->GetInviterName();
+    Deliver([sessionId, address, cookie, caller, callerName](MsnMessenger& m) {
+        m.OnSwitchboardInvitation(sessionId, address.host, address.port, cookie, caller, callerName);
+    });
+}

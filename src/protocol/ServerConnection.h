@@ -1,0 +1,85 @@
+#pragma once
+// The connection to the notification server of one account.
+//
+// Threads: the handshake (VER, CVR, USR, the Passport request), the
+// challenge answer (CHL -> QRY) and the redirect (XFR NS) are handled on the
+// transport thread, because they touch nothing but this connection. Every
+// other notification is copied out of its packet and queued onto the
+// messenger's owner thread with CallAfter; the queued call runs only while
+// this connection is still the messenger's current one (generation check),
+// so notifications from a replaced connection never reach the new model.
+//
+// The messenger owns this connection and stops and joins its transport
+// before deleting it (or itself), so no call is queued to a handler that is
+// gone.
+#include <atomic>
+#include <functional>
+
+#include <wx/string.h>
+
+#include "protocol/MsnConnection.h"
+
+class MsnMessenger;
+class MsnPacket;
+
+class ServerConnection : public MsnConnection
+{
+public:
+    // Redirects (XFR NS) followed per connection; more are ignored, so a
+    // server that keeps redirecting cannot keep the client busy for ever.
+    static constexpr int kMaxRedirects = 8;
+
+    // `generation`: the messenger's connection generation at creation.
+    ServerConnection(MsnMessenger* messenger, unsigned generation);
+    ~ServerConnection() override;
+
+    // Client product id and key for the challenge answer ("productId",
+    // "productKey"). Owner thread, before StartTransport.
+    void SetProduct(const wxString& productId, const wxString& productKey);
+
+    // The challenge answer: lowercase hex MD5 of challenge + product key.
+    static wxString ComputeChallengeAnswer(const wxString& challenge, const wxString& productKey);
+
+    // Listener calls; transport thread (tests and the fuzzer call OnPacket
+    // directly without a transport: replies then go nowhere).
+    void OnTransportConnected() override;
+    void OnTransportConnectFailed() override;
+    void OnTransportClosed() override;
+    void OnTransportError() override;
+    void OnPacket(MsnPacket& packet) override;
+
+private:
+    using Handler = void (ServerConnection::*)(MsnPacket&);
+    static const Handler* FindHandler(const wxString& code);
+
+    // Queues `call` onto the messenger's thread, dropped there if the
+    // messenger has moved on to another connection.
+    void Deliver(std::function<void(MsnMessenger&)> call);
+
+    void HandleVER(MsnPacket& packet);
+    void HandleCVR(MsnPacket& packet);
+    void HandleUSR(MsnPacket& packet);
+    void HandleXFR(MsnPacket& packet);
+    void HandleCHL(MsnPacket& packet);
+    void HandleMSG(MsnPacket& packet);
+    void HandlePRP(MsnPacket& packet);
+    void HandleSYN(MsnPacket& packet);
+    void HandleLSG(MsnPacket& packet);
+    void HandleLST(MsnPacket& packet);
+    void HandlePresence(MsnPacket& packet);
+    void HandleFLN(MsnPacket& packet);
+    void HandleCHG(MsnPacket& packet);
+    void HandleADC(MsnPacket& packet);
+    void HandleREM(MsnPacket& packet);
+    void HandleADG(MsnPacket& packet);
+    void HandleRMG(MsnPacket& packet);
+    void HandleREG(MsnPacket& packet);
+    void HandleRNG(MsnPacket& packet);
+
+    MsnMessenger* const m_messenger;
+    const unsigned m_generation;
+    wxString m_productId;
+    wxString m_productKey;
+    // Transport thread only.
+    int m_redirects = 0;
+};
