@@ -54,6 +54,8 @@ wxString HistoryLog::HistoryFileName(const wxString& passport)
 {
     if (passport.empty())
         return "Unknown.log";
+    if (passport.find_first_not_of('.') == wxString::npos)
+        return wxString('_', passport.length()) + ".log";
     wxString name;
     name.reserve(passport.length());
     for (size_t i = 0; i < passport.length(); ++i) {

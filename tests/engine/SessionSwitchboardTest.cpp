@@ -1,0 +1,370 @@
+// Conversations against a scripted switchboard on loopback: login order,
+// invitations, queued and immediate sends, receipts, incoming traffic and
+// the ways a switchboard ends.
+#include <gtest/gtest.h>
+
+#include "FakeSessionHost.h"
+#include "ScriptedSwitchboard.h"
+#include "engine/IncomingText.h"
+#include "engine/MsnSessionList.h"
+#include "support/EventPump.h"
+
+#include <wx/filename.h>
+#include <wx/utils.h>
+
+#include <fstream>
+#include <iterator>
+
+using testsupport::FakeSessionHost;
+using testsupport::PumpUntil;
+using testsupport::ScriptedLine;
+using testsupport::ScriptedSwitchboard;
+
+namespace {
+
+const wxString kBob = "bob@example.com";
+const wxString kCarol = "carol@example.com";
+
+std::string BodyOf(const ScriptedLine& line)
+{
+    const size_t split = line.payload.find("\r\n\r\n");
+    return split == std::string::npos ? std::string() : line.payload.substr(split + 4);
+}
+
+class SessionSwitchboardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host = std::make_shared<FakeSessionHost>();
+        sessions = std::make_unique<MsnSessionList>(host);
+        sessions->SetClock(host->Clock());
+        session = sessions->GetOrCreate(kBob);
+    }
+
+    void TearDown() override
+    {
+        sessions.reset();
+        testsupport::PumpFor(5);
+    }
+
+    // Grants the session's outstanding request on `sb` and plays the login
+    // up to the CAL lines, which are returned.
+    std::vector<ScriptedLine> LogInCalling(ScriptedSwitchboard& sb)
+    {
+        const int trid = session->GetRequestTransactionId();
+        EXPECT_EQ(sessions->FindByTrid(trid), session);
+        EXPECT_TRUE(session->StartSwitchboard(false, "127.0.0.1", sb.GetPort(), "cookie.1", ""));
+        EXPECT_TRUE(sb.Accept());
+        ScriptedLine usr;
+        EXPECT_TRUE(sb.Read(usr));
+        EXPECT_EQ(usr.words.size(), 4u);
+        EXPECT_EQ(usr.words[0], "USR");
+        EXPECT_EQ(usr.words[2], "me@example.com");
+        EXPECT_EQ(usr.words[3], "cookie.1");
+        sb.Send("USR " + usr.words[1] + " OK me@example.com Me\r\n");
+        std::vector<ScriptedLine> calls;
+        for (size_t i = 0; i < session->GetParticipants().size(); ++i) {
+            ScriptedLine cal;
+            EXPECT_TRUE(sb.Read(cal));
+            calls.push_back(cal);
+            sb.Send("CAL " + cal.words[1] + " RINGING 4242\r\n");
+        }
+        return calls;
+    }
+
+    void Join(ScriptedSwitchboard& sb, const wxString& address)
+    {
+        sb.Send("JOI " + address.ToStdString() + " Name\r\n");
+        ASSERT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::Ready; }));
+    }
+
+    std::shared_ptr<FakeSessionHost> host;
+    std::unique_ptr<MsnSessionList> sessions;
+    std::shared_ptr<MsnSession> session;
+};
+
+TEST_F(SessionSwitchboardTest, FirstLinesShareOneRequestAndArriveInOrderAfterJoin)
+{
+    ScriptedSwitchboard sb;
+    session->SendText("first");
+    session->SendText("second");
+    EXPECT_EQ(host->requests.size(), 1u);
+    EXPECT_EQ(session->GetState(), SessionState::Requested);
+
+    LogInCalling(sb);
+    EXPECT_TRUE(sb.ExpectSilence(100)) << "nothing is sent before someone joins";
+    Join(sb, kBob);
+
+    ScriptedLine one, two;
+    ASSERT_TRUE(sb.ReadCommand("MSG", one));
+    ASSERT_TRUE(sb.ReadCommand("MSG", two));
+    EXPECT_EQ(BodyOf(one), "first");
+    EXPECT_EQ(BodyOf(two), "second");
+    EXPECT_EQ(one.words[2], "A");
+    EXPECT_EQ(std::stoul(one.words[3]), one.payload.size());
+    EXPECT_NE(one.payload.find("X-MMS-IM-Format: FN="), std::string::npos);
+
+    session->SendText("third");
+    ScriptedLine three;
+    ASSERT_TRUE(sb.ReadCommand("MSG", three));
+    EXPECT_EQ(BodyOf(three), "third");
+    EXPECT_EQ(host->requests.size(), 1u);
+    EXPECT_EQ(host->EventsOf(EVT_MSN_PARTICIPANT_JOINED).size(), 1u);
+}
+
+TEST_F(SessionSwitchboardTest, CallsEveryParticipantInListOrderAfterTheLoginReply)
+{
+    session->AddParticipant(kCarol);
+    ScriptedSwitchboard sb;
+    session->SendText("hello both");
+    const auto calls = LogInCalling(sb);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].words[0], "CAL");
+    EXPECT_EQ(calls[0].words[2], "bob@example.com");
+    EXPECT_EQ(calls[1].words[0], "CAL");
+    EXPECT_EQ(calls[1].words[2], "carol@example.com");
+}
+
+TEST_F(SessionSwitchboardTest, ReceiptsMatchTheirMessagesAndOnlyRefusalsAreReported)
+{
+    char pattern[] = "/tmp/wrenlix-receipts-XXXXXX";
+    const wxString folder = mkdtemp(pattern);
+    host->keepHistory = true;
+    host->historyFolder = folder;
+    ScriptedSwitchboard sb;
+    session->SendText("delivered");
+    LogInCalling(sb);
+    Join(sb, kBob);
+    ScriptedLine delivered;
+    ASSERT_TRUE(sb.ReadCommand("MSG", delivered));
+    session->SendText("refused");
+    ScriptedLine refused;
+    ASSERT_TRUE(sb.ReadCommand("MSG", refused));
+    EXPECT_NE(delivered.words[1], refused.words[1]);
+
+    sb.Send("NAK 999999\r\n"); // names no message: changes nothing
+    sb.Send("ACK " + delivered.words[1] + "\r\n");
+    sb.Send("NAK " + refused.words[1] + "\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return !host->FailedTexts().empty(); }));
+    testsupport::PumpFor(50);
+    EXPECT_EQ(host->FailedTexts(), std::vector<wxString>{"refused"});
+    // Own lines are logged when acknowledged, never when refused.
+    std::ifstream in((folder + "/bob@example.com.log").ToStdString(), std::ios::binary);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("]Me:delivered\r\n"), std::string::npos);
+    EXPECT_EQ(log.find("refused"), std::string::npos);
+    wxFileName::Rmdir(folder, wxPATH_RMDIR_RECURSIVE);
+
+    // Settled records go with the next sweep, and nothing more is reported
+    // even long after.
+    host->Advance(120);
+    session->SweepPending();
+    EXPECT_EQ(session->GetPendingCount(), 0u);
+    EXPECT_EQ(host->FailedTexts().size(), 1u);
+}
+
+TEST_F(SessionSwitchboardTest, IncomingTextAndTypingBecomeTheirOwnEvents)
+{
+    host->style.pointSize = 13;
+    ScriptedSwitchboard sb;
+    session->SendText("hi");
+    LogInCalling(sb);
+    Join(sb, kBob);
+
+    sb.SendMessage("bob@example.com", testsupport::TypingPayload("bob@example.com"));
+    sb.SendMessage("bob@example.com", testsupport::ChatPayload("Hi\r\nthere"));
+    ASSERT_TRUE(PumpUntil([&] { return !host->EventsOf(EVT_MSN_MESSAGE_RECEIVED).empty(); }));
+
+    const auto typing = host->EventsOf(EVT_MSN_TYPING);
+    ASSERT_EQ(typing.size(), 1u);
+    EXPECT_EQ(typing[0].GetString(), kBob);
+
+    const auto received = host->EventsOf(EVT_MSN_MESSAGE_RECEIVED);
+    ASSERT_EQ(received.size(), 1u) << "a typing notification is never chat text";
+    const auto text = received[0].GetText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->session, session);
+    EXPECT_EQ(text->sender, kBob);
+    EXPECT_EQ(text->text, "Hi\r\nthere");
+    EXPECT_EQ(text->style.fontName, "Arial");
+    EXPECT_TRUE(text->style.bold);
+    EXPECT_TRUE(text->style.italic);
+    EXPECT_FALSE(text->style.underline);
+    EXPECT_EQ(text->style.red, 255);
+    EXPECT_EQ(text->style.blue, 0);
+    EXPECT_EQ(text->style.pointSize, 13);
+}
+
+TEST_F(SessionSwitchboardTest, TypingGoesOutOnlyWhenReadyAndAtMostEveryFiveSeconds)
+{
+    EXPECT_FALSE(session->SendTyping()) << "no switchboard yet";
+    ScriptedSwitchboard sb;
+    session->SendText("hi");
+    LogInCalling(sb);
+    Join(sb, kBob);
+    ScriptedLine line;
+    ASSERT_TRUE(sb.ReadCommand("MSG", line));
+
+    EXPECT_TRUE(session->SendTyping());
+    ASSERT_TRUE(sb.ReadCommand("MSG", line));
+    EXPECT_EQ(line.words[2], "U");
+    EXPECT_NE(line.payload.find("Content-Type: text/x-msmsgscontrol"), std::string::npos);
+    EXPECT_NE(line.payload.find("TypingUser: me@example.com\r\n"), std::string::npos);
+    EXPECT_EQ(BodyOf(line), "");
+
+    host->Advance(4);
+    EXPECT_FALSE(session->SendTyping());
+    host->Advance(1);
+    EXPECT_TRUE(session->SendTyping());
+    EXPECT_EQ(session->GetPendingCount(), 1u) << "typing is never queued for acknowledgement";
+}
+
+TEST_F(SessionSwitchboardTest, ServerHangUpMakesTheSessionIdleAndTheNextLineAsksAgain)
+{
+    ScriptedSwitchboard sb;
+    session->SendText("one");
+    LogInCalling(sb);
+    Join(sb, kBob);
+    ScriptedLine line;
+    ASSERT_TRUE(sb.ReadCommand("MSG", line));
+
+    sb.CloseClient();
+    ASSERT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::Idle; }));
+    EXPECT_FALSE(session->HasLiveConnection());
+
+    session->SendText("two");
+    EXPECT_EQ(host->requests.size(), 2u);
+    EXPECT_EQ(session->GetState(), SessionState::Requested);
+
+    // The unacknowledged first line is not lost: the sweep reports it.
+    host->Advance(61);
+    session->SweepPending();
+    EXPECT_EQ(host->FailedTexts(), (std::vector<wxString>{"one", "two"}));
+}
+
+TEST_F(SessionSwitchboardTest, ConnectFailureAsksForExactlyOneNewSwitchboardForTheSameSession)
+{
+    int deadPort = 0;
+    {
+        ScriptedSwitchboard closed; // a port nobody listens on once it goes
+        deadPort = closed.GetPort();
+    }
+    session->SendText("one");
+    const int firstTrid = session->GetRequestTransactionId();
+    ASSERT_TRUE(session->StartSwitchboard(false, "127.0.0.1", deadPort, "cookie", ""));
+    ASSERT_TRUE(PumpUntil([&] { return host->requests.size() == 2; }, 30000));
+    testsupport::PumpFor(100);
+    EXPECT_EQ(host->requests.size(), 2u);
+    EXPECT_EQ(session->GetState(), SessionState::Requested);
+    EXPECT_EQ(sessions->FindByTrid(firstTrid), nullptr);
+    EXPECT_EQ(sessions->FindByTrid(host->requests.back()), session);
+
+    // The new grant works and delivers the waiting line.
+    ScriptedSwitchboard sb;
+    LogInCalling(sb);
+    Join(sb, kBob);
+    ScriptedLine line;
+    ASSERT_TRUE(sb.ReadCommand("MSG", line));
+    EXPECT_EQ(BodyOf(line), "one");
+}
+
+TEST_F(SessionSwitchboardTest, AnsweringAnInvitationReadsTheRosterAndSendsWhatWasTyped)
+{
+    ScriptedSwitchboard sb;
+    ASSERT_TRUE(session->StartSwitchboard(true, "127.0.0.1", sb.GetPort(), "ring.cookie", "S123"));
+    session->SendText("typed early");
+    EXPECT_TRUE(host->requests.empty()) << "an answered invitation needs no request";
+    ASSERT_TRUE(sb.Accept());
+    ScriptedLine ans;
+    ASSERT_TRUE(sb.Read(ans));
+    ASSERT_EQ(ans.words.size(), 5u);
+    EXPECT_EQ(ans.words[0], "ANS");
+    EXPECT_EQ(ans.words[2], "me@example.com");
+    EXPECT_EQ(ans.words[3], "ring.cookie");
+    EXPECT_EQ(ans.words[4], "S123");
+
+    // While connected, a second invitation for this session is ignored.
+    EXPECT_FALSE(session->StartSwitchboard(true, "127.0.0.1", sb.GetPort(), "other", "S999"));
+
+    sb.Send("IRO " + ans.words[1] + " 1 2 bob@example.com Bob\r\n");
+    sb.Send("IRO " + ans.words[1] + " 2 2 carol@example.com Carol\r\n");
+    sb.Send("ANS " + ans.words[1] + " OK\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::Ready; }));
+    EXPECT_EQ(session->GetParticipants(), (std::vector<wxString>{kBob, kCarol}));
+    EXPECT_EQ(host->EventsOf(EVT_MSN_SESSION_READY).size(), 1u);
+
+    ScriptedLine line;
+    ASSERT_TRUE(sb.ReadCommand("MSG", line));
+    EXPECT_EQ(BodyOf(line), "typed early");
+}
+
+TEST_F(SessionSwitchboardTest, LeavingKeepsTheLastPartnerAndRemovesOthers)
+{
+    session->AddParticipant(kCarol);
+    ScriptedSwitchboard sb;
+    session->SendText("hi");
+    LogInCalling(sb);
+    Join(sb, kBob);
+    sb.Send("JOI carol@example.com Carol\r\n");
+
+    sb.Send("BYE carol@example.com\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return !host->EventsOf(EVT_MSN_PARTICIPANT_LEFT).empty(); }));
+    EXPECT_EQ(session->GetParticipants(), std::vector<wxString>{kBob});
+    EXPECT_EQ(session->GetState(), SessionState::Ready);
+
+    sb.Send("BYE bob@example.com\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::Idle; }));
+    EXPECT_EQ(session->GetParticipants(), std::vector<wxString>{kBob});
+    EXPECT_EQ(host->EventsOf(EVT_MSN_PARTICIPANT_LEFT).size(), 1u);
+    EXPECT_FALSE(session->HasLiveConnection());
+
+    session->SendText("are you there?");
+    EXPECT_EQ(host->requests.size(), 2u);
+    ScriptedSwitchboard second;
+    const auto calls = LogInCalling(second);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].words[2], "bob@example.com");
+}
+
+TEST_F(SessionSwitchboardTest, TrafficQueuedByAStoppedConnectionIsIgnored)
+{
+    ScriptedSwitchboard first;
+    session->SendText("one");
+    LogInCalling(first);
+    // The reader queues the join, but the user closes the conversation's
+    // switchboard before the owner thread runs it.
+    first.Send("JOI bob@example.com Bob\r\n");
+    wxMilliSleep(200);
+    session->CloseConnection();
+    testsupport::PumpFor(100);
+    EXPECT_EQ(session->GetState(), SessionState::Idle);
+    EXPECT_TRUE(host->EventsOf(EVT_MSN_PARTICIPANT_JOINED).empty());
+
+    session->SendText("two");
+    EXPECT_EQ(host->requests.size(), 2u);
+    ScriptedSwitchboard second;
+    LogInCalling(second);
+    Join(second, kBob);
+    ScriptedLine a, b;
+    ASSERT_TRUE(second.ReadCommand("MSG", a));
+    ASSERT_TRUE(second.ReadCommand("MSG", b));
+    EXPECT_EQ(BodyOf(a), "one");
+    EXPECT_EQ(BodyOf(b), "two");
+}
+
+TEST_F(SessionSwitchboardTest, InvitingOnAReadySwitchboardCallsTheContact)
+{
+    host->statuses[kBob] = "NLN";
+    ScriptedSwitchboard sb;
+    session->SendText("hi");
+    LogInCalling(sb);
+    Join(sb, kBob);
+    session->Invite(kCarol);
+    ScriptedLine cal;
+    ASSERT_TRUE(sb.ReadCommand("CAL", cal));
+    EXPECT_EQ(cal.words[2], "carol@example.com");
+    EXPECT_FALSE(session->HasParticipant(kCarol)) << "added when the switchboard says JOI";
+}
+
+} // namespace
