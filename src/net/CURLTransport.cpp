@@ -4,6 +4,7 @@
 #include "net/GatewayResponse.h"
 #include "protocol/MsnConnection.h"
 #include "protocol/MsnPacket.h"
+#include "protocol/ServerAddress.h"
 #include "util/UrlCoding.h"
 
 #include <curl/curl.h>
@@ -44,13 +45,28 @@ void CURLTransport::Send(const uint8_t* data, size_t length)
     outgoing.emplace_back(data, data + length);
 }
 
+void CURLTransport::SetGateway(const wxString& newHost, int newPort)
+{
+    gatewayHost = newHost;
+    gatewayPort = newPort;
+}
+
 std::string CURLTransport::BuildUrl(Request kind) const
 {
-    wxString url = "http://" + host + ":" + wxString::Format("%d", port) + "/gateway/gateway.dll?";
+    const wxString& urlHost = gatewayHost.empty() ? host : gatewayHost;
+    const int urlPort = gatewayHost.empty() ? port : gatewayPort;
+    wxString url = "http://" + urlHost + ":" + wxString::Format("%d", urlPort) + "/gateway/gateway.dll?";
     switch (kind) {
-    case Request::Open:
-        url += "Action=open&Server=" + UrlEncode(serverType) + "&IP=" + UrlEncode(host);
+    case Request::Open: {
+        // The port is named only when it is not the protocol's usual one and
+        // the server is not the gateway itself.
+        wxString server = host;
+        const bool serverIsGateway = gatewayHost.empty() || (host == gatewayHost && port == gatewayPort);
+        if (!serverIsGateway && port != kDefaultServerPort)
+            server += wxString::Format(":%d", port);
+        url += "Action=open&Server=" + UrlEncode(serverType) + "&IP=" + UrlEncode(server);
         break;
+    }
     case Request::Poll:
         url += "Action=poll&SessionID=" + UrlEncode(sessionId);
         break;
@@ -121,8 +137,14 @@ void CURLTransport::TakeHeaderFields(const std::string& headers)
     const GatewayHeaderFields fields = ParseGatewayHeaders(headers);
     if (!fields.sessionId.empty())
         sessionId = fields.sessionId;
-    if (!fields.gatewayHost.empty())
-        host = fields.gatewayHost;
+    if (fields.gatewayHost.empty())
+        return;
+    if (gatewayHost.empty()) {
+        // The server address served as the gateway until now; from here on
+        // the gateway has its own.
+        gatewayPort = port;
+    }
+    gatewayHost = fields.gatewayHost;
 }
 
 bool CURLTransport::Connect()

@@ -1,8 +1,14 @@
 #pragma once
 // Transport through the messaging service's HTTP gateway: the protocol
-// bytes travel as HTTP POST bodies to "http://host:port/gateway/gateway.dll"
-// and come back in response bodies, fetched with the responses to sends and
-// by a poll about every two seconds.
+// bytes travel as HTTP POST bodies to
+// "http://gateway:port/gateway/gateway.dll" and come back in response
+// bodies, fetched with the responses to sends and by a poll about every two
+// seconds.
+//
+// Two addresses are involved: the gateway the requests go to (its host is
+// replaced by each response's "GW-IP" value, its port kept), and the server
+// the gateway session is for (host and port of MsnTransport, named in the
+// open request's "IP" parameter; a redirect changes it).
 //
 // The response bodies together form one byte stream; a line or payload
 // that one response leaves incomplete is completed by the next one.
@@ -43,8 +49,13 @@ public:
     // Thread: any.
     void Send(const uint8_t* data, size_t length) override;
 
-    // Thread: this transport's own (tests read it after the thread ended).
+    // The gateway the requests go to. Without one, the server address is
+    // taken as the gateway. Thread: owner, before Start().
+    void SetGateway(const wxString& host, int port);
+
+    // Thread: this transport's own (tests read them after the thread ended).
     const wxString& GetSessionId() const { return sessionId; }
+    const wxString& GetGatewayHost() const { return gatewayHost; }
 
 protected:
     ExitCode Entry() override;
@@ -72,6 +83,8 @@ private:
     void Pause();
 
     const HttpProxy proxy;
+    wxString gatewayHost;
+    int gatewayPort = 0;
     wxString sessionId;
     CURL* curl = nullptr;
     curl_slist* requestHeaders = nullptr;

@@ -64,7 +64,10 @@ PacketReader::Result PacketReader::Next(std::unique_ptr<MsnPacket>& packet)
             : nullptr;
         if (!found) {
             scannedLength = length;
-            if (length > kMaxLineLength) {
+            // A "\r" right after a line of the largest size is its line end.
+            const bool overLimit = length > kMaxLineLength
+                && !(length == kMaxLineLength + 1 && data[length - 1] == '\r');
+            if (overLimit) {
                 failed = true;
                 buffer.Clear();
                 return Result::Error;
@@ -72,7 +75,8 @@ PacketReader::Result PacketReader::Next(std::unique_ptr<MsnPacket>& packet)
             return Result::NeedMore;
         }
         const size_t lineEnd = static_cast<const uint8_t*>(found) - data;
-        if (lineEnd > kMaxLineLength) {
+        const size_t contentLength = lineEnd > 0 && data[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
+        if (contentLength > kMaxLineLength) {
             failed = true;
             buffer.Clear();
             return Result::Error;

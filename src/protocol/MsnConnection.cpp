@@ -66,9 +66,23 @@ bool MsnConnection::StartTransport()
     std::unique_ptr<MsnTransport> created;
     int transportPort = port;
     if (connectionType != 0) {
-        created = std::make_unique<CURLTransport>(this, MakeProxy());
+        auto gateway = std::make_unique<CURLTransport>(this, MakeProxy());
         if (transportPort <= 0)
             transportPort = kGatewayDefaultPort;
+        wxString viaHost = gatewayHost;
+        int viaPort = gatewayPort;
+        if (viaHost.empty()) {
+            if (GlobalSettings* settings = GlobalSettings::Get()) {
+                const HostPort configured = settings->GetGatewayHost();
+                viaHost = configured.host;
+                viaPort = configured.port;
+            } else {
+                viaHost = host;
+                viaPort = transportPort;
+            }
+        }
+        gateway->SetGateway(viaHost, viaPort > 0 ? viaPort : kGatewayDefaultPort);
+        created = std::move(gateway);
     } else {
         created = std::make_unique<TCPTransport>(this);
         if (transportPort <= 0)

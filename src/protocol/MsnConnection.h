@@ -55,9 +55,9 @@ public:
     // 0 direct TCP, 1 HTTP gateway, 2 gateway through an HTTP proxy;
     // anything below 0 counts as 0.
     void SetConnectionType(int type) { connectionType = type < 0 ? 0 : type; }
-    // The server: for TCP the NS/SB address, for the gateway the gateway's
-    // host and port. A port of 0 or less picks the default: 1863 for TCP,
-    // 80 for the gateway.
+    // The server (notification or switchboard). Through the gateway it is
+    // the server the gateway session is opened for. A port of 0 or less
+    // picks the default: 1863 for TCP, 80 for the gateway.
     // Thread: owner before StartTransport. For a running transport the
     // notification connection follows a redirect on the transport thread:
     // SetHostPort(h, p); GetTransport()->SetHostPort(h, p);
@@ -65,6 +65,10 @@ public:
     void SetHostPort(const wxString& newHost, int newPort) { host = newHost; port = newPort; }
     void SetProxy(const wxString& proxyHostValue, int proxyPortValue,
                   const wxString& proxyUserValue, const wxString& proxyPasswordValue);
+    // The HTTP gateway (connection types 1 and 2). A port of 0 or less
+    // means 80. When not set, StartTransport takes "gatewayServer" from the
+    // current GlobalSettings, or, without settings, the server address.
+    void SetGateway(const wxString& newHost, int newPort) { gatewayHost = newHost; gatewayPort = newPort; }
     // Passport login server URL and extra CA bundle ("passportUrl",
     // "passportCaFile"); only the notification connection needs them. When
     // not set, StartTransport of an "NS" connection takes them from the
@@ -81,6 +85,8 @@ public:
     int GetProxyPort() const { return proxyPort; }
     const wxString& GetProxyUser() const { return proxyUser; }
     const wxString& GetProxyPassword() const { return proxyPassword; }
+    const wxString& GetGatewayHost() const { return gatewayHost; }
+    int GetGatewayPort() const { return gatewayPort; }
     const wxString& GetPassportUrl() const { return passportUrl; }
     const wxString& GetPassportCaFile() const { return passportCaFile; }
 
@@ -153,6 +159,8 @@ private:
     int proxyPort = 0;
     wxString proxyUser;
     wxString proxyPassword;
+    wxString gatewayHost;
+    int gatewayPort = 0;
     wxString passportUrl;
     wxString passportCaFile;
     bool passportServerSet = false;

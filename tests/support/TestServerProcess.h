@@ -1,0 +1,44 @@
+#pragma once
+// Runs tools/testserver/server.py for the life of the object, with a JSON
+// configuration given as text, and exposes the ports and files it reports
+// in its ready line. The server ends when this object closes its standard
+// input (destruction), so it never outlives the test.
+#include <map>
+#include <string>
+#include <sys/types.h>
+
+namespace testsupport {
+
+class TestServerProcess
+{
+public:
+    explicit TestServerProcess(const std::string& configJson);
+    ~TestServerProcess();
+
+    TestServerProcess(const TestServerProcess&) = delete;
+    TestServerProcess& operator=(const TestServerProcess&) = delete;
+
+    // False when the server did not print its ready line in time.
+    bool IsRunning() const { return running; }
+
+    int GetNotificationPort() const { return GetInt("ns"); }
+    int GetSwitchboardPort() const { return GetInt("sb"); }
+    int GetGatewayPort() const { return GetInt("gateway"); }
+    std::string GetPassportUrl() const { return GetString("passport_url"); }
+    std::string GetCaFile() const { return GetString("ca_file"); }
+
+    // A field of the ready line: 0 / empty when absent.
+    int GetInt(const std::string& key) const;
+    std::string GetString(const std::string& key) const;
+
+private:
+    std::string configPath;
+    std::string tempDir;
+    pid_t pid = -1;
+    int stdinFd = -1;
+    int stdoutFd = -1;
+    bool running = false;
+    std::map<std::string, std::string> fields;
+};
+
+} // namespace testsupport
