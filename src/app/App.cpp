@@ -118,6 +118,9 @@ void App::ReportWarning(const wxString& text)
 
 void App::RequestAttention()
 {
-    if (MainFrame* frame = GetMainFrame())
+    // The toolkit's request runs the event loop briefly; before the main
+    // loop exists (during start-up) there is nothing to flash yet.
+    MainFrame* frame = GetMainFrame();
+    if (frame && GetMainLoop())
         frame->RequestUserAttention(wxUSER_ATTENTION_INFO);
 }
