@@ -64,7 +64,13 @@ bool TCPTransport::Connect()
         if (started) {
             // Not waiting here: the connect is polled below so that Stop()
             // and the time limit can cut it short.
-            socket->Connect(address, false);
+            const bool immediate = socket->Connect(address, false);
+            // Anything but "in progress" is a final answer (a refusal on
+            // the local machine comes back at once).
+            if (!immediate && socket->LastError() != wxSOCKET_WOULDBLOCK)
+                started = false;
+        }
+        if (started) {
             {
                 std::lock_guard<std::mutex> lock(descriptorMutex);
                 const wxSOCKET_T handle = socket->GetSocket();

@@ -1,0 +1,279 @@
+// The TCP transport through its connection, against scripted servers on
+// loopback: connect outcomes, framing over real segments, stop and close,
+// bad input, redirects and concurrent writers.
+#include "net/MsnTransport.h"
+#include "protocol/MsnCommand.h"
+#include "protocol/MsnPacket.h"
+#include "protocol/OutCommands.h"
+#include "support/FakeServer.h"
+#include "support/RecordingConnection.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+using testsupport::FakeServer;
+using testsupport::RecordingConnection;
+
+namespace {
+
+void Aim(RecordingConnection& connection, const FakeServer& server)
+{
+    connection.SetConnectionType(0);
+    connection.SetHostPort("127.0.0.1", server.GetPort());
+}
+
+int UnusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+TEST(TCPTransport, DeliversLinesAndPayloadsInOrderHoweverTheyArrive)
+{
+    // One write holding several lines, then the same content one byte per
+    // segment: the connection must see the same packets either way.
+    const std::string stream =
+        "VER 1 MSNP10\r\nCHL 0 987\n"
+        "MSG Hotmail Hotmail 0\r\n"
+        "MSG a@b.c Al 9\r\nx\r\ny\r\n\r\nz"
+        "NOT 4\r\nabcd"
+        "US\rR 2 OK a@b.c 1\r\n";
+    const std::vector<std::string> expected = {
+        "connected",
+        "packet VER 1 MSNP10",
+        "packet CHL 0 987",
+        "packet MSG Hotmail Hotmail 0",
+        "packet MSG a@b.c Al 9 |x\r\ny\r\n\r\nz|",
+        "packet USR 2 OK a@b.c 1",
+        "error",
+    };
+    for (bool byteBySegment : {false, true}) {
+        SCOPED_TRACE(byteBySegment ? "one byte per segment" : "one segment");
+        FakeServer server;
+        if (byteBySegment) {
+            for (char c : stream)
+                server.Send(std::string(1, c)).Pause(1);
+        } else {
+            server.Send(stream);
+        }
+        server.CloseConnection();
+        server.Start();
+
+        RecordingConnection connection;
+        Aim(connection, server);
+        ASSERT_TRUE(connection.StartTransport());
+        ASSERT_TRUE(connection.WaitForEvent("error"));
+        EXPECT_EQ(expected, connection.Events());
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+        // A read error leaves the connection "connected" until it is stopped.
+        EXPECT_TRUE(connection.IsConnected());
+        connection.StopTransport();
+        EXPECT_FALSE(connection.IsConnected());
+    }
+}
+
+TEST(TCPTransport, ReportsConnectedThenErrorWhenTheServerHangsUpAtOnce)
+{
+    FakeServer server;
+    server.CloseConnection();
+    server.Start();
+    RecordingConnection connection;
+    Aim(connection, server);
+    ASSERT_TRUE(connection.StartTransport());
+    ASSERT_TRUE(connection.WaitForEvent("error"));
+    EXPECT_EQ((std::vector<std::string>{"connected", "error"}), connection.Events());
+}
+
+TEST(TCPTransport, ReportsAFailedConnectOnly)
+{
+    RecordingConnection connection;
+    connection.SetHostPort("127.0.0.1", UnusedPort());
+    ASSERT_TRUE(connection.StartTransport());
+    ASSERT_TRUE(connection.WaitForEvent("connect-failed"));
+    connection.StopTransport();
+    EXPECT_EQ((std::vector<std::string>{"connect-failed"}), connection.Events());
+    EXPECT_FALSE(connection.IsConnected());
+}
+
+TEST(TCPTransport, StopWakesABlockedReadAndReportsClosed)
+{
+    FakeServer server;
+    server.ExpectLine("VER 1 MSNP10 CVR0").WaitForClose();
+    server.Start();
+    RecordingConnection connection;
+    connection.onConnected = [](RecordingConnection& self) {
+        const std::string line = "VER 1 MSNP10 CVR0\r\n";
+        self.SendBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+    };
+    Aim(connection, server);
+    ASSERT_TRUE(connection.StartTransport());
+    ASSERT_TRUE(connection.WaitForEvent("connected"));
+    EXPECT_TRUE(connection.IsConnected());
+    // The server sends nothing more, so the reader is blocked now.
+    connection.StopTransport();
+    EXPECT_EQ((std::vector<std::string>{"connected", "closed"}), connection.Events());
+    EXPECT_FALSE(connection.IsConnected());
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+}
+
+TEST(TCPTransport, StopRightAfterStartEndsWithoutReading)
+{
+    FakeServer server;
+    server.Send("VER 1 MSNP10\r\n").Pause(200);
+    server.Start();
+    RecordingConnection connection;
+    Aim(connection, server);
+    ASSERT_TRUE(connection.StartTransport());
+    connection.StopTransport();
+    for (const std::string& event : connection.Events())
+        EXPECT_EQ(std::string::npos, event.find("packet")) << event;
+}
+
+TEST(TCPTransport, DropsTheConnectionOnOversizedInput)
+{
+    for (const std::string& bad : {std::string(70000, 'A'), std::string("MSG a b 1000000\r\n"),
+                                   std::string("MSG a b -3\r\n")}) {
+        FakeServer server;
+        server.Send("VER 1 MSNP10\r\n").Send(bad).WaitForClose();
+        server.Start();
+        RecordingConnection connection;
+        Aim(connection, server);
+        ASSERT_TRUE(connection.StartTransport());
+        ASSERT_TRUE(connection.WaitForEvent("error"));
+        connection.StopTransport();
+        EXPECT_EQ((std::vector<std::string>{"connected", "packet VER 1 MSNP10", "error"}),
+                  connection.Events());
+        // The transport closed its side after the error.
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+    }
+}
+
+TEST(TCPTransport, WritesCommandsAndPayloadsInOnePiece)
+{
+    FakeServer server;
+    server.ExpectLine("QRY 7 PROD0090YUAUV{2B 32")
+        .ExpectBytes(32, "0123456789abcdef0123456789abcdef")
+        .ExpectLine("PNG")
+        .Send("QNG 50\r\n")
+        .WaitForClose();
+    server.Start();
+    RecordingConnection connection;
+    Aim(connection, server);
+    connection.onConnected = [](RecordingConnection& self) {
+        OutCommandPNG ping;
+        // A hand-made QRY keeps the transaction id fixed for the script.
+        const std::string qry = "QRY 7 PROD0090YUAUV{2B 32\r\n";
+        const wxString answer = "0123456789abcdef0123456789abcdef";
+        ByteBuffer line;
+        line.Append(qry);
+        line.AppendLatin1(answer);
+        self.SendBytes(line.GetData(), line.GetLength());
+        self.SendCommand(ping);
+    };
+    const int64_t before = connection.GetLastSendTime();
+    ASSERT_TRUE(connection.StartTransport());
+    ASSERT_TRUE(connection.WaitForEvent("packet QNG 50"));
+    EXPECT_GE(connection.GetLastSendTime(), before);
+    connection.StopTransport();
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+}
+
+TEST(TCPTransport, LinesFromConcurrentSendersNeverInterleave)
+{
+    constexpr int kLinesPerThread = 300;
+    FakeServer server;
+    server.Custom([](FakeServer::Peer& peer, std::string& failure) {
+        int a = 0;
+        int b = 0;
+        for (int i = 0; i < 2 * kLinesPerThread; ++i) {
+            std::string line;
+            if (!peer.ReadLine(line)) {
+                failure = "stream ended after " + std::to_string(i) + " lines";
+                return false;
+            }
+            // Each writer's lines arrive whole and in its own order.
+            const std::string expectA = "PRP " + std::to_string(a) + " MFN " + std::string(200, 'a');
+            const std::string expectB = "PRP " + std::to_string(b) + " MFN " + std::string(200, 'b');
+            if (line == expectA) {
+                ++a;
+            } else if (line == expectB) {
+                ++b;
+            } else {
+                failure = "mangled line: " + line.substr(0, 60);
+                return false;
+            }
+        }
+        return true;
+    });
+    server.Start();
+    RecordingConnection connection;
+    Aim(connection, server);
+    ASSERT_TRUE(connection.StartTransport());
+    ASSERT_TRUE(connection.WaitForEvent("connected"));
+    auto writer = [&connection](char fill) {
+        for (int i = 0; i < kLinesPerThread; ++i) {
+            const std::string line = "PRP " + std::to_string(i) + " MFN " + std::string(200, fill) + "\r\n";
+            connection.SendBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+        }
+    };
+    std::thread first(writer, 'a');
+    std::thread second(writer, 'b');
+    first.join();
+    second.join();
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+    connection.StopTransport();
+}
+
+TEST(TCPTransport, FollowsARedirectOnItsOwnThread)
+{
+    FakeServer second;
+    second.ExpectLine("VER 1 MSNP10 CVR0").Send("VER 1 MSNP10\r\n").WaitForClose();
+    // The redirect names the second server's port.
+    const std::string xfr = "XFR 1 NS 127.0.0.1:" + std::to_string(second.GetPort()) + " 0 127.0.0.1:1863\r\n";
+    FakeServer redirecting;
+    redirecting.ExpectLine("VER 1 MSNP10 CVR0").Send(xfr + "VER 9 stale\r\n").WaitForClose();
+    redirecting.Start();
+    second.Start();
+
+    RecordingConnection connection;
+    Aim(connection, redirecting);
+    connection.onConnected = [](RecordingConnection& self) {
+        const std::string line = "VER 1 MSNP10 CVR0\r\n";
+        self.SendBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+    };
+    connection.onPacket = [](RecordingConnection& self, MsnPacket& packet) {
+        if (packet.GetName() != "XFR")
+            return;
+        const MsnCommand& command = *packet.GetCommand();
+        const wxString target = command.GetParam(1);
+        const wxString host = target.BeforeFirst(':');
+        long port = 0;
+        target.AfterFirst(':').ToLong(&port);
+        self.SetHostPort(host, static_cast<int>(port));
+        self.GetTransport()->SetHostPort(host, static_cast<int>(port));
+        self.GetTransport()->Connect();
+    };
+    ASSERT_TRUE(connection.StartTransport());
+    ASSERT_TRUE(connection.WaitForEvent("packet VER 1 MSNP10"));
+    connection.StopTransport();
+    // What the old server sent after the redirect is not read.
+    EXPECT_EQ((std::vector<std::string>{"connected", "packet " + xfr.substr(0, xfr.size() - 2), "connected",
+                                        "packet VER 1 MSNP10", "closed"}),
+              connection.Events());
+    EXPECT_TRUE(redirecting.Finish()) << redirecting.Failures();
+    EXPECT_TRUE(second.Finish()) << second.Failures();
+}
+
+} // namespace
