@@ -35,6 +35,12 @@ void ExpectPresenceNames(const char* const* names)
         EXPECT_EQ(PresenceStatus::GetDisplayNameAt(i), wxString::FromUTF8(names[i])) << PresenceStatus::GetCode(i);
 }
 
+bool CopyFile(const wxString& from, const wxString& to)
+{
+    return wxFileName::Mkdir(wxFileName(to).GetPath(), 0700, wxPATH_MKDIR_FULL) && wxCopyFile(from, to) &&
+           ::chmod(to.utf8_str(), 0700) == 0;
+}
+
 // A scratch layout for one start-up: a home, a data home, and a working
 // directory with nothing in it.
 class StartupFolders
@@ -65,6 +71,14 @@ public:
         return run;
     }
 
+    // A run of a copy of this executable that has no catalogs beside it.
+    bool CopyOfProgram(guitest::ChildRun& run) const
+    {
+        run = Run();
+        run.executable = Path("bin/test_gui").ToStdString();
+        return CopyFile(guitest::SelfExecutable(), run.executable);
+    }
+
     void StoreLanguage(int language) const
     {
         wxFileName::Mkdir(DataFolder(), 0700, wxPATH_MKDIR_FULL);
@@ -77,12 +91,6 @@ public:
 int StoredLanguage(const StartupFolders& folders)
 {
     return GlobalSettings(folders.DataFolder() + "/globals").GetLanguage();
-}
-
-bool CopyFile(const wxString& from, const wxString& to)
-{
-    return wxFileName::Mkdir(wxFileName(to).GetPath(), 0700, wxPATH_MKDIR_FULL) && wxCopyFile(from, to) &&
-           ::chmod(to.utf8_str(), 0700) == 0;
 }
 
 } // namespace
@@ -187,11 +195,9 @@ TEST(AppStartup, CatalogsAreAlsoFoundBelowTheWorkingDirectory)
     WRENLIX_REQUIRE_DISPLAY();
     StartupFolders folders;
     folders.StoreLanguage(44);
-    // A copy of the program with no catalogs beside it...
-    guitest::ChildRun run = folders.Run();
-    run.executable = folders.Path("bin/test_gui").ToStdString();
-    ASSERT_TRUE(CopyFile(guitest::SelfExecutable(), run.executable));
-    // ...started where "./resource/lang" holds them.
+    // A copy of the program with no catalogs beside it, started where "./resource/lang" holds them.
+    guitest::ChildRun run;
+    ASSERT_TRUE(folders.CopyOfProgram(run));
     ASSERT_TRUE(CopyFile(WRENLIX_BINARY_DIR "/resource/lang/zh_CN/wrn.mo",
                          folders.Path("elsewhere/resource/lang/zh_CN/wrn.mo")));
     ASSERT_EQ(guitest::RunChild("AppStartupChild.Run", "chinese", run), 0);
@@ -202,9 +208,8 @@ TEST(AppStartup, WithoutCatalogsTheInterfaceStaysEnglishAndTheLanguageStaysStore
     WRENLIX_REQUIRE_DISPLAY();
     StartupFolders folders;
     folders.StoreLanguage(44);
-    guitest::ChildRun run = folders.Run();
-    run.executable = folders.Path("bin/test_gui").ToStdString();
-    ASSERT_TRUE(CopyFile(guitest::SelfExecutable(), run.executable));
+    guitest::ChildRun run;
+    ASSERT_TRUE(folders.CopyOfProgram(run));
     // The "english" scenario switches to 44 and back; without catalogs the
     // Chinese check inside it must fail, so use a scenario of its own.
     ASSERT_EQ(guitest::RunChild("AppStartupChild.NoCatalog", "no-catalog", run), 0);
