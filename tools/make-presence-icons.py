@@ -107,14 +107,20 @@ def message():
 
 def group_chat():
     img = blank()
-    # Two people: heads and shoulders, the one behind a shade darker.
-    disc(img, 10.5, 4.5, 3, "#7FA7D9", "#3F6596")
-    disc(img, 10.5, 14, 5, "#7FA7D9", "#3F6596")
-    disc(img, 5.5, 6.5, 3, "#3FB93F", "#1E7A1E")
-    disc(img, 5.5, 16, 5, "#3FB93F", "#1E7A1E")
+    # Two people, head and shoulders; the one in front has a white outline
+    # where it overlaps the one behind.
+    disc(img, 10.5, 3.5, 2.6, "#6F98CC", "#6F98CC")
+    disc(img, 10.5, 13.5, 4.6, "#6F98CC", "#6F98CC")
+    disc(img, 5.5, 5.5, 3.6, WHITE, WHITE)
+    disc(img, 5.5, 15.5, 6.2, WHITE, WHITE)
+    disc(img, 5.5, 5.5, 2.6, "#2E9E2E", "#2E9E2E")
+    disc(img, 5.5, 15.5, 5.2, "#2E9E2E", "#2E9E2E")
+    for y in range(15, SIZE):
+        img[y] = [None] * SIZE
+    # The outline only matters against the person behind.
     for y in range(SIZE):
         for x in range(SIZE):
-            if y > 14:
+            if img[y][x] == WHITE and (x < 7 or y < 3):
                 img[y][x] = None
     return img
 
