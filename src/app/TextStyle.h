@@ -1,0 +1,21 @@
+#pragma once
+// Conversions between the account settings' plain font and colour values
+// and the toolkit's objects, for the conversation views.
+//
+// Stored font codes: style 90 normal, 93 italic, 94 slanted; weight 90
+// normal, 91 light, 92 bold. The toolkit's own weight numbers differ (it
+// counts 100..900), so the weight is mapped both ways; any other stored
+// code reads as normal.
+#include "settings/AccountSettings.h"
+
+#include <wx/colour.h>
+#include <wx/font.h>
+
+// Point size, default family, style, weight, not underlined, face name
+// (empty: the default face), default encoding.
+wxFont MakeFont(const FontSpec& spec);
+FontSpec MakeFontSpec(const wxFont& font);
+
+// Opaque colour from the three components.
+wxColour MakeColour(const TextColour& colour);
+TextColour MakeTextColour(const wxColour& colour);
