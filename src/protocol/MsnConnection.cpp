@@ -90,9 +90,13 @@ bool MsnConnection::StartTransport()
     }
     created->SetServerType(serverType);
     created->SetHostPort(host, transportPort);
-    if (!created->Start())
-        return false;
+    // Stored before the thread runs: its first listener call may already
+    // send through it.
     transport = std::move(created);
+    if (!transport->Start()) {
+        transport.reset();
+        return false;
+    }
     return true;
 }
 

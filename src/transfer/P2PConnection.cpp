@@ -99,6 +99,7 @@ void P2PConnection::Report(TransferWorkerReport::Kind kind, uint64_t bytesDone,
 {
     TransferWorkerReport report;
     report.sessionId = m_plan.sessionId;
+    report.workerTag = m_plan.workerTag;
     report.kind = kind;
     report.reason = reason;
     report.bytesDone = bytesDone;

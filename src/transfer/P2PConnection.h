@@ -26,6 +26,8 @@
 struct DirectTransferPlan
 {
     uint32_t sessionId = 0;
+    // Copied into every report.
+    uint64_t workerTag = 0;
     // File to read (sender) or to write (receiver), in the file system's
     // encoding. The receiver truncates it; the engine created it at accept.
     std::string path;

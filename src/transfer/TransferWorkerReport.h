@@ -32,6 +32,9 @@ struct TransferWorkerReport
     };
 
     uint32_t sessionId = 0;
+    // Tells this worker's reports from those of an earlier worker of the
+    // same transfer.
+    uint64_t workerTag = 0;
     Kind kind = Kind::Progress;
     Reason reason = Reason::None;
     uint64_t bytesDone = 0;

@@ -2,6 +2,7 @@
 // loopback: connect outcomes, framing over real segments, stop and close,
 // bad input, redirects and concurrent writers.
 #include "net/MsnTransport.h"
+#include "net/TCPTransport.h"
 #include "protocol/MsnCommand.h"
 #include "protocol/MsnPacket.h"
 #include "protocol/OutCommands.h"
@@ -128,17 +129,21 @@ TEST(TCPTransport, StopWakesABlockedReadAndReportsClosed)
     EXPECT_TRUE(server.Finish()) << server.Failures();
 }
 
-TEST(TCPTransport, StopRightAfterStartEndsWithoutReading)
+TEST(TCPTransport, StopBeforeStartEndsWithoutConnectingOrReporting)
 {
-    FakeServer server;
-    server.Send("VER 1 MSNP10\r\n").Pause(200);
+    FakeServer server(300);
+    server.Send("VER 1 MSNP10\r\n");
     server.Start();
     RecordingConnection connection;
-    Aim(connection, server);
-    ASSERT_TRUE(connection.StartTransport());
-    connection.StopTransport();
-    for (const std::string& event : connection.Events())
-        EXPECT_EQ(std::string::npos, event.find("packet")) << event;
+    TCPTransport transport(&connection);
+    transport.SetHostPort("127.0.0.1", server.GetPort());
+    transport.Stop();
+    ASSERT_TRUE(transport.Start());
+    transport.Join();
+    EXPECT_TRUE(connection.Events().empty());
+    EXPECT_FALSE(transport.IsConnected());
+    server.Finish();
+    EXPECT_FALSE(server.HasConnection());
 }
 
 TEST(TCPTransport, DropsTheConnectionOnOversizedInput)

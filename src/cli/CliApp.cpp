@@ -1,0 +1,233 @@
+// wrenlix-cli: signs one account in, then reads commands on standard input
+// and prints what happens as JSON lines. Exit status: 0 after "quit" or the
+// end of input, 2 for a usage error, 3 when signing in fails (connect or
+// login), 4 when the connection breaks.
+#include <csignal>
+#include <cstdio>
+#include <deque>
+#include <memory>
+
+#include <wx/event.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/socket.h>
+#include <wx/timer.h>
+
+#include "cli/CliCommands.h"
+#include "cli/CliEventPrinter.h"
+#include "cli/CliOptions.h"
+#include "cli/PasswordInput.h"
+#include "cli/StdinReader.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSessionList.h"
+#include "settings/DataPaths.h"
+#include "settings/GlobalSettings.h"
+
+namespace {
+
+enum ExitStatus {
+    ExitOk = 0,
+    ExitUsage = 2,
+    ExitSignInFailed = 3,
+    ExitConnectionBroken = 4,
+};
+
+// Keep-alive and conversation sweep period.
+constexpr int kMinuteMilliseconds = 60 * 1000;
+
+// Runs the account: holds input lines until the sign-in is through, then
+// executes them in order; ends the event loop with the right status.
+class CliController : public wxEvtHandler
+{
+public:
+    CliController(MsnMessenger& messenger, CliEventPrinter& printer, wxEventLoopBase& loop)
+        : m_messenger(messenger), m_printer(printer), m_loop(loop),
+          m_context(messenger, printer, [this] { Finish(ExitOk); }), m_timer(this)
+    {
+        for (const CliModuleSetup& setup : GetCliModules())
+            setup(m_table, m_printer);
+        m_printer.SetStateListener([this](int state) { OnState(state); });
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            m_messenger.Ping();
+            m_messenger.GetSessions().SweepAll();
+        });
+    }
+
+    void OnLine(const wxString& line)
+    {
+        m_input.push_back(Input{Input::Line, line});
+        Drain();
+    }
+
+    void OnOverlongLine() { m_input.push_back(Input{Input::Overlong, wxString()}); Drain(); }
+
+    void OnEndOfInput()
+    {
+        m_input.push_back(Input{Input::End, wxString()});
+        Drain();
+    }
+
+    void Finish(int status)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_timer.Stop();
+        if (status == ExitOk && m_messenger.GetState() == MsnMessenger::StateSignedIn) {
+            m_messenger.SignOut();
+            m_printer.PrintState(MsnMessenger::StateSignedOut);
+        }
+        m_loop.Exit(status);
+    }
+
+private:
+    struct Input
+    {
+        enum Kind { Line, Overlong, End } kind;
+        wxString text;
+    };
+
+    void OnState(int state)
+    {
+        switch (state) {
+        case MsnMessenger::StateSignedIn:
+            m_signedIn = true;
+            m_timer.Start(kMinuteMilliseconds);
+            Drain();
+            break;
+        case MsnMessenger::StateConnectFailed:
+        case MsnMessenger::StateLoginFailed:
+            Finish(ExitSignInFailed);
+            break;
+        case MsnMessenger::StateConnectionBroken:
+            Finish(m_signedIn ? ExitConnectionBroken : ExitSignInFailed);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // Commands wait for the sign-in: a script may pipe them in at once.
+    void Drain()
+    {
+        while (m_signedIn && !m_finished && !m_input.empty()) {
+            Input input = m_input.front();
+            m_input.pop_front();
+            switch (input.kind) {
+            case Input::Line:
+                m_table.Execute(m_context, input.text);
+                break;
+            case Input::Overlong:
+                m_context.Error(wxT("line too long"));
+                break;
+            case Input::End:
+                Finish(ExitOk);
+                break;
+            }
+        }
+    }
+
+    MsnMessenger& m_messenger;
+    CliEventPrinter& m_printer;
+    wxEventLoopBase& m_loop;
+    CliCommandTable m_table;
+    CliContext m_context;
+    wxTimer m_timer;
+    std::deque<Input> m_input;
+    bool m_signedIn = false;
+    bool m_finished = false;
+};
+
+wxString ArgumentText(const char* arg)
+{
+    wxString text = wxString::FromUTF8(arg);
+    return text.empty() && *arg ? wxString(arg, wxConvLibc) : text;
+}
+
+int RunClient(const CliOptions& options, wxString password)
+{
+    DataPaths::PrepareDataFolder();
+    GlobalSettings globals(DataPaths::GetGlobalSettingsFile());
+    GlobalSettings::SetCurrent(&globals);
+    for (const auto& setting : options.settings)
+        globals.WriteString(setting.first, setting.second);
+
+    wxConsoleEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+
+    int status = ExitOk;
+    {
+        MsnMessenger messenger;
+        CliEventPrinter printer(messenger);
+        messenger.SetEventSink(&printer);
+        CliController controller(messenger, printer, loop);
+        StdinReader reader(&controller, StdinReader::Callbacks{
+                                            [&controller](const wxString& line) { controller.OnLine(line); },
+                                            [&controller] { controller.OnOverlongLine(); },
+                                            [&controller] { controller.OnEndOfInput(); },
+                                        });
+        reader.Start();
+
+        printer.PrintState(MsnMessenger::StateConnecting);
+        messenger.SignIn(options.account, password, options.status);
+        password.clear();
+
+        status = loop.Run();
+        reader.Stop();
+        // The messenger stops its connection before the printer goes.
+        messenger.SetEventSink(nullptr);
+    }
+    GlobalSettings::SetCurrent(nullptr);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A reader that went away must not kill the client mid-write.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    wxInitializer initializer(argc, argv);
+    if (!initializer.IsOk()) {
+        std::fputs("wrenlix-cli: cannot initialise wxWidgets\n", stderr);
+        return 1;
+    }
+    // Toolkit messages go to standard error, never into the JSON stream.
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+
+    std::vector<wxString> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(ArgumentText(argv[i]));
+    CliOptions options;
+    wxString error;
+    if (!ParseCliOptions(args, options, error)) {
+        std::fprintf(stderr, "wrenlix-cli: %s\n%s", static_cast<const char*>(error.utf8_str()),
+                     static_cast<const char*>(CliUsage().utf8_str()));
+        return ExitUsage;
+    }
+    if (options.help) {
+        std::fputs(CliUsage().utf8_str(), stdout);
+        return ExitOk;
+    }
+    if (!options.dataDir.empty()) {
+        wxFileName folder = wxFileName::DirName(options.dataDir);
+        folder.MakeAbsolute();
+        DataPaths::SetDataFolderOverride(folder.GetPath());
+    }
+
+    wxString password;
+    const bool havePassword = options.passwordFile.empty() ? ReadPasswordFromInput(password)
+                                                           : ReadPasswordFile(options.passwordFile, password);
+    if (!havePassword) {
+        std::fputs("wrenlix-cli: no password (use --password-file FILE or the first line of input)\n", stderr);
+        return ExitUsage;
+    }
+
+    wxSocketBase::Initialize();
+    const int status = RunClient(options, password);
+    wxSocketBase::Shutdown();
+    return status;
+}

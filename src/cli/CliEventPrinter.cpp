@@ -1,0 +1,162 @@
+#include "cli/CliEventPrinter.h"
+
+#include <cstdio>
+
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnGroup.h"
+#include "engine/MsnMessenger.h"
+
+CliEventPrinter::CliEventPrinter(MsnMessenger& messenger) : m_messenger(messenger)
+{
+    Bind(EVT_MSN_SIGNED_IN, [this](MsnEvent& event) {
+        PrintState(MsnMessenger::StateSignedIn);
+        JsonObject line = Event("signed_in");
+        line.Add("account", m_messenger.GetAccount());
+        line.Add("name", event.GetContact() ? event.GetContact()->GetName() : wxString());
+        Print(line);
+        if (m_stateListener)
+            m_stateListener(MsnMessenger::StateSignedIn);
+    });
+    auto failure = [this](int state) {
+        return [this, state](MsnEvent&) {
+            PrintState(state);
+            if (m_stateListener)
+                m_stateListener(state);
+        };
+    };
+    Bind(EVT_MSN_CONNECT_FAILED, failure(MsnMessenger::StateConnectFailed));
+    Bind(EVT_MSN_CONNECTION_BROKEN, failure(MsnMessenger::StateConnectionBroken));
+    Bind(EVT_MSN_LOGIN_FAILED, failure(MsnMessenger::StateLoginFailed));
+
+    Bind(EVT_MSN_CONTACT_LIST_READY, [this](MsnEvent&) { PrintContactList(); });
+    Bind(EVT_MSN_OWN_STATUS_CHANGED, [this](MsnEvent& event) {
+        Print(Event("own_status").Add("status", event.GetString()));
+    });
+    Bind(EVT_MSN_OWN_NAME_CHANGED, [this](MsnEvent& event) {
+        Print(Event("own_name").Add("name", event.GetString()));
+    });
+
+    auto contactChange = [this](const char* change) {
+        return [this, change](MsnEvent& event) { PrintContactChange(change, event.GetContact()); };
+    };
+    Bind(EVT_MSN_CONTACT_ADDED, contactChange("added"));
+    Bind(EVT_MSN_CONTACT_REMOVED, contactChange("removed"));
+    Bind(EVT_MSN_CONTACT_BLOCKED, contactChange("blocked"));
+    Bind(EVT_MSN_CONTACT_UNBLOCKED, contactChange("unblocked"));
+    Bind(EVT_MSN_CONTACT_NAME_CHANGED, contactChange("name"));
+    Bind(EVT_MSN_CONTACT_STATUS_CHANGED, contactChange("status"));
+    Bind(EVT_MSN_CONTACT_JOINED_GROUP, [this](MsnEvent& event) {
+        const wxString group = event.GetString();
+        PrintContactChange("joined_group", event.GetContact(), &group);
+    });
+    Bind(EVT_MSN_CONTACT_LEFT_GROUP, [this](MsnEvent& event) {
+        const wxString group = event.GetString();
+        PrintContactChange("left_group", event.GetContact(), &group);
+    });
+    Bind(EVT_MSN_ADDED_BY_CONTACT, [this](MsnEvent& event) {
+        if (!event.GetContact())
+            return;
+        Print(Event("added_by")
+                  .Add("address", event.GetContact()->GetAddress())
+                  .Add("name", event.GetContact()->GetName()));
+    });
+
+    Bind(EVT_MSN_GROUP_ADDED, [this](MsnEvent& event) { PrintGroupChange("added", event.GetString(), event.GetGroup()); });
+    Bind(EVT_MSN_GROUP_REMOVED,
+         [this](MsnEvent& event) { PrintGroupChange("removed", event.GetString(), event.GetGroup()); });
+    Bind(EVT_MSN_GROUP_RENAMED,
+         [this](MsnEvent& event) { PrintGroupChange("renamed", event.GetString(), event.GetGroup()); });
+}
+
+JsonObject CliEventPrinter::Event(const char* name)
+{
+    JsonObject object;
+    object.Add("event", name);
+    return object;
+}
+
+void CliEventPrinter::Print(const JsonObject& object)
+{
+    const std::string text = object.ToString();
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void CliEventPrinter::PrintError(const wxString& message)
+{
+    Print(Event("error").Add("message", message));
+}
+
+wxString CliEventPrinter::StateText(int state)
+{
+    switch (state) {
+    case MsnMessenger::StateIdle: return wxString();
+    case MsnMessenger::StateConnecting: return wxT("Connecting...");
+    case MsnMessenger::StateSignedIn: return wxT("Signed in");
+    case MsnMessenger::StateSignedOut: return wxT("Signed out");
+    case MsnMessenger::StateConnectFailed: return wxT("Can not connect to MSN server");
+    case MsnMessenger::StateConnectionBroken: return wxT("Connection is broken");
+    case MsnMessenger::StateLoginFailed: return wxT("Can not login MSN server");
+    }
+    return wxString();
+}
+
+void CliEventPrinter::PrintState(int state)
+{
+    Print(Event("state").Add("state", state).Add("text", StateText(state)));
+}
+
+JsonObject CliEventPrinter::DescribeContact(const MsnContact& contact)
+{
+    JsonObject object;
+    object.Add("address", contact.GetAddress())
+        .Add("name", contact.GetName())
+        .Add("nickname", contact.GetNickname())
+        .Add("id", contact.GetId())
+        .Add("lists", contact.GetLists())
+        .Add("groups", contact.GetGroups())
+        .Add("status", contact.GetStatus());
+    return object;
+}
+
+void CliEventPrinter::PrintContactList()
+{
+    std::vector<JsonObject> groups;
+    std::vector<JsonObject> contacts;
+    if (const MsnContactList* list = m_messenger.GetContactList()) {
+        for (const auto& group : list->GetGroups()) {
+            JsonObject object;
+            object.Add("id", group->GetId()).Add("name", group->GetName());
+            groups.push_back(object);
+        }
+        for (const auto& entry : list->GetContacts())
+            contacts.push_back(DescribeContact(*entry.second));
+    }
+    Print(Event("contact_list").Add("groups", groups).Add("contacts", contacts));
+}
+
+void CliEventPrinter::PrintContactChange(const char* change, const std::shared_ptr<MsnContact>& contact,
+                                         const wxString* group)
+{
+    if (!contact)
+        return;
+    JsonObject line = Event("contact");
+    line.Add("change", change)
+        .Add("address", contact->GetAddress())
+        .Add("name", contact->GetName())
+        .Add("nickname", contact->GetNickname())
+        .Add("status", contact->GetStatus())
+        .Add("lists", contact->GetLists())
+        .Add("groups", contact->GetGroups());
+    if (group)
+        line.Add("group", *group);
+    Print(line);
+}
+
+void CliEventPrinter::PrintGroupChange(const char* change, const wxString& id, const std::shared_ptr<MsnGroup>& group)
+{
+    Print(Event("group").Add("change", change).Add("id", id).Add("name", group ? group->GetName() : wxString()));
+}

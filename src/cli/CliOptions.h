@@ -1,0 +1,29 @@
+#pragma once
+// Command-line arguments of wrenlix-cli:
+//
+//   wrenlix-cli --account ADDRESS [--status CODE] [--data-dir DIR]
+//               [--set KEY=VALUE]... [--password-file FILE]
+//
+// The password never comes from the command line or the environment.
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+struct CliOptions
+{
+    wxString account;
+    wxString status = wxT("NLN");
+    // Empty: the per-user data folder.
+    wxString dataDir;
+    // Empty: standard input, or a prompt on a terminal.
+    wxString passwordFile;
+    // Program-wide settings written before signing in, in order.
+    std::vector<std::pair<wxString, wxString>> settings;
+    bool help = false;
+};
+
+// False with `error` set for a usage error.
+bool ParseCliOptions(const std::vector<wxString>& args, CliOptions& options, wxString& error);
+
+wxString CliUsage();

@@ -1,0 +1,627 @@
+#include "transfer/SessionTransfers.h"
+
+#include <sys/stat.h>
+
+#include <wx/filename.h>
+
+#include "engine/MsnEvent.h"
+#include "messages/Guid.h"
+#include "messages/P2PBuilders.h"
+#include "messages/P2PMessage.h"
+#include "messages/SLPBuilders.h"
+#include "messages/SLPMessage.h"
+#include "transfer/FileDescription.h"
+#include "transfer/P2PFileReceiver.h"
+#include "transfer/P2PFileSender.h"
+#include "transfer/ReceivedFileName.h"
+#include "transfer/TransferHost.h"
+#include "util/SystemHelpers.h"
+
+namespace {
+
+int g_defaultFirstPort = P2PConnection::kFirstPort;
+int g_defaultLastPort = P2PConnection::kLastPort;
+
+const wxString kTcpBridge = wxT("TCPv1");
+const wxString kNetId = wxT("-833614382");
+
+// A decimal session id field; 0 when missing or not a 32-bit number.
+uint32_t ParseSessionId(const wxString& text)
+{
+    unsigned long value = 0;
+    if (text.empty() || !text.ToULong(&value) || value > 0xFFFFFFFFul)
+        return 0;
+    return uint32_t(value);
+}
+
+// The text between the first "{" and the following "}"; the whole text
+// when there are no braces.
+wxString StripBraces(const wxString& text)
+{
+    const size_t open = text.find('{');
+    if (open == wxString::npos)
+        return text;
+    const size_t close = text.find('}', open + 1);
+    return close == wxString::npos ? text.Mid(open + 1) : text.Mid(open + 1, close - open - 1);
+}
+
+bool SameAddress(const wxString& a, const wxString& b)
+{
+    return a.CmpNoCase(b) == 0;
+}
+
+void AddCopiedFields(SLPMessage& slp, uint32_t sessionId)
+{
+    slp.AddField(wxT("SessionID"), wxString::Format("%u", sessionId));
+    slp.AddField(wxT("SChannelState"), wxT("0"));
+    slp.AddField(wxT("Capabilities-Flags"), wxT("1"));
+}
+
+} // namespace
+
+SessionTransfers::SessionTransfers(TransferHost& host, TransferTable::Clock clock)
+    : m_host(host), m_table(host, std::move(clock)), m_firstPort(g_defaultFirstPort), m_lastPort(g_defaultLastPort)
+{
+}
+
+SessionTransfers::~SessionTransfers()
+{
+    for (auto& entry : m_workers)
+        entry.second.connection->RequestStop();
+    for (auto& entry : m_workers)
+        entry.second.connection->Join();
+    m_workers.clear();
+    std::vector<std::shared_ptr<TransferRecord>> open;
+    for (const auto& entry : m_table.GetRecords())
+        open.push_back(entry.second);
+    for (const auto& record : open)
+        m_table.Discard(*record);
+}
+
+void SessionTransfers::SetDefaultListenPorts(int first, int last)
+{
+    g_defaultFirstPort = first;
+    g_defaultLastPort = last;
+}
+
+void SessionTransfers::SetListenPorts(int first, int last)
+{
+    m_firstPort = first;
+    m_lastPort = last;
+}
+
+// ---------------------------------------------------------------------------
+// Offers and answers from this side
+
+std::shared_ptr<TransferRecord> SessionTransfers::SendFile(const wxString& path)
+{
+    const wxString peer = m_host.GetFirstParticipant();
+    struct stat info{};
+    if (peer.empty() || stat(path.fn_str(), &info) != 0 || !S_ISREG(info.st_mode) || access(path.fn_str(), R_OK) != 0)
+        return nullptr;
+
+    auto record = std::make_shared<TransferRecord>();
+    record->sending = true;
+    record->peer = peer;
+    record->sessionId = m_table.NewSessionId();
+    record->callId = NewGuid();
+    record->path = wxFileName(path).GetFullPath();
+    record->fileName = wxFileName(path).GetFullName();
+    record->totalSize = uint64_t(info.st_size);
+
+    auto slp = BuildSLP(kSlpInvite, kSlpSessionRequestBody, peer, m_host.GetAccount(), NewSLPVia(), 0,
+                        WireCallId(*record));
+    slp->AddField(wxT("EUF-GUID"), kFileTransferEufGuid);
+    slp->AddField(wxT("AppID"), wxT("2"));
+    slp->AddField(wxT("SessionID"), record->GetKey());
+    slp->AddField(wxT("SChannelState"), wxT("0"));
+    slp->AddField(wxT("Capabilities-Flags"), wxT("1"));
+    slp->AddField(wxT("Context"), file_description::Encode(record->fileName, record->totalSize));
+    SendSlp(peer, 0, std::move(slp));
+
+    m_table.Add(record);
+    m_table.PostRecordEvent(EVT_MSN_FILE_INVITE_SENT, *record);
+    return record;
+}
+
+bool SessionTransfers::AcceptTransfer(const std::shared_ptr<TransferRecord>& record, const wxString& chosenPath)
+{
+    if (!record || record->sending || record->state != TransferState::Offered
+        || m_table.Find(record->sessionId) != record)
+        return false;
+    wxString path;
+    if (chosenPath.empty())
+        path = CreateFreeFile(m_host.GetReceivedFilesFolder(), record->fileName);
+    else if (CreateChosenFile(chosenPath))
+        path = chosenPath;
+    if (path.empty()) {
+        AnswerOffer(*record, kSlpDecline);
+        m_table.Fail(*record);
+        return false;
+    }
+    record->path = path;
+    record->createdDestination = true;
+    record->state = TransferState::Accepted;
+    AnswerOffer(*record, kSlpAccept);
+    return true;
+}
+
+void SessionTransfers::DeclineTransfer(const std::shared_ptr<TransferRecord>& record)
+{
+    if (!record || record->sending || record->state != TransferState::Offered
+        || m_table.Find(record->sessionId) != record)
+        return;
+    AnswerOffer(*record, kSlpDecline);
+    record->cancelled = true;
+    m_table.Discard(*record);
+}
+
+void SessionTransfers::CancelTransfer(const std::shared_ptr<TransferRecord>& record)
+{
+    if (!record || record->IsFinished() || m_table.Find(record->sessionId) != record)
+        return;
+    if (!record->sending && record->state == TransferState::Offered) {
+        DeclineTransfer(record);
+        return;
+    }
+    record->cancelled = true;
+    const bool workerTellsPeer = record->direct && HasWorker(record->sessionId);
+    // Joined here, before the partial file goes, so the worker cannot
+    // create it again behind our back.
+    StopWorker(record->sessionId);
+    if (!workerTellsPeer)
+        SendByeOnSwitchboard(*record);
+    m_table.Discard(*record);
+}
+
+// ---------------------------------------------------------------------------
+// Received packets
+
+void SessionTransfers::OnP2PMessage(const MsnMessage& message)
+{
+    if (message.GetKind() != MessageKind::P2P)
+        return;
+    const auto& packet = static_cast<const P2PMessage&>(message);
+    if (!SameAddress(packet.GetDestination(), m_host.GetAccount()))
+        return;
+    const wxString& sender = message.GetSender();
+    switch (packet.GetFlags()) {
+    case kP2PFlagFileData:
+        OnDataMessage(packet, sender);
+        return;
+    case kP2PFlagSlp:
+        break;
+    default:
+        return; // acknowledgements, ignorable packets, anything unknown
+    }
+    std::unique_ptr<P2PMessage> whole = P2PReassembler::IsPart(packet) ? m_reassembler.Add(packet) : packet.Clone();
+    if (whole && whole->ParseSLP())
+        Dispatch(*whole, sender);
+}
+
+void SessionTransfers::OnP2PAcknowledged(const MsnMessage& message)
+{
+    if (message.GetKind() != MessageKind::P2P)
+        return;
+    const auto& packet = static_cast<const P2PMessage&>(message);
+    if (packet.GetFlags() != kP2PFlagFileData)
+        return;
+    if (auto record = m_table.Find(packet.GetSessionId()); record && record->sending)
+        SendNextChunk(*record);
+}
+
+void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender)
+{
+    SendAck(packet, sender.empty() ? m_host.GetFirstParticipant() : sender);
+    const SLPMessage& slp = *packet.GetSLP();
+    const wxString& start = slp.GetStartLine();
+    const wxString type = slp.GetHeader(wxT("Content-Type")).Strip(wxString::both);
+    if (start.Contains(wxT("INVITE MSNMSGR"))) {
+        if (type == kSlpSessionRequestBody) {
+            if (slp.GetField(wxT("EUF-GUID")).CmpNoCase(kFileTransferEufGuid) == 0)
+                OnFileInvite(packet, sender);
+        } else if (type == kSlpTransportRequestBody) {
+            OnTransferRequest(packet, sender);
+        } else if (type == kSlpTransportResponseBody) {
+            OnTransferResponse(packet, sender);
+        }
+    } else if (start.Contains(wxT("MSNSLP/1.0 200 OK"))) {
+        if (type == kSlpSessionRequestBody)
+            OnSessionAccepted(packet, sender);
+        else if (type == kSlpTransportResponseBody)
+            OnTransferResponse(packet, sender);
+    } else if (start.Contains(wxT("BYE MSNMSGR")) || start.Contains(wxT("MSNSLP/1.0 603 Decline"))) {
+        OnSessionClosed(packet, sender);
+    }
+}
+
+std::shared_ptr<TransferRecord> SessionTransfers::FindFromPeer(uint32_t sessionId, const wxString& sender) const
+{
+    auto record = m_table.Find(sessionId);
+    if (record && !sender.empty() && !SameAddress(sender, record->peer))
+        return nullptr;
+    return record;
+}
+
+void SessionTransfers::OnFileInvite(const P2PMessage& packet, const wxString& sender)
+{
+    const SLPMessage& slp = *packet.GetSLP();
+    const uint32_t sessionId = ParseSessionId(slp.GetField(wxT("SessionID")));
+    wxString offeredName;
+    uint64_t size = 0;
+    // An existing transfer is never replaced by a second offer.
+    if (sessionId == 0 || m_table.Find(sessionId)
+        || !file_description::Decode(slp.GetField(wxT("Context")), offeredName, size))
+        return;
+    auto record = std::make_shared<TransferRecord>();
+    record->sending = false;
+    record->peer = sender.empty() ? m_host.GetFirstParticipant() : sender;
+    record->sessionId = sessionId;
+    record->callId = slp.GetHeader(wxT("Call-ID"));
+    record->fileName = SanitizeReceivedFileName(offeredName);
+    record->totalSize = size;
+    record->storedMessage = packet.Clone();
+    m_table.Add(record);
+    m_table.PostRecordEvent(EVT_MSN_FILE_INVITE_RECEIVED, *record);
+}
+
+void SessionTransfers::OnSessionAccepted(const P2PMessage& packet, const wxString& sender)
+{
+    const SLPMessage& slp = *packet.GetSLP();
+    auto record = FindFromPeer(ParseSessionId(slp.GetField(wxT("SessionID"))), sender);
+    if (!record || !record->sending || record->state != TransferState::Offered)
+        return;
+    record->storedMessage = packet.Clone();
+    record->state = TransferState::Accepted;
+    // The direct connection is proposed even when this side will not use
+    // one; the answer then only decides that the switchboard carries it.
+    auto request = BuildSLPReply(record->peer, m_host.GetAccount(), slp, kSlpInvite, kSlpTransportRequestBody);
+    const wxString kind = ConnectionKind();
+    request->AddField(wxT("Bridges"), kTcpBridge);
+    request->AddField(wxT("NetID"), kNetId);
+    request->AddField(wxT("Conn-Type"), kind);
+    request->AddField(wxT("TCP-Conn-Type"), kind);
+    request->AddField(wxT("UPnPNat"), wxT("false"));
+    request->AddField(wxT("ICF"), wxT("false"));
+    SendSlp(record->peer, packet.GetSessionId(), std::move(request));
+}
+
+void SessionTransfers::OnTransferRequest(const P2PMessage& packet, const wxString& sender)
+{
+    const SLPMessage& slp = *packet.GetSLP();
+    auto record = FindFromPeer(ParseSessionId(slp.GetField(wxT("SessionID"))), sender);
+    const wxString peer = record ? record->peer : (sender.empty() ? m_host.GetFirstParticipant() : sender);
+    auto answer = BuildSLPReply(peer, m_host.GetAccount(), slp, kSlpAccept, kSlpTransportResponseBody);
+
+    bool listening = false;
+    if (record && record->state == TransferState::Accepted && !HasWorker(record->sessionId) && DirectAllowed()
+        && slp.GetField(wxT("Bridges")).Contains(kTcpBridge) && !LocalAddress().empty()) {
+        const TransferNonce nonce = NewTransferNonce();
+        P2PConnection* worker = CreateWorker(*record, nonce);
+        const int port = worker->Listen(m_firstPort, m_lastPort);
+        if (port > 0) {
+            AddListeningFields(*answer, port, nonce);
+            listening = true;
+        } else {
+            StopWorker(record->sessionId);
+        }
+    }
+    if (!listening) {
+        answer->AddField(wxT("Bridge"), kTcpBridge);
+        answer->AddField(wxT("Listening"), wxT("false"));
+        answer->AddField(wxT("Nonce"), kEmptyNonceGuid);
+    }
+    SendSlp(peer, packet.GetSessionId(), std::move(answer));
+    // The wait for the peer runs on the worker's thread, so the
+    // conversation goes on meanwhile.
+    if (listening && !StartWorker(record->sessionId) && record->sending)
+        StartSwitchboardPath(*record);
+}
+
+void SessionTransfers::OnTransferResponse(const P2PMessage& packet, const wxString& sender)
+{
+    const SLPMessage& slp = *packet.GetSLP();
+    uint32_t sessionId = ParseSessionId(slp.GetField(wxT("SessionID")));
+    if (sessionId == 0)
+        sessionId = m_table.FindSessionIdByCallId(StripBraces(slp.GetHeader(wxT("Call-ID"))));
+    auto record = FindFromPeer(sessionId, sender);
+    // Once a data path is chosen, later answers change nothing.
+    if (!record || record->state != TransferState::Accepted || HasWorker(sessionId))
+        return;
+
+    TransferNonce nonce{};
+    const bool peerListens = slp.GetField(wxT("Listening")).CmpNoCase(wxT("true")) == 0;
+    long port = 0;
+    if (peerListens && DirectAllowed() && ParseTransferNonce(slp.GetField(wxT("Nonce")), nonce) && !IsZeroNonce(nonce)
+        && slp.GetField(wxT("IPv4Internal-Port")).ToLong(&port) && port > 0 && port <= 65535) {
+        P2PConnection* worker = CreateWorker(*record, nonce);
+        worker->SetPeer(std::string(slp.GetField(wxT("IPv4Internal-Addrs")).utf8_str()), int(port));
+        if (StartWorker(sessionId) || !record->sending)
+            return;
+        StartSwitchboardPath(*record);
+        return;
+    }
+    if (!record->sending)
+        return; // the data comes through the switchboard, or the sender listens
+
+    // The receiver cannot be reached: offer to be reached instead, once.
+    if (DirectAllowed() && !record->reverseTried && !LocalAddress().empty()) {
+        record->reverseTried = true;
+        const TransferNonce ownNonce = NewTransferNonce();
+        P2PConnection* worker = CreateWorker(*record, ownNonce);
+        const int listenPort = worker->Listen(m_firstPort, m_lastPort);
+        if (listenPort > 0) {
+            auto offer = BuildSLP(kSlpInvite, kSlpTransportResponseBody, record->peer, m_host.GetAccount(),
+                                  NewSLPVia(), 0, WireCallId(*record));
+            AddCopiedFields(*offer, sessionId);
+            AddListeningFields(*offer, listenPort, ownNonce);
+            SendSlp(record->peer, 0, std::move(offer));
+            if (StartWorker(sessionId))
+                return;
+        } else {
+            StopWorker(sessionId);
+        }
+    }
+    StartSwitchboardPath(*record);
+}
+
+void SessionTransfers::OnSessionClosed(const P2PMessage& packet, const wxString& sender)
+{
+    auto record = FindFromPeer(ParseSessionId(packet.GetSLP()->GetField(wxT("SessionID"))), sender);
+    if (!record)
+        return;
+    StopWorker(record->sessionId);
+    m_table.Finish(*record);
+}
+
+void SessionTransfers::OnDataMessage(const P2PMessage& packet, const wxString& sender)
+{
+    auto record = FindFromPeer(packet.GetSessionId(), sender);
+    if (!record || record->sending || record->direct)
+        return;
+    if (record->state == TransferState::Accepted) {
+        // The sender chose the switchboard: a direct connection still being
+        // waited for must not open the file any more.
+        StopWorker(record->sessionId);
+        m_table.PostStarted(*record);
+    }
+    if (record->state != TransferState::Transferring)
+        return;
+    switch (m_table.WriteChunk(*record, packet)) {
+    case TransferTable::ChunkResult::Error:
+        FailTransfer(*record, true);
+        return;
+    case TransferTable::ChunkResult::More:
+        m_table.ReportProgress(*record, packet.GetLength());
+        return;
+    case TransferTable::ChunkResult::Last:
+        m_table.ReportProgress(*record, packet.GetLength());
+        SendAck(packet, record->peer);
+        m_table.Finish(*record);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Switchboard data path
+
+void SessionTransfers::StartSwitchboardPath(TransferRecord& record)
+{
+    if (record.state != TransferState::Accepted)
+        return;
+    m_table.PostStarted(record);
+    SendNextChunk(record);
+}
+
+void SessionTransfers::SendNextChunk(TransferRecord& record)
+{
+    if (record.state != TransferState::Transferring || record.direct || record.cancelled)
+        return;
+    std::vector<uint8_t> chunk;
+    const TransferTable::ChunkResult result = m_table.ReadChunk(record, chunk);
+    if (result == TransferTable::ChunkResult::Error) {
+        FailTransfer(record, true);
+        return;
+    }
+    const uint64_t offset = record.bytesDone - chunk.size();
+    m_host.SendP2P(MakeDataMessage(record.peer, record.sessionId, record.baseIdentifier, offset, record.totalSize,
+                                   chunk.data(), uint32_t(chunk.size())));
+    // The next chunk goes when the switchboard acknowledges this one.
+    if (result == TransferTable::ChunkResult::Last)
+        m_table.Finish(record);
+    else
+        m_table.ReportProgress(record, chunk.size());
+}
+
+void SessionTransfers::FailTransfer(TransferRecord& record, bool tellPeer)
+{
+    StopWorker(record.sessionId);
+    if (tellPeer)
+        SendByeOnSwitchboard(record);
+    m_table.Fail(record);
+}
+
+// ---------------------------------------------------------------------------
+// Messages out
+
+void SessionTransfers::SendByeOnSwitchboard(TransferRecord& record)
+{
+    std::unique_ptr<SLPMessage> bye;
+    if (record.storedMessage && record.storedMessage->GetSLP()) {
+        bye = BuildSLPReply(record.peer, m_host.GetAccount(), *record.storedMessage->GetSLP(), kSlpBye,
+                            kSlpSessionRequestBody);
+    } else {
+        bye = BuildSLP(kSlpBye, kSlpSessionRequestBody, record.peer, m_host.GetAccount(), NewSLPVia(), 0,
+                       WireCallId(record));
+        AddCopiedFields(*bye, record.sessionId);
+    }
+    SendSlp(record.peer, 0, std::move(bye));
+}
+
+void SessionTransfers::AnswerOffer(TransferRecord& record, const wxString& method)
+{
+    if (!record.storedMessage || !record.storedMessage->GetSLP())
+        return;
+    SendSlp(record.peer, record.storedMessage->GetSessionId(),
+            BuildSLPReply(record.peer, m_host.GetAccount(), *record.storedMessage->GetSLP(), method,
+                          kSlpSessionRequestBody));
+}
+
+void SessionTransfers::SendSlp(const wxString& peer, uint32_t sessionId, std::unique_ptr<SLPMessage> slp)
+{
+    if (slp)
+        m_host.SendP2P(MakeSLPCarrier(peer, sessionId, std::move(slp)));
+}
+
+void SessionTransfers::SendAck(const P2PMessage& received, const wxString& peer)
+{
+    m_host.SendP2P(MakeAck(peer, received));
+}
+
+void SessionTransfers::AddListeningFields(SLPMessage& slp, int port, const TransferNonce& nonce) const
+{
+    const wxString kind = ConnectionKind();
+    slp.AddField(wxT("Bridge"), kTcpBridge);
+    slp.AddField(wxT("Listening"), wxT("true"));
+    slp.AddField(wxT("Conn-Type"), kind);
+    slp.AddField(wxT("TCP-Conn-Type"), kind);
+    slp.AddField(wxT("IPv4Internal-Addrs"), LocalAddress());
+    slp.AddField(wxT("IPv4Internal-Port"), wxString::Format("%d", port));
+    // A fresh nonce per offer: only the peer that read it from this
+    // message can complete the handshake.
+    slp.AddField(wxT("Nonce"), FormatTransferNonce(nonce));
+}
+
+// ---------------------------------------------------------------------------
+// Workers
+
+P2PConnection* SessionTransfers::CreateWorker(TransferRecord& record, const TransferNonce& nonce)
+{
+    StopWorker(record.sessionId);
+    DirectTransferPlan plan;
+    plan.sessionId = record.sessionId;
+    plan.workerTag = m_nextWorkerTag++;
+    plan.path = std::string(record.path.fn_str());
+    plan.totalSize = record.totalSize;
+    plan.baseIdentifier = RandomId();
+    plan.byeFrame = BuildDirectBye(record);
+    plan.nonce = nonce;
+    plan.acceptTimeoutMs = m_acceptTimeoutMs;
+    Worker& worker = m_workers[record.sessionId];
+    worker.tag = plan.workerTag;
+    if (record.sending)
+        worker.connection = std::make_unique<P2PFileSender>(std::move(plan), this);
+    else
+        worker.connection = std::make_unique<P2PFileReceiver>(std::move(plan), this);
+    return worker.connection.get();
+}
+
+bool SessionTransfers::StartWorker(uint32_t sessionId)
+{
+    auto found = m_workers.find(sessionId);
+    if (found == m_workers.end())
+        return false;
+    if (found->second.connection->StartThread())
+        return true;
+    m_workers.erase(found);
+    return false;
+}
+
+void SessionTransfers::StopWorker(uint32_t sessionId)
+{
+    auto found = m_workers.find(sessionId);
+    if (found == m_workers.end())
+        return;
+    found->second.connection->RequestStop();
+    found->second.connection->Join();
+    m_workers.erase(found);
+}
+
+std::vector<uint8_t> SessionTransfers::BuildDirectBye(const TransferRecord& record) const
+{
+    auto bye = BuildSLP(kSlpBye, kSlpSessionCloseBody, record.peer, m_host.GetAccount(), kDirectByeVia, 0,
+                        WireCallId(record));
+    AddCopiedFields(*bye, record.sessionId);
+    auto packet = MakeSLPCarrier(record.peer, 0, std::move(bye));
+    ByteBuffer framed;
+    packet->SerializeFramed(framed);
+    return framed.ToVector();
+}
+
+void SessionTransfers::OnWorkerReport(const TransferWorkerReport& report)
+{
+    CallAfter([this, report] { HandleWorkerReport(report); });
+}
+
+void SessionTransfers::HandleWorkerReport(const TransferWorkerReport& report)
+{
+    using Kind = TransferWorkerReport::Kind;
+    using Reason = TransferWorkerReport::Reason;
+    auto worker = m_workers.find(report.sessionId);
+    if (worker == m_workers.end() || worker->second.tag != report.workerTag)
+        return; // from a worker already stopped and dropped
+    if (report.kind == Kind::Ended) {
+        worker->second.connection->Join();
+        m_workers.erase(worker);
+        return;
+    }
+    auto record = m_table.Find(report.sessionId);
+    if (!record)
+        return;
+    switch (report.kind) {
+    case Kind::Connected:
+        record->direct = true;
+        if (record->state == TransferState::Accepted)
+            m_table.PostStarted(*record);
+        break;
+    case Kind::Progress:
+        if (report.bytesDone > record->bytesDone) {
+            const uint64_t moved = report.bytesDone - record->bytesDone;
+            record->bytesDone = report.bytesDone;
+            m_table.ReportProgress(*record, moved);
+        }
+        break;
+    case Kind::Completed:
+        record->bytesDone = report.bytesDone;
+        m_table.Finish(*record);
+        break;
+    case Kind::Failed:
+        record->bytesDone = report.bytesDone;
+        // A broken connection may have kept the peer from hearing anything.
+        if (report.reason == Reason::ConnectionLost)
+            SendByeOnSwitchboard(*record);
+        m_table.Fail(*record);
+        break;
+    case Kind::DirectFailed:
+        record->direct = false;
+        if (record->sending)
+            StartSwitchboardPath(*record);
+        break;
+    case Kind::Ended:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Settings and addresses
+
+bool SessionTransfers::DirectAllowed() const
+{
+    return m_host.DirectTransfersEnabled();
+}
+
+wxString SessionTransfers::LocalAddress() const
+{
+    wxString local = m_host.GetLocalIP();
+    return local.empty() ? GetLocalIPAddress() : local;
+}
+
+wxString SessionTransfers::ConnectionKind() const
+{
+    return m_host.GetClientIP() == LocalAddress() ? wxT("Direct-Connect") : wxT("IP-Restrict-NAT");
+}
+
+wxString SessionTransfers::WireCallId(const TransferRecord& record)
+{
+    return record.callId.StartsWith(wxT("{")) ? record.callId : wxT("{") + record.callId + wxT("}");
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The file transfers of one conversation: the MSNSLP dialogue (offer,
+// acceptance, refusal, cancellation), the agreement on a direct
+// connection, the direct-connection workers, and the fallback that sends
+// the file through the switchboard one chunk per acknowledgement.
+//
+// Threads: every public function runs on the owner thread, including the
+// P2P callbacks (the session hands received packets over on that thread).
+// Workers report from their own threads through OnWorkerReport, which
+// queues the report onto the owner thread; this object outlives every
+// worker (its destructor stops and joins them first), so a queued report
+// never reaches a handler that is gone.
+//
+// Received P2P packets count only when their "P2P-Dest" is the user's own
+// passport (switchboards relay them to every participant), and packets of
+// a known transfer only when they come from that transfer's peer.
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "engine/MsnSession.h"
+#include "messages/P2PReassembler.h"
+#include "transfer/DirectHandshake.h"
+#include "transfer/TransferTable.h"
+#include "transfer/TransferWorkerReport.h"
+
+class P2PConnection;
+class P2PMessage;
+class SLPMessage;
+class TransferHost;
+
+class SessionTransfers : public wxEvtHandler, public SessionP2PHandler, public TransferWorkerSink
+{
+public:
+    explicit SessionTransfers(TransferHost& host, TransferTable::Clock clock = TransferTable::Clock());
+    // Stops and joins every worker; unfinished transfers end silently and
+    // leave no partial received file.
+    ~SessionTransfers() override;
+
+    SessionTransfers(const SessionTransfers&) = delete;
+    SessionTransfers& operator=(const SessionTransfers&) = delete;
+
+    // Ports tried when this side listens, for every conversation created
+    // afterwards (2899-2909 unless changed; tests pick their own).
+    static void SetDefaultListenPorts(int first, int last);
+    void SetListenPorts(int first, int last);
+    // How long a listening side waits for the peer (5 seconds).
+    void SetAcceptTimeoutMs(int milliseconds) { m_acceptTimeoutMs = milliseconds; }
+
+    // --- Views and commands ---
+
+    // Offers the file to the conversation's first participant. Null (and
+    // nothing sent) when the file cannot be opened for reading.
+    std::shared_ptr<TransferRecord> SendFile(const wxString& path);
+    // Accepts an incoming offer into `chosenPath` (used as given; an
+    // existing file there is replaced), or, when it is empty, into the
+    // received-files folder under the first free name. A destination that
+    // cannot be created declines the offer and fails the transfer.
+    bool AcceptTransfer(const std::shared_ptr<TransferRecord>& record, const wxString& chosenPath = wxString());
+    void DeclineTransfer(const std::shared_ptr<TransferRecord>& record);
+    // Ends an unfinished transfer from this side: its worker is stopped
+    // (and sends BYE on the direct connection), otherwise BYE goes on the
+    // switchboard; a partial received file is removed. No event follows.
+    void CancelTransfer(const std::shared_ptr<TransferRecord>& record);
+
+    TransferTable& GetTable() { return m_table; }
+    std::shared_ptr<TransferRecord> Find(const wxString& key) const { return m_table.Find(key); }
+    size_t GetWorkerCount() const { return m_workers.size(); }
+
+    // --- SessionP2PHandler ---
+    void OnP2PMessage(const MsnMessage& message) override;
+    void OnP2PAcknowledged(const MsnMessage& message) override;
+
+    // --- TransferWorkerSink (worker threads) ---
+    void OnWorkerReport(const TransferWorkerReport& report) override;
+
+private:
+    struct Worker
+    {
+        std::unique_ptr<P2PConnection> connection;
+        uint64_t tag = 0;
+    };
+
+    void Dispatch(const P2PMessage& packet, const wxString& sender);
+    void OnFileInvite(const P2PMessage& packet, const wxString& sender);
+    void OnSessionAccepted(const P2PMessage& packet, const wxString& sender);
+    void OnTransferRequest(const P2PMessage& packet, const wxString& sender);
+    void OnTransferResponse(const P2PMessage& packet, const wxString& sender);
+    void OnSessionClosed(const P2PMessage& packet, const wxString& sender);
+    void OnDataMessage(const P2PMessage& packet, const wxString& sender);
+    void HandleWorkerReport(const TransferWorkerReport& report);
+
+    // The record of `sessionId` when `sender` is its peer (or unknown).
+    std::shared_ptr<TransferRecord> FindFromPeer(uint32_t sessionId, const wxString& sender) const;
+
+    void StartSwitchboardPath(TransferRecord& record);
+    void SendNextChunk(TransferRecord& record);
+    // Tells the peer over the switchboard (unless told is false) and ends
+    // the transfer as failed.
+    void FailTransfer(TransferRecord& record, bool tellPeer);
+    void SendByeOnSwitchboard(TransferRecord& record);
+    // The reply to the stored offer or acceptance.
+    void AnswerOffer(TransferRecord& record, const wxString& method);
+    void SendSlp(const wxString& peer, uint32_t sessionId, std::unique_ptr<SLPMessage> slp);
+    void SendAck(const P2PMessage& received, const wxString& peer);
+    // Adds the listening fields ("Bridge" ... "Nonce") of a direct offer.
+    void AddListeningFields(SLPMessage& slp, int port, const TransferNonce& nonce) const;
+
+    // A worker for the record (replacing any earlier one); not started.
+    P2PConnection* CreateWorker(TransferRecord& record, const TransferNonce& nonce);
+    // Runs it; false (and the worker dropped) when the thread cannot start.
+    bool StartWorker(uint32_t sessionId);
+    void StopWorker(uint32_t sessionId);
+    bool HasWorker(uint32_t sessionId) const { return m_workers.count(sessionId) > 0; }
+    std::vector<uint8_t> BuildDirectBye(const TransferRecord& record) const;
+
+    bool DirectAllowed() const;
+    wxString LocalAddress() const;
+    wxString ConnectionKind() const;
+    // The record's Call-ID as sent on the wire (with braces).
+    static wxString WireCallId(const TransferRecord& record);
+
+    TransferHost& m_host;
+    TransferTable m_table;
+    P2PReassembler m_reassembler;
+    std::map<uint32_t, Worker> m_workers;
+    uint64_t m_nextWorkerTag = 1;
+    int m_firstPort;
+    int m_lastPort;
+    int m_acceptTimeoutMs = 5000;
+};

@@ -1,0 +1,11 @@
+#include "transfer/TransferRecord.h"
+
+#include "messages/P2PMessage.h"
+
+TransferRecord::TransferRecord() = default;
+TransferRecord::~TransferRecord() = default;
+
+wxString TransferRecord::GetKey() const
+{
+    return wxString::Format("%u", sessionId);
+}

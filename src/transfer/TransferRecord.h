@@ -1,0 +1,79 @@
+#pragma once
+// One file transfer, in either direction, from the offer to its end.
+// Created by the conversation's SessionTransfers, shared with the views
+// through the transfer events (std::shared_ptr), and read and written on
+// the owner thread only: a direct-transfer worker works on its own copies
+// and reports back with queued calls, so no field here is shared with
+// another thread.
+#include <cstdint>
+#include <memory>
+
+#include <wx/file.h>
+#include <wx/string.h>
+
+class P2PMessage;
+
+enum class TransferState
+{
+    Offered,      // offer sent or received; no answer yet
+    Accepted,     // the offer was accepted; the data path is being agreed
+    Transferring, // data moves (direct connection or switchboard)
+    Completed,
+    Failed,       // declined, cancelled, refused, broken or unreadable
+};
+
+// Always held by std::shared_ptr (std::make_shared).
+class TransferRecord : public std::enable_shared_from_this<TransferRecord>
+{
+public:
+    TransferRecord();
+    ~TransferRecord();
+
+    TransferRecord(const TransferRecord&) = delete;
+    TransferRecord& operator=(const TransferRecord&) = delete;
+
+    // Decimal session id: the key of the transfer in events and commands.
+    wxString GetKey() const;
+    bool IsFinished() const { return state == TransferState::Completed || state == TransferState::Failed; }
+
+    bool sending = false;
+    // The other party (the sender of the offer, or the one it went to).
+    wxString peer;
+    uint32_t sessionId = 0;
+    // Call-ID of the offer: without braces for own offers, as received
+    // (with braces) for incoming ones.
+    wxString callId;
+    // Identifier of every switchboard data packet this side sends.
+    uint32_t baseIdentifier = 0;
+    // Name and extension only; for incoming offers already reduced to a
+    // name that is safe to create in a folder.
+    wxString fileName;
+    // The file being sent, or the destination of a received file (set when
+    // the offer is accepted).
+    wxString path;
+    uint64_t totalSize = 0;
+    uint64_t bytesDone = 0;
+    TransferState state = TransferState::Offered;
+    // Set by a cancel from this side.
+    bool cancelled = false;
+    // The data goes over a direct connection (set once it is up).
+    bool direct = false;
+    // This (sending) side already offered to listen itself after the
+    // receiver could not.
+    bool reverseTried = false;
+    // This side created the destination file; it is removed again when
+    // the transfer does not complete.
+    bool createdDestination = false;
+
+    // Progress bookkeeping: events go out at most once a second and carry
+    // the bytes since the previous one and their rate.
+    int64_t lastReportMs = 0;
+    uint64_t bytesSinceReport = 0;
+    // Rate of the last progress event, bytes per second.
+    uint64_t lastRate = 0;
+
+    // The offer (incoming) or its acceptance (own offers), kept to answer.
+    std::unique_ptr<P2PMessage> storedMessage;
+    // Open while the switchboard path reads or writes the file.
+    wxFile file;
+};

@@ -1,0 +1,187 @@
+#include "transfer/TransferTable.h"
+
+#include <chrono>
+#include <random>
+
+#include <wx/filename.h>
+#include <wx/log.h>
+
+#include "engine/MsnEvent.h"
+#include "messages/Guid.h"
+#include "messages/P2PBuilders.h"
+#include "messages/P2PMessage.h"
+#include "transfer/TransferHost.h"
+
+namespace {
+
+int64_t SteadyMilliseconds()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TransferTable::TransferTable(TransferHost& host, Clock clock)
+    : m_host(host), m_clock(clock ? std::move(clock) : Clock(SteadyMilliseconds))
+{
+}
+
+void TransferTable::Add(const std::shared_ptr<TransferRecord>& record)
+{
+    record->lastReportMs = m_clock();
+    record->bytesSinceReport = 0;
+    m_records[record->sessionId] = record;
+}
+
+size_t TransferTable::Remove(uint32_t sessionId)
+{
+    return m_records.erase(sessionId);
+}
+
+std::shared_ptr<TransferRecord> TransferTable::Find(uint32_t sessionId) const
+{
+    auto found = m_records.find(sessionId);
+    return found == m_records.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<TransferRecord> TransferTable::Find(const wxString& key) const
+{
+    unsigned long value = 0;
+    if (key.empty() || !key.ToULong(&value) || value > 0xFFFFFFFFul)
+        return nullptr;
+    return Find(uint32_t(value));
+}
+
+uint32_t TransferTable::FindSessionIdByCallId(const wxString& callId) const
+{
+    for (const auto& entry : m_records)
+        if (entry.second->callId == callId)
+            return entry.first;
+    return 0;
+}
+
+uint32_t TransferTable::NewSessionId() const
+{
+    // Wider than the classic 15-bit ids, and checked against the table, so
+    // two offers never share a key.
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<uint32_t> range(1, 0x7FFFFFFF);
+    for (;;) {
+        uint32_t id = range(generator);
+        if (!m_records.count(id))
+            return id;
+    }
+}
+
+TransferTable::ChunkResult TransferTable::ReadChunk(TransferRecord& record, std::vector<uint8_t>& chunk)
+{
+    if (record.bytesDone == 0 && !record.file.IsOpened()) {
+        wxLogNull quiet; // a failure is reported as a failed transfer
+        if (!record.file.Open(record.path, wxFile::read))
+            return ChunkResult::Error;
+        record.baseIdentifier = RandomId();
+    }
+    if (!record.file.IsOpened())
+        return ChunkResult::Error;
+    const uint64_t left = record.totalSize - record.bytesDone;
+    const size_t want = size_t(std::min<uint64_t>(kP2PMaxChunkLength, left));
+    chunk.resize(want);
+    if (want > 0) {
+        wxLogNull quiet;
+        ssize_t got = record.file.Read(chunk.data(), want);
+        if (got != ssize_t(want))
+            return ChunkResult::Error;
+    }
+    record.bytesDone += want;
+    if (record.bytesDone == record.totalSize) {
+        record.file.Close();
+        return ChunkResult::Last;
+    }
+    return ChunkResult::More;
+}
+
+TransferTable::ChunkResult TransferTable::WriteChunk(TransferRecord& record, const P2PMessage& packet)
+{
+    const ByteBuffer& data = packet.GetPayload();
+    if (packet.GetTotalSize() != record.totalSize || packet.GetOffset() != record.bytesDone
+        || !packet.HasConsistentRange() || data.GetLength() != packet.GetLength())
+        return ChunkResult::Error;
+    wxLogNull quiet;
+    if (!record.file.IsOpened() && !record.file.Open(record.path, wxFile::write))
+        return ChunkResult::Error;
+    if (data.GetLength() > 0 && !record.file.Write(data.GetData(), data.GetLength()))
+        return ChunkResult::Error;
+    record.bytesDone += data.GetLength();
+    if (record.bytesDone < record.totalSize)
+        return ChunkResult::More;
+    return record.file.Close() ? ChunkResult::Last : ChunkResult::Error;
+}
+
+void TransferTable::ReportProgress(TransferRecord& record, uint64_t bytes)
+{
+    record.bytesSinceReport += bytes;
+    const int64_t now = m_clock();
+    const int64_t elapsed = now - record.lastReportMs;
+    if (elapsed < kProgressIntervalMs)
+        return;
+    record.lastRate = record.bytesSinceReport * 1000 / uint64_t(elapsed);
+    PostRecordEvent(EVT_MSN_TRANSFER_PROGRESS, record, int64_t(record.bytesSinceReport), int64_t(record.lastRate));
+    record.bytesSinceReport = 0;
+    record.lastReportMs = now;
+}
+
+void TransferTable::PostStarted(TransferRecord& record)
+{
+    record.state = TransferState::Transferring;
+    PostRecordEvent(EVT_MSN_TRANSFER_STARTED, record);
+}
+
+void TransferTable::Finish(TransferRecord& record)
+{
+    if (record.IsFinished())
+        return;
+    const bool completed = record.state == TransferState::Transferring && record.bytesDone == record.totalSize;
+    Close(record, !completed);
+    PostRecordEvent(completed ? EVT_MSN_TRANSFER_COMPLETED : EVT_MSN_TRANSFER_FAILED, record);
+    Remove(record.sessionId);
+}
+
+void TransferTable::Fail(TransferRecord& record)
+{
+    if (record.IsFinished())
+        return;
+    Close(record, true);
+    PostRecordEvent(EVT_MSN_TRANSFER_FAILED, record);
+    Remove(record.sessionId);
+}
+
+void TransferTable::Discard(TransferRecord& record)
+{
+    if (record.IsFinished())
+        return;
+    Close(record, true);
+    Remove(record.sessionId);
+}
+
+void TransferTable::Close(TransferRecord& record, bool failed)
+{
+    record.file.Close();
+    record.state = failed ? TransferState::Failed : TransferState::Completed;
+    if (failed && !record.sending && record.createdDestination && !record.path.empty()) {
+        wxLogNull quiet;
+        wxRemoveFile(record.path);
+        record.createdDestination = false;
+    }
+}
+
+void TransferTable::PostRecordEvent(int eventType, TransferRecord& record, int64_t bytes, int64_t rate)
+{
+    MsnEvent event(eventType);
+    event.SetString(record.GetKey());
+    event.SetTransfer(record.shared_from_this());
+    event.SetBytes(bytes);
+    event.SetRate(rate);
+    m_host.PostEvent(event);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The transfers of one conversation, keyed by P2P session id, with the
+// bookkeeping every data path shares: reading and writing the file on the
+// switchboard path, progress events (at most one a second), and the end of
+// a transfer (completed or failed event, record out of the table, no
+// partial received file left behind).
+//
+// Thread: owner thread only (no lock: nothing else touches it; workers
+// report through SessionTransfers' queued calls).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "transfer/TransferRecord.h"
+
+class P2PMessage;
+class TransferHost;
+
+class TransferTable
+{
+public:
+    // Milliseconds on a monotonic scale; only differences matter.
+    using Clock = std::function<int64_t()>;
+    using Records = std::map<uint32_t, std::shared_ptr<TransferRecord>>;
+
+    static constexpr int64_t kProgressIntervalMs = 1000;
+
+    explicit TransferTable(TransferHost& host, Clock clock = Clock());
+
+    // Inserts or replaces; starts the record's progress clock.
+    void Add(const std::shared_ptr<TransferRecord>& record);
+    size_t Remove(uint32_t sessionId);
+    std::shared_ptr<TransferRecord> Find(uint32_t sessionId) const;
+    // By the decimal key; null for text that is not one.
+    std::shared_ptr<TransferRecord> Find(const wxString& key) const;
+    // Session id of the first record (in key order) whose call id equals
+    // `callId` exactly; 0 when none.
+    uint32_t FindSessionIdByCallId(const wxString& callId) const;
+    // A random session id no record uses.
+    uint32_t NewSessionId() const;
+    const Records& GetRecords() const { return m_records; }
+
+    enum class ChunkResult { More, Last, Error };
+    // Switchboard path, sending: the next chunk (at most 1352 bytes) of the
+    // record's file, opening it (and drawing the record's base identifier)
+    // at the first one. Error when the file cannot be opened or read, or
+    // ends before its offered size.
+    ChunkResult ReadChunk(TransferRecord& record, std::vector<uint8_t>& chunk);
+    // Switchboard path, receiving: writes the packet's data, which must
+    // continue the file exactly where it stands and stay within its size.
+    // Error for a packet that does not fit, and when the file cannot be
+    // opened or written.
+    ChunkResult WriteChunk(TransferRecord& record, const P2PMessage& packet);
+
+    // Counts `bytes` more and posts a progress event when the last one is
+    // at least kProgressIntervalMs old.
+    void ReportProgress(TransferRecord& record, uint64_t bytes);
+    // Marks the record transferring and posts the started event.
+    void PostStarted(TransferRecord& record);
+    // Ends the transfer: completed when it was transferring and every byte
+    // moved, otherwise failed (a received file it created is removed).
+    // Posts the matching event and takes the record out of the table.
+    void Finish(TransferRecord& record);
+    // Ends the transfer as failed whatever its byte count: failed event,
+    // partial received file removed, out of the table.
+    void Fail(TransferRecord& record);
+    // Ends the transfer silently (this side cancelled or declined): failed,
+    // partial received file removed, out of the table, no event.
+    void Discard(TransferRecord& record);
+
+    void PostRecordEvent(int eventType, TransferRecord& record, int64_t bytes = 0, int64_t rate = 0);
+
+private:
+    void Close(TransferRecord& record, bool failed);
+
+    TransferHost& m_host;
+    Clock m_clock;
+    Records m_records;
+};
