@@ -55,6 +55,7 @@ void MsnCommand::Parse(const wxString& line)
 {
     m_name.clear();
     m_params.clear();
+    m_rawParams.clear();
     m_transactionId = -1;
 
     size_t end = line.length();
@@ -76,11 +77,18 @@ void MsnCommand::Parse(const wxString& line)
             m_name = field;
         else if (fieldIndex == 1 && m_hasTransactionId)
             m_transactionId = ParseLeadingInt(field);
-        else
+        else {
             m_params.push_back(UrlDecode(field));
+            m_rawParams.push_back(field);
+        }
         ++fieldIndex;
         pos = fieldEnd;
     }
+}
+
+wxString MsnCommand::GetRawParam(size_t index) const
+{
+    return index < m_rawParams.size() ? m_rawParams[index] : wxString();
 }
 
 void MsnCommand::Serialize(ByteBuffer& buffer) const

@@ -29,6 +29,10 @@ public:
     const std::vector<wxString>& GetParams() const { return m_params; }
     // Last parameter, or the empty text when there is none.
     wxString GetLastParam() const;
+    // A received parameter exactly as it was on the line, before URL
+    // decoding: for tokens that are passed on verbatim (the Passport
+    // challenge). Empty when missing or for outgoing commands.
+    wxString GetRawParam(size_t index) const;
 
     void AddParam(const wxString& text);
     void AddParam(int number);
@@ -57,6 +61,7 @@ protected:
 private:
     wxString m_name;
     std::vector<wxString> m_params;
+    std::vector<wxString> m_rawParams;
     int m_transactionId = -1;
     bool m_hasTransactionId = false;
 
