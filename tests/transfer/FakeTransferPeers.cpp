@@ -1,0 +1,89 @@
+#include "FakeTransferPeers.h"
+
+#include "protocol/ByteBuffer.h"
+#include "support/EventPump.h"
+
+namespace transfertest {
+
+FakeTransferHost::FakeTransferHost(FakeSwitchboard& board, const wxString& accountName, const wxString& peerName,
+                                   const wxString& folderPath)
+    : account(accountName), peer(peerName), folder(folderPath), m_board(board)
+{
+    board.Join(this);
+}
+
+void FakeTransferHost::SendP2P(std::unique_ptr<P2PMessage> packet)
+{
+    sent.push_back(packet->Clone());
+    m_board.Queue(this, std::move(packet));
+}
+
+void FakeTransferHost::PostEvent(MsnEvent& event)
+{
+    events.push_back(event);
+    if (onEvent)
+        onEvent(event);
+}
+
+std::vector<MsnEvent> FakeTransferHost::EventsOf(wxEventType type) const
+{
+    std::vector<MsnEvent> found;
+    for (const auto& event : events)
+        if (event.GetEventType() == type)
+            found.push_back(event);
+    return found;
+}
+
+std::shared_ptr<TransferRecord> FakeTransferHost::LastOffer() const
+{
+    auto offers = EventsOf(EVT_MSN_FILE_INVITE_RECEIVED);
+    return offers.empty() ? nullptr : offers.back().GetTransfer();
+}
+
+void FakeSwitchboard::Queue(FakeTransferHost* from, std::unique_ptr<P2PMessage> packet)
+{
+    m_queue.push_back({from, std::move(packet)});
+}
+
+void FakeSwitchboard::Inject(const wxString& from, const std::vector<uint8_t>& payload, FakeTransferHost* to)
+{
+    auto message = MsnMessage::FromPayload(payload.data(), payload.size());
+    if (!message)
+        return;
+    message->SetSender(from);
+    to->transfers->OnP2PMessage(*message);
+}
+
+bool FakeSwitchboard::DeliverOne()
+{
+    if (m_queue.empty())
+        return false;
+    if (holdData && m_queue.front().packet->GetFlags() == kP2PFlagFileData)
+        return false;
+    Item item = std::move(m_queue.front());
+    m_queue.pop_front();
+    ByteBuffer payload;
+    item.packet->Serialize(payload);
+    const std::vector<uint8_t> bytes = payload.ToVector();
+    for (FakeTransferHost* member : m_members) {
+        if (member == item.from || !member->transfers)
+            continue;
+        Inject(item.from->account, bytes, member);
+    }
+    if (item.from->transfers)
+        item.from->transfers->OnP2PAcknowledged(*item.packet);
+    return true;
+}
+
+bool FakeSwitchboard::RunUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    return testsupport::PumpUntil(
+        [&] {
+            while (!done() && DeliverOne()) {
+            }
+            return done();
+        },
+        timeoutMs);
+}
+
+} // namespace transfertest

@@ -1,0 +1,449 @@
+// File-transfer negotiation between two conversations over a fake
+// switchboard, with real direct connections on loopback.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "FakeTransferPeers.h"
+#include "TransferTestHelpers.h"
+#include "messages/P2PBuilders.h"
+#include "messages/SLPBuilders.h"
+#include "protocol/ByteBuffer.h"
+#include "transfer/DirectSocket.h"
+#include "transfer/FileDescription.h"
+
+using namespace transfertest;
+
+namespace {
+
+const wxString kAlice = wxT("alice@example.com");
+const wxString kBob = wxT("bob@example.com");
+const wxString kCarol = wxT("carol@example.com");
+
+class TransferPair : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Each SetUp starts from empty folders (some tests run several rounds).
+        for (const std::string& folder : {aliceFolder(), bobFolder()}) {
+            mkdir(folder.c_str(), 0700);
+            for (const std::string& name : ListFolder(folder))
+                unlink((folder + "/" + name).c_str());
+        }
+        board.Reset();
+        alice = std::make_unique<FakeTransferHost>(board, kAlice, kBob, wxString::FromUTF8(aliceFolder()));
+        bob = std::make_unique<FakeTransferHost>(board, kBob, kAlice, wxString::FromUTF8(bobFolder()));
+        alice->transfers = std::make_unique<SessionTransfers>(*alice);
+        bob->transfers = std::make_unique<SessionTransfers>(*bob);
+        // Ephemeral ports: parallel test runs never compete for 2899-2909.
+        alice->transfers->SetListenPorts(0, 0);
+        bob->transfers->SetListenPorts(0, 0);
+    }
+
+    void TearDown() override
+    {
+        bob->transfers.reset();
+        alice->transfers.reset();
+    }
+
+    std::string aliceFolder() const { return scratch.File("alice"); }
+    std::string bobFolder() const { return scratch.File("bob"); }
+
+    void UseSwitchboardOnly()
+    {
+        alice->direct = false;
+        bob->direct = false;
+    }
+
+    // Alice offers a file with `content`; Bob receives the offer.
+    std::shared_ptr<TransferRecord> Offer(const std::vector<uint8_t>& content, const std::string& name = "data.bin")
+    {
+        WriteFile(scratch.File(name), content);
+        auto record = alice->transfers->SendFile(wxString::FromUTF8(scratch.File(name)));
+        EXPECT_TRUE(record);
+        EXPECT_TRUE(board.RunUntil([&] { return bob->LastOffer() != nullptr; }));
+        return record;
+    }
+
+    bool Ended(FakeTransferHost& side)
+    {
+        return side.HasEvent(EVT_MSN_TRANSFER_COMPLETED) || side.HasEvent(EVT_MSN_TRANSFER_FAILED);
+    }
+
+    // Data packets that crossed the switchboard from Alice.
+    std::vector<const P2PMessage*> SwitchboardData() const
+    {
+        std::vector<const P2PMessage*> data;
+        for (const auto& packet : alice->sent)
+            if (packet->GetFlags() == kP2PFlagFileData)
+                data.push_back(packet.get());
+        return data;
+    }
+
+    ScratchFolder scratch;
+    FakeSwitchboard board;
+    std::unique_ptr<FakeTransferHost> alice;
+    std::unique_ptr<FakeTransferHost> bob;
+};
+
+std::vector<uint8_t> OfferPayload(const wxString& to, const wxString& from, uint32_t sessionId,
+                                  const wxString& fileName, uint64_t size)
+{
+    auto slp = BuildSLP(kSlpInvite, kSlpSessionRequestBody, to, from, NewSLPVia(), 0, NewSLPCallId());
+    slp->AddField(wxT("EUF-GUID"), kFileTransferEufGuid);
+    slp->AddField(wxT("AppID"), wxT("2"));
+    slp->AddField(wxT("SessionID"), wxString::Format("%u", sessionId));
+    slp->AddField(wxT("SChannelState"), wxT("0"));
+    slp->AddField(wxT("Capabilities-Flags"), wxT("1"));
+    slp->AddField(wxT("Context"), file_description::Encode(fileName, size));
+    ByteBuffer payload;
+    MakeSLPCarrier(to, 0, std::move(slp))->Serialize(payload);
+    return payload.ToVector();
+}
+
+} // namespace
+
+TEST(FileDescription, CarriesNameAndFullSize)
+{
+    const uint64_t big = 5ull * 1024 * 1024 * 1024 + 3;
+    const wxString context = file_description::Encode(wxString::FromUTF8("r\xC3\xA9sum\xC3\xA9.txt"), big);
+    EXPECT_EQ(788u, context.length());
+    EXPECT_TRUE(context.EndsWith("=") && !context.EndsWith("=="));
+    wxString name;
+    uint64_t size = 0;
+    ASSERT_TRUE(file_description::Decode(context, name, size));
+    EXPECT_EQ(wxString::FromUTF8("r\xC3\xA9sum\xC3\xA9.txt"), name);
+    EXPECT_EQ(big, size);
+    EXPECT_FALSE(file_description::Decode(wxT("AAAA"), name, size)); // 3 bytes: no name offset
+    EXPECT_FALSE(file_description::Decode(wxT("not base64!"), name, size));
+}
+
+TEST_F(TransferPair, SwitchboardPathSendsChunksOneAckAtATime)
+{
+    UseSwitchboardOnly();
+    const std::vector<uint8_t> content = PatternBytes(3000);
+    auto sent = Offer(content);
+    auto offer = bob->LastOffer();
+    EXPECT_EQ(wxT("data.bin"), offer->fileName);
+    EXPECT_EQ(3000u, offer->totalSize);
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(offer));
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
+
+    auto data = SwitchboardData();
+    ASSERT_EQ(3u, data.size());
+    const uint32_t lengths[] = {1352, 1352, 296};
+    const uint64_t offsets[] = {0, 1352, 2704};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(lengths[i], data[i]->GetLength());
+        EXPECT_EQ(offsets[i], data[i]->GetOffset());
+        EXPECT_EQ(3000u, data[i]->GetTotalSize());
+        EXPECT_EQ(data[0]->GetIdentifier(), data[i]->GetIdentifier());
+        EXPECT_EQ(sent->sessionId, data[i]->GetSessionId());
+    }
+    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+    EXPECT_EQ(content, ReadFile(bobFolder() + "/data.bin"));
+    EXPECT_FALSE(alice->transfers->Find(sent->GetKey()));
+}
+
+TEST_F(TransferPair, EmptyFileCompletesWithOneEmptyPacket)
+{
+    UseSwitchboardOnly();
+    Offer({});
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
+    ASSERT_EQ(1u, SwitchboardData().size());
+    EXPECT_EQ(0u, SwitchboardData()[0]->GetLength());
+    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+    EXPECT_TRUE(FileExists(bobFolder() + "/data.bin"));
+    EXPECT_TRUE(ReadFile(bobFolder() + "/data.bin").empty());
+}
+
+TEST_F(TransferPair, DirectConnectionWhicheverSideListens)
+{
+    for (bool receiverListens : {true, false}) {
+        SCOPED_TRACE(receiverListens ? "receiver listens" : "sender listens");
+        TearDown();
+        SetUp();
+        DirectSocket busy;
+        if (!receiverListens) {
+            // Bob cannot listen, so Alice offers to.
+            int port = busy.ListenOnFirstFree(0, 0);
+            bob->transfers->SetListenPorts(port, port);
+        }
+        const std::vector<uint8_t> content = PatternBytes(3 * 1024 * 1024 + 11);
+        Offer(content);
+        ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+        ASSERT_TRUE(board.RunUntil([&] {
+            return Ended(*alice) && Ended(*bob) && !alice->transfers->GetWorkerCount()
+                && !bob->transfers->GetWorkerCount();
+        }));
+        EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_STARTED));
+        EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_STARTED));
+        EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+        EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+        EXPECT_TRUE(SwitchboardData().empty()) << "data went through the switchboard";
+        EXPECT_EQ(content, ReadFile(bobFolder() + "/data.bin"));
+        // The announced nonce is fresh, never the well-known one.
+        bool sawListening = false;
+        for (const auto* side : {alice.get(), bob.get()})
+            for (const auto& packet : side->sent)
+                if (packet->GetSLP() && packet->GetSLP()->GetField(wxT("Listening")) == wxT("true")) {
+                    sawListening = true;
+                    EXPECT_NE(wxString(kDirectNonceGuid), packet->GetSLP()->GetField(wxT("Nonce")));
+                }
+        EXPECT_TRUE(sawListening);
+    }
+}
+
+TEST_F(TransferPair, SenderWithoutDirectTransfersNeverConnects)
+{
+    alice->direct = false; // Bob listens, Alice must not call him
+    const std::vector<uint8_t> content = PatternBytes(5000);
+    Offer(content);
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
+    EXPECT_EQ(4u, SwitchboardData().size());
+    EXPECT_EQ(content, ReadFile(bobFolder() + "/data.bin"));
+}
+
+TEST_F(TransferPair, DeclineEndsTheOfferOnBothSides)
+{
+    Offer(PatternBytes(100));
+    bob->transfers->DeclineTransfer(bob->LastOffer());
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice); }));
+    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(ListFolder(bobFolder()).empty());
+    EXPECT_TRUE(bob->transfers->GetTable().GetRecords().empty());
+    // A declined empty file is not "completed" either.
+    TearDown();
+    SetUp();
+    Offer({});
+    bob->transfers->DeclineTransfer(bob->LastOffer());
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice); }));
+    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
+}
+
+TEST_F(TransferPair, CancelFromEitherSideLeavesNoPartialFile)
+{
+    struct Case
+    {
+        bool senderCancels;
+        bool direct;
+    };
+    for (Case c : {Case{true, false}, Case{false, false}, Case{false, true}, Case{true, true}}) {
+        SCOPED_TRACE(testing::Message() << (c.senderCancels ? "sender" : "receiver") << " cancels, "
+                                        << (c.direct ? "direct" : "switchboard"));
+        TearDown();
+        SetUp();
+        if (!c.direct)
+            UseSwitchboardOnly();
+        const size_t size = c.direct ? 64 * 1024 * 1024 : 100000;
+        auto own = Offer(PatternBytes(size));
+        auto offer = bob->LastOffer();
+        FakeTransferHost& canceller = c.senderCancels ? *alice : *bob;
+        auto record = c.senderCancels ? own : offer;
+        bool cancelled = false;
+        // Cancel at the first sign of data on the cancelling side.
+        canceller.onEvent = [&](MsnEvent& event) {
+            if (!cancelled && event.GetEventType() == EVT_MSN_TRANSFER_STARTED) {
+                cancelled = true;
+                // Data stops crossing until the cancel has run.
+                board.holdData = true;
+                canceller.transfers->CallAfter([&] {
+                    canceller.transfers->CancelTransfer(record);
+                    board.holdData = false;
+                });
+            }
+        };
+        ASSERT_TRUE(bob->transfers->AcceptTransfer(offer));
+        FakeTransferHost& other = c.senderCancels ? *bob : *alice;
+        ASSERT_TRUE(board.RunUntil([&] { return cancelled && Ended(other); }));
+        EXPECT_TRUE(other.HasEvent(EVT_MSN_TRANSFER_FAILED));
+        EXPECT_FALSE(other.HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+        EXPECT_FALSE(canceller.HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+        ASSERT_TRUE(board.RunUntil([&] { return !bob->transfers->GetWorkerCount(); }));
+        EXPECT_TRUE(ListFolder(bobFolder()).empty()) << "partial file left";
+    }
+}
+
+TEST_F(TransferPair, OfferedNamesStayInsideTheFolderAndNeverOverwrite)
+{
+    const wxString names[] = {wxT("../../evil"), wxT("/etc/passwd"), wxT("..\\..\\win.ini"), wxT(".."),
+                              wxT("a\x01\x1b[2Jb.txt"), wxT("../../evil")};
+    const char* expected[] = {"evil", "passwd", "win.ini", "file", "a[2Jb.txt", "evil (1)"};
+    uint32_t sessionId = 100;
+    UseSwitchboardOnly();
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        board.Inject(kAlice, OfferPayload(kBob, kAlice, ++sessionId, names[i], 0), bob.get());
+        auto offer = bob->LastOffer();
+        ASSERT_TRUE(offer);
+        ASSERT_TRUE(bob->transfers->AcceptTransfer(offer));
+        EXPECT_EQ(wxString::FromUTF8(bobFolder() + "/" + expected[i]), offer->path);
+    }
+    EXPECT_EQ(std::size(expected), ListFolder(bobFolder()).size());
+    EXPECT_FALSE(FileExists(scratch.File("evil")));
+}
+
+TEST_F(TransferPair, ChosenPathIsUsedAsChosenAndAnUnwritableOneFails)
+{
+    UseSwitchboardOnly();
+    const std::vector<uint8_t> content = PatternBytes(2000);
+    WriteFile(scratch.File("chosen.bin"), PatternBytes(9000, 7));
+    Offer(content);
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer(), wxString::FromUTF8(scratch.File("chosen.bin"))));
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
+    EXPECT_EQ(content, ReadFile(scratch.File("chosen.bin")));
+
+    TearDown();
+    SetUp();
+    UseSwitchboardOnly();
+    Offer(content);
+    EXPECT_FALSE(bob->transfers->AcceptTransfer(bob->LastOffer(), wxString::FromUTF8(scratch.File("no/such/dir/x"))));
+    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice); }));
+    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
+}
+
+TEST_F(TransferPair, FileThatCannotBeReadFailsInsteadOfCompleting)
+{
+    UseSwitchboardOnly();
+    EXPECT_FALSE(alice->transfers->SendFile(wxString::FromUTF8(scratch.File("missing"))));
+    Offer(PatternBytes(4000));
+    // Shrunk after the offer: the read comes up short.
+    WriteFile(scratch.File("data.bin"), PatternBytes(1000));
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
+    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(ListFolder(bobFolder()).empty());
+}
+
+TEST_F(TransferPair, PacketsForSomeoneElseOrFromAStrangerAreIgnored)
+{
+    UseSwitchboardOnly();
+    // Relayed to Bob, but addressed to Carol.
+    board.Inject(kAlice, OfferPayload(kCarol, kAlice, 77, wxT("x.txt"), 1), bob.get());
+    EXPECT_FALSE(bob->LastOffer());
+    EXPECT_TRUE(bob->sent.empty()) << "not even acknowledged";
+    // Addressed with different letter case: accepted.
+    board.Inject(kAlice, OfferPayload(wxT("BOB@Example.com"), kAlice, 78, wxT("x.txt"), 1), bob.get());
+    ASSERT_TRUE(bob->LastOffer());
+    // Carol cannot end Alice's transfer by naming its session id.
+    auto bye = BuildSLP(kSlpBye, kSlpSessionRequestBody, kBob, kCarol, NewSLPVia(), 0, NewSLPCallId());
+    bye->AddField(wxT("SessionID"), wxT("78"));
+    ByteBuffer payload;
+    MakeSLPCarrier(kBob, 0, std::move(bye))->Serialize(payload);
+    board.Inject(kCarol, payload.ToVector(), bob.get());
+    EXPECT_TRUE(bob->transfers->Find(wxT("78")));
+}
+
+TEST_F(TransferPair, ThirdParticipantSeesNothing)
+{
+    UseSwitchboardOnly();
+    ASSERT_EQ(0, mkdir(scratch.File("carol").c_str(), 0700));
+    FakeTransferHost carol(board, kCarol, kAlice, wxString::FromUTF8(scratch.File("carol")));
+    carol.transfers = std::make_unique<SessionTransfers>(carol);
+    Offer(PatternBytes(3000));
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
+    EXPECT_TRUE(carol.events.empty());
+    EXPECT_TRUE(carol.sent.empty());
+    carol.transfers.reset();
+}
+
+TEST_F(TransferPair, SplitInviteIsDispatchedAndAcknowledgedOnce)
+{
+    std::vector<uint8_t> whole = OfferPayload(kBob, kAlice, 4242, wxT("split.txt"), 10);
+    auto parsed = MsnMessage::FromPayload(whole.data(), whole.size());
+    auto& packet = static_cast<P2PMessage&>(*parsed);
+    const ByteBuffer& data = packet.GetPayload();
+    const size_t third = data.GetLength() / 3;
+    for (size_t part = 0; part < 3; ++part) {
+        const size_t start = part * third;
+        const size_t length = part == 2 ? data.GetLength() - start : third;
+        P2PMessage piece;
+        piece.SetDestination(kBob);
+        P2PHeader header = packet.GetP2PHeader();
+        header.offset = start;
+        header.length = uint32_t(length);
+        piece.SetP2PHeader(header);
+        piece.SetPayload(data.GetData() + start, length);
+        piece.SetSender(kAlice);
+        bob->transfers->OnP2PMessage(piece);
+        EXPECT_EQ(part == 2, bob->LastOffer() != nullptr);
+    }
+    size_t acks = 0;
+    for (const auto& sent : bob->sent)
+        acks += sent->GetFlags() == kP2PFlagAck;
+    EXPECT_EQ(1u, acks);
+}
+
+TEST_F(TransferPair, TransportAnswerFoundByCallIdAndListeningInCapitals)
+{
+    // Bob answers "TRUE" without a SessionID; Alice must still connect.
+    auto own = Offer(PatternBytes(1000));
+    auto offer = bob->LastOffer();
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(offer));
+    board.holdData = true;
+    // Let the offer/accept/transreq exchange run, but answer the request by hand.
+    bob->transfers.reset();
+    ASSERT_TRUE(board.RunUntil([&] { return board.Pending() == 0; }));
+    DirectSocket listener;
+    int port = listener.ListenOnFirstFree(0, 0);
+    const TransferNonce nonce = NewTransferNonce();
+    auto answer = BuildSLP(kSlpAccept, kSlpTransportResponseBody, kAlice, kBob, NewSLPVia(), 1,
+                           wxT("{") + own->callId + wxT("}"));
+    answer->AddField(wxT("Bridge"), wxT("TCPv1"));
+    answer->AddField(wxT("Listening"), wxT("TRUE"));
+    answer->AddField(wxT("IPv4Internal-Addrs"), wxT("127.0.0.1"));
+    answer->AddField(wxT("IPv4Internal-Port"), wxString::Format("%d", port));
+    answer->AddField(wxT("Nonce"), FormatTransferNonce(nonce));
+    ByteBuffer payload;
+    MakeSLPCarrier(kAlice, 0, std::move(answer))->Serialize(payload);
+    board.Inject(kBob, payload.ToVector(), alice.get());
+    DirectSocket peer = AcceptAuthenticatedPeer(listener, nonce, 5000, nullptr);
+    EXPECT_TRUE(peer.IsOpen()) << "Alice did not connect to the announced port";
+    // Without the FindSessionIdByCallId fallback the record is not found,
+    // and braces around the id must not match an own offer.
+    EXPECT_EQ(own->sessionId, alice->transfers->GetTable().FindSessionIdByCallId(own->callId));
+    EXPECT_EQ(0u, alice->transfers->GetTable().FindSessionIdByCallId(wxT("{") + own->callId + wxT("}")));
+    peer.Close();
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice); }));
+}
+
+TEST(TransferTableProgress, AtMostOneEventPerSecondWithBytesAndRate)
+{
+    ScratchFolder scratch;
+    FakeSwitchboard board;
+    FakeTransferHost host(board, kAlice, kBob, wxString::FromUTF8(scratch.Path()));
+    int64_t now = 10000;
+    TransferTable table(host, [&] { return now; });
+    auto record = std::make_shared<TransferRecord>();
+    record->sessionId = 5;
+    record->totalSize = 20;
+    table.Add(record);
+    table.ReportProgress(*record, 1000);
+    now += 500;
+    table.ReportProgress(*record, 2000);
+    EXPECT_FALSE(host.HasEvent(EVT_MSN_TRANSFER_PROGRESS));
+    now += 2500;
+    table.ReportProgress(*record, 3000);
+    auto progress = host.EventsOf(EVT_MSN_TRANSFER_PROGRESS);
+    ASSERT_EQ(1u, progress.size());
+    EXPECT_EQ(6000, progress[0].GetBytes());
+    EXPECT_EQ(2000, progress[0].GetRate());
+    EXPECT_EQ(wxT("5"), progress[0].GetString());
+
+    // Ten of twenty bytes: failed, once.
+    record->state = TransferState::Transferring;
+    record->bytesDone = 10;
+    table.Finish(*record);
+    table.Finish(*record);
+    EXPECT_EQ(1u, host.EventsOf(EVT_MSN_TRANSFER_FAILED).size());
+    EXPECT_FALSE(table.Find(5));
+}
