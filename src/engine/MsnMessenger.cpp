@@ -348,7 +348,7 @@ void MsnMessenger::OnLoginFailed()
     Post(EVT_MSN_LOGIN_FAILED);
 }
 
-void MsnMessenger::OnSignedIn(const wxString& address, const wxString& host, int port)
+void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port)
 {
     m_state = StateSignedIn;
 
@@ -356,7 +356,9 @@ void MsnMessenger::OnSignedIn(const wxString& address, const wxString& host, int
     m_accountSettings = std::make_unique<AccountSettings>(DataPaths::GetAccountSettingsFile(m_account));
     DataPaths::PrepareAccountSubfolders(m_account, *m_accountSettings);
 
-    m_ownContact = std::make_shared<MsnContact>(address, m_accountSettings->GetDisplayName());
+    // The server's copy of the name wins over the one stored here: it may
+    // have been changed from another client.
+    m_ownContact = std::make_shared<MsnContact>(address, name.empty() ? m_accountSettings->GetDisplayName() : name);
     m_contactList = std::make_unique<MsnContactList>(DataPaths::GetContactsSyncFile(m_account),
                                                      DataPaths::GetContactsLocalFile(m_account));
 

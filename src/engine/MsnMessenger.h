@@ -145,8 +145,9 @@ public:
     void OnConnectionBroken();
     void OnLoginFailed();
     // `host`/`port`: the notification server the connection ended on
-    // (after any redirect).
-    void OnSignedIn(const wxString& address, const wxString& host, int port);
+    // (after any redirect). `name`: the friendly name the server holds for
+    // the account (MSNP10 sends it with "USR ... OK"); empty when absent.
+    void OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port);
     // `localIP` is resolved on the transport thread (it may block).
     void OnProfile(const wxString& clientIP, const wxString& localIP);
     void OnSyncReply(const wxString& version, int contacts, int groups);

@@ -140,12 +140,14 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
         return;
     if (usr->IsOk()) {
         const wxString address = usr->GetAccount();
+        const wxString name = usr->GetParam(2);
         const wxString host = GetHost();
         const int port = GetPort();
-        Deliver([address, host, port](MsnMessenger& m) { m.OnSignedIn(address, host, port); });
+        Deliver([address, name, host, port](MsnMessenger& m) { m.OnSignedIn(address, name, host, port); });
         return;
     }
-    const wxString ticket = RunPassportLogin(usr->GetChallenge());
+    // The challenge goes to the login server exactly as the server wrote it.
+    const wxString ticket = RunPassportLogin(usr->GetRawParam(2));
     if (!ticket.empty()) {
         OutCommandAuthUSR command;
         command.AddParam(ticket);
