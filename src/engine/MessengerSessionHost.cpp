@@ -79,3 +79,24 @@ void MessengerSessionHost::PostEvent(const MsnEvent& event)
 {
     m_messenger.PostEvent(event);
 }
+
+wxString MessengerSessionHost::GetReceivedFilesFolder() const
+{
+    return m_messenger.GetReceivedFilesFolder();
+}
+
+wxString MessengerSessionHost::GetClientIP() const
+{
+    return m_messenger.GetClientIP();
+}
+
+wxString MessengerSessionHost::GetLocalIP() const
+{
+    return m_messenger.GetLocalIP();
+}
+
+bool MessengerSessionHost::DirectTransfersEnabled() const
+{
+    const GlobalSettings* settings = GlobalSettings::Get();
+    return !settings || settings->GetDirectTransfers() != 0;
+}

@@ -22,6 +22,10 @@ public:
     wxString GetHistoryFolder() const override;
     void PrepareConnection(SessionConnection& connection) const override;
     void PostEvent(const MsnEvent& event) override;
+    wxString GetReceivedFilesFolder() const override;
+    wxString GetClientIP() const override;
+    wxString GetLocalIP() const override;
+    bool DirectTransfersEnabled() const override;
 
 private:
     MsnMessenger& m_messenger;

@@ -10,6 +10,8 @@
 #include "messages/InstantMessage.h"
 #include "protocol/ByteBuffer.h"
 #include "protocol/SessionConnection.h"
+#include "transfer/SessionTransferHost.h"
+#include "transfer/SessionTransfers.h"
 
 namespace {
 
@@ -39,11 +41,16 @@ SessionClock DefaultSessionClock()
 MsnSession::MsnSession(SessionHost* host, SessionClock clock)
     : m_host(host)
     , m_clock(clock ? std::move(clock) : DefaultSessionClock())
+    , m_transferHost(std::make_unique<SessionTransferHost>(*this))
+    , m_transfers(std::make_unique<SessionTransfers>(*m_transferHost))
 {
+    m_p2pHandler = m_transfers.get();
 }
 
 MsnSession::~MsnSession()
 {
+    // Transfer workers are stopped and joined before anything they report to goes.
+    m_transfers.reset();
     // The transport thread must be joined before the wxEvtHandler part goes,
     // so it can never queue a call to a half-destroyed session.
     StopConnection();
@@ -240,6 +247,7 @@ void MsnSession::Detach()
     CloseConnection();
     m_connection.reset();
     m_p2pHandler = nullptr;
+    m_transfers.reset();
     m_host = nullptr;
 }
 

@@ -32,6 +32,8 @@ class InstantMessage;
 class MsnMessage;
 class SessionConnection;
 class SessionHost;
+class SessionTransfers;
+class TransferHost;
 
 // File transfer plugs in here: P2P packets received on the switchboard,
 // and acknowledgements of P2P packets this session sent. Owner thread.
@@ -128,6 +130,12 @@ public:
     void AddParticipant(const wxString& address);
     void RemoveParticipant(const wxString& address);
 
+    // Null once detached.
+    SessionHost* GetHost() const { return m_host; }
+    // The file transfers of this conversation (they are its P2P handler);
+    // null once detached.
+    SessionTransfers* GetTransfers() const { return m_transfers.get(); }
+
     void SetClock(SessionClock clock) { m_clock = std::move(clock); }
     // Not owned; must outlive the session or be reset first.
     void SetP2PHandler(SessionP2PHandler* handler) { m_p2pHandler = handler; }
@@ -184,5 +192,8 @@ private:
     std::list<PendingMessage> m_pending;
     std::unique_ptr<HistoryLog> m_history;
     SessionP2PHandler* m_p2pHandler = nullptr;
+    // Declared in this order so the transfers (and their workers) go first.
+    std::unique_ptr<TransferHost> m_transferHost;
+    std::unique_ptr<SessionTransfers> m_transfers;
     bool m_historyOpened = false;
 };

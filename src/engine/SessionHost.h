@@ -34,4 +34,14 @@ public:
     // notification connection into a new switchboard connection.
     virtual void PrepareConnection(SessionConnection& connection) const = 0;
     virtual void PostEvent(const MsnEvent& event) = 0;
+
+    // File transfers (SessionTransfers). The defaults suit hosts without
+    // an account: no folder, addresses unknown, direct connections allowed.
+    virtual wxString GetReceivedFilesFolder() const { return wxString(); }
+    // Profile "ClientIP" and this machine's own address.
+    virtual wxString GetClientIP() const { return wxString(); }
+    virtual wxString GetLocalIP() const { return wxString(); }
+    // Setting "directTransfers" (GlobalSettings): 0 keeps transfers on the
+    // switchboard.
+    virtual bool DirectTransfersEnabled() const { return true; }
 };

@@ -1,0 +1,26 @@
+#pragma once
+// TransferHost for a conversation: packets go out through the session's
+// message queue, events carry the session, and the account's settings
+// come through the session's host. Owner thread only. The session owns
+// this object and its SessionTransfers, so both go before it does.
+#include "transfer/TransferHost.h"
+
+class MsnSession;
+
+class SessionTransferHost : public TransferHost
+{
+public:
+    explicit SessionTransferHost(MsnSession& session) : m_session(session) {}
+
+    wxString GetAccount() const override;
+    wxString GetFirstParticipant() const override;
+    void SendP2P(std::unique_ptr<P2PMessage> packet) override;
+    void PostEvent(MsnEvent& event) override;
+    wxString GetReceivedFilesFolder() const override;
+    wxString GetClientIP() const override;
+    wxString GetLocalIP() const override;
+    bool DirectTransfersEnabled() const override;
+
+private:
+    MsnSession& m_session;
+};
