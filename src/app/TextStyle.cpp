@@ -1,47 +1,47 @@
 #include "app/TextStyle.h"
 
-wxFont MakeFont(const FontSpec& spec)
+wxFont MakeFont(const FontSpec& fontSpec)
 {
     wxFontStyle style = wxFONTSTYLE_NORMAL;
-    if (spec.style == FontSpec::StyleItalic)
+    if (fontSpec.style == FontSpec::StyleItalic)
         style = wxFONTSTYLE_ITALIC;
-    else if (spec.style == FontSpec::StyleSlant)
+    else if (fontSpec.style == FontSpec::StyleSlant)
         style = wxFONTSTYLE_SLANT;
 
     wxFontWeight weight = wxFONTWEIGHT_NORMAL;
-    if (spec.weight == FontSpec::WeightLight)
+    if (fontSpec.weight == FontSpec::WeightLight)
         weight = wxFONTWEIGHT_LIGHT;
-    else if (spec.weight == FontSpec::WeightBold)
+    else if (fontSpec.weight == FontSpec::WeightBold)
         weight = wxFONTWEIGHT_BOLD;
 
-    const int pointSize = spec.pointSize > 0 ? spec.pointSize : AccountSettings::GetDefaultFontPointSize();
-    return wxFont(pointSize, wxFONTFAMILY_DEFAULT, style, weight, false, spec.faceName, wxFONTENCODING_DEFAULT);
+    const int pointSize = fontSpec.pointSize > 0 ? fontSpec.pointSize : AccountSettings::GetDefaultFontPointSize();
+    return wxFont(pointSize, wxFONTFAMILY_DEFAULT, style, weight, false, fontSpec.faceName, wxFONTENCODING_DEFAULT);
 }
 
 FontSpec MakeFontSpec(const wxFont& font)
 {
-    FontSpec spec;
-    spec.pointSize = font.GetPointSize();
+    FontSpec fontSpec;
+    fontSpec.pointSize = font.GetPointSize();
     switch (font.GetStyle()) {
     case wxFONTSTYLE_ITALIC:
-        spec.style = FontSpec::StyleItalic;
+        fontSpec.style = FontSpec::StyleItalic;
         break;
     case wxFONTSTYLE_SLANT:
-        spec.style = FontSpec::StyleSlant;
+        fontSpec.style = FontSpec::StyleSlant;
         break;
     default:
-        spec.style = FontSpec::StyleNormal;
+        fontSpec.style = FontSpec::StyleNormal;
         break;
     }
     const int weight = font.GetNumericWeight();
     if (weight <= wxFONTWEIGHT_LIGHT)
-        spec.weight = FontSpec::WeightLight;
+        fontSpec.weight = FontSpec::WeightLight;
     else if (weight >= wxFONTWEIGHT_SEMIBOLD)
-        spec.weight = FontSpec::WeightBold;
+        fontSpec.weight = FontSpec::WeightBold;
     else
-        spec.weight = FontSpec::WeightNormal;
-    spec.faceName = font.GetFaceName();
-    return spec;
+        fontSpec.weight = FontSpec::WeightNormal;
+    fontSpec.faceName = font.GetFaceName();
+    return fontSpec;
 }
 
 wxColour MakeColour(const TextColour& colour)

@@ -13,7 +13,7 @@
 
 // Point size, default family, style, weight, not underlined, face name
 // (empty: the default face), default encoding.
-wxFont MakeFont(const FontSpec& spec);
+wxFont MakeFont(const FontSpec& fontSpec);
 FontSpec MakeFontSpec(const wxFont& font);
 
 // Opaque colour from the three components.

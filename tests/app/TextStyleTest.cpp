@@ -11,13 +11,13 @@ TEST(TextStyle, StoredFontCodesSurviveTheToolkitFont)
         {9, FontSpec::StyleItalic, FontSpec::WeightBold, "DejaVu Sans"},
         {14, FontSpec::StyleSlant, FontSpec::WeightLight, "DejaVu Serif"},
     };
-    for (const FontSpec& spec : cases) {
-        const wxFont font = MakeFont(spec);
+    for (const FontSpec& fontSpec : cases) {
+        const wxFont font = MakeFont(fontSpec);
         ASSERT_TRUE(font.IsOk());
         FontSpec back = MakeFontSpec(font);
-        if (spec.faceName.empty())
+        if (fontSpec.faceName.empty())
             back.faceName.clear(); // the toolkit names its default face
-        EXPECT_EQ(back, spec) << spec.pointSize << " " << spec.style << " " << spec.weight;
+        EXPECT_EQ(back, fontSpec) << fontSpec.pointSize << " " << fontSpec.style << " " << fontSpec.weight;
     }
     // Codes the store does not know read as normal.
     const wxFont odd = MakeFont(FontSpec{10, 5, 400, ""});
