@@ -1,0 +1,217 @@
+"""End-to-end conversations: wrenlix-cli clients (and a scripted contact)
+chatting through the local test service's switchboards."""
+
+import os
+import re
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from harness import Cli, TestServer, cli_binary, message_text, text_message, typing_message  # noqa: E402
+
+CLI = cli_binary()
+NAMES = ["alice", "bob", "carol", "dave", "erin", "peer", "frank"]
+
+
+def address(name):
+    return name + "@example.com"
+
+
+def config(options=None):
+    accounts = []
+    for name in NAMES:
+        contacts = [{"address": address(other), "name": other.title(), "lists": ["FL", "AL"]}
+                    for other in NAMES if other != name]
+        accounts.append({"address": address(name), "password": "pw-" + name,
+                         "name": name.title(), "contacts": contacts})
+    return {"accounts": accounts, "options": options or {}}
+
+
+STAMP = r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]"
+
+
+class ConversationCase(unittest.TestCase):
+    server_options = None
+
+    def setUp(self):
+        if CLI is None:
+            self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
+        self.server = TestServer(config(self.server_options))
+        self.server.start()
+        self.addCleanup(self.server.stop)
+        self.folders = {}
+
+    def start(self, name, keep_history=False):
+        folder = tempfile.mkdtemp(prefix="wrenlix-e2e-%s-" % name)
+        self.addCleanup(shutil.rmtree, folder, True)
+        self.folders[name] = folder
+        if keep_history:
+            account_folder = os.path.join(folder, address(name))
+            os.makedirs(account_folder, mode=0o700)
+            with open(os.path.join(account_folder, "settings"), "w", encoding="utf-8") as f:
+                f.write("keepHistory=1\n")
+        cli = Cli(CLI, address(name), "pw-" + name, self.server, folder)
+        self.addCleanup(cli.close)
+        cli.expect("contact_list", timeout=30)
+        return cli
+
+    def wait_online(self, cli, *names):
+        """Until the client has seen every named contact online."""
+        for name in names:
+            cli.expect("contact", timeout=20, address=address(name),
+                       status=lambda s: s not in (None, "", "FLN", "OFF"))
+
+    def log_of(self, owner, partner):
+        path = os.path.join(self.folders[owner], address(owner), "logs", address(partner) + ".log")
+        with open(path, "rb") as f:
+            return f.read().decode("utf-8")
+
+
+class ChatBetweenClients(ConversationCase):
+    def test_calling_answering_inviting_and_leaving(self):
+        alice = self.start("alice", keep_history=True)
+        bob = self.start("bob", keep_history=True)
+        carol = self.start("carol")
+        self.wait_online(alice, "bob", "carol")
+
+        # Two lines before any switchboard exists: one conversation, both
+        # lines in order, the first spanning two lines.
+        alice.send("msg bob@example.com first\\nline")
+        alice.send("msg bob@example.com second \\\\ backslash")
+        opened = alice.expect("conversation", change="opened")
+        self.assertEqual(opened["conv"], 1)
+        self.assertEqual(opened["participants"], [address("bob")])
+        first = bob.expect("message", timeout=20)
+        second = bob.expect("message")
+        self.assertEqual((first["from"], first["text"]), (address("alice"), "first\nline"))
+        self.assertEqual(second["text"], "second \\ backslash")
+        bob_conv = first["conv"]
+        bob.expect("conversation", change="ready", conv=bob_conv)
+
+        # The callee answers on the switchboard it joined.
+        bob.send("say %d reply from bob" % bob_conv)
+        reply = alice.expect("message", text="reply from bob")
+        self.assertEqual((reply["conv"], reply["from"]), (1, address("bob")))
+        self.assertEqual(alice.events_of("conversation")[-1]["change"], "joined",
+                         "the caller's switchboard stays the only one")
+
+        # Typing goes out as a control message, never as text.
+        alice.send("typing 1")
+        bob.expect("typing", **{"from": address("alice")})
+
+        # A third participant hears later lines from both.
+        alice.send("invite 1 carol@example.com")
+        alice.expect("conversation", change="joined", address=address("carol"))
+        ready = carol.expect("conversation", change="ready", timeout=20)
+        self.assertEqual(sorted(ready["participants"]), [address("alice"), address("bob")])
+        bob.expect("conversation", change="joined", address=address("carol"))
+        alice.send("say 1 hello all")
+        bob.send("say %d bob to all" % bob_conv)
+        for cli, sender, text in ((carol, "alice", "hello all"), (bob, "alice", "hello all"),
+                                  (carol, "bob", "bob to all"), (alice, "bob", "bob to all")):
+            got = cli.expect("message", text=text, timeout=15)
+            self.assertEqual(got["from"], address(sender))
+
+        # Carol leaves: alice and bob see her go. Bob leaves: alice keeps
+        # the conversation with him, and her next line calls him anew.
+        carol.send("close %d" % ready["conv"])
+        alice.expect("conversation", change="left", address=address("carol"))
+        bob.send("close %d" % bob_conv)
+        time.sleep(1.0)
+        alice.send("say 1 after you left")
+        again = bob.expect("message", text="after you left", timeout=20)
+        self.assertNotEqual(again["conv"], bob_conv, "a new switchboard, a new conversation for bob")
+        bob.expect("conversation", change="ready", conv=again["conv"])
+        self.assertFalse(alice.events_of("message_failed"))
+
+        # Both histories: CR LF line ends, continuation lines unprefixed,
+        # received lines under the sender's label, own lines once acknowledged.
+        alice_log = self.log_of("alice", "bob")
+        self.assertRegex(alice_log, "^" + STAMP + "[^\r\n:]*:first\r\nline\r\n" + STAMP)
+        self.assertRegex(alice_log, STAMP + "Bob:reply from bob\r\n")
+        self.assertRegex(alice_log, STAMP + "[^\r\n:]*:after you left\r\n")
+        self.assertNotIn("\n", alice_log.replace("\r\n", ""))
+        bob_log = self.log_of("bob", "alice")
+        self.assertRegex(bob_log, "^" + STAMP + "Alice:first\r\nline\r\n" + STAMP + "Alice:second \\\\ backslash\r\n")
+        self.assertRegex(bob_log, STAMP + "[^\r\n:]*:reply from bob\r\n")
+        self.assertRegex(bob_log, STAMP + "Alice:hello all\r\n")
+        self.assertNotIn("\n", bob_log.replace("\r\n", ""))
+
+
+class ChatWithScriptedContact(ConversationCase):
+    def test_one_request_for_queued_lines_and_a_new_one_after_the_contact_leaves(self):
+        alice = self.start("alice")
+        peer = self.server.peer(address("peer"), "pw-peer").sign_in()
+        self.wait_online(alice, "peer")
+
+        alice.send("msg peer@example.com one")
+        alice.send("msg peer@example.com two")
+        sb, rng = peer.answer_ring(timeout=20)
+        self.assertEqual(rng[5], address("alice"))
+        self.assertEqual(sb.expect_text(), (address("alice"), "one"))
+        self.assertEqual(sb.expect_text(), (address("alice"), "two"))
+
+        sb.send_payload(typing_message(address("peer")), mode="U")
+        alice.expect("typing", **{"from": address("peer")})
+        sb.send_payload(text_message("back at you", font="Comic Sans", colour="0080ff"))
+        got = alice.expect("message", text="back at you")
+        self.assertEqual((got["conv"], got["font"], got["color"]), (1, "Comic Sans", "#ff8000"))
+        self.assertEqual([e["text"] for e in alice.events_of("message")], ["back at you"],
+                         "typing is never shown as text")
+
+        alice.send("typing 1")
+        cmd = sb.stream.expect("MSG")
+        self.assertEqual(cmd[1], address("alice"))
+        self.assertIn(b"Content-Type: text/x-msmsgscontrol", cmd.payload)
+        self.assertIn(("TypingUser: %s\r\n" % address("alice")).encode(), cmd.payload)
+
+        # Exactly one switchboard was asked for: no second invitation came.
+        time.sleep(1.5)
+        self.assertEqual([c for c in peer.ns.drain() if c.name == "RNG"], [])
+
+        # The contact leaves; the conversation stays and the next line
+        # rings the contact on a new switchboard.
+        sb.close()
+        time.sleep(1.0)
+        alice.send("say 1 still there?")
+        sb2, _ = peer.answer_ring(timeout=20)
+        self.assertEqual(sb2.expect_text(), (address("alice"), "still there?"))
+        self.assertFalse(alice.events_of("message_failed"))
+        peer.sign_out()
+
+
+class FailedMessages(ConversationCase):
+    server_options = {"nak_accounts": [address("dave")], "drop_messages_from": [address("erin")]}
+
+    def test_refused_and_unanswered_lines_are_reported_once(self):
+        dave = self.start("dave")
+        erin = self.start("erin")
+        peer = self.server.peer(address("peer"), "pw-peer").sign_in()
+        self.wait_online(dave, "peer")
+        self.wait_online(erin, "peer")
+
+        dave.send("msg peer@example.com refused line")
+        sb_dave, _ = peer.answer_ring(timeout=20)
+        failed = dave.expect("message_failed", timeout=20)
+        self.assertEqual((failed["conv"], failed["text"]), (1, "refused line"))
+
+        erin.send("msg peer@example.com lost line")
+        sb_erin, _ = peer.answer_ring(timeout=20)
+        # A contact who is not signed in never joins; that line fails too.
+        erin.send("msg frank@example.com nobody home")
+        lost = erin.expect("message_failed", text="lost line", timeout=90)
+        self.assertEqual(lost["conv"], 1)
+        erin.expect("message_failed", text="nobody home", timeout=30)
+
+        time.sleep(5)  # a few more sweeps report nothing twice
+        self.assertEqual(len(dave.events_of("message_failed")), 1)
+        self.assertEqual(len(erin.events_of("message_failed")), 2)
+        peer.sign_out()
+
+
+if __name__ == "__main__":
+    unittest.main()
