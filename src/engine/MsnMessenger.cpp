@@ -351,6 +351,8 @@ void MsnMessenger::OnLoginFailed()
 void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port)
 {
     m_state = StateSignedIn;
+    if (m_account.empty())
+        m_account = address;
 
     DataPaths::PrepareAccountFolder(m_account);
     m_accountSettings = std::make_unique<AccountSettings>(DataPaths::GetAccountSettingsFile(m_account));

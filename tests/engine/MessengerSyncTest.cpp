@@ -1,0 +1,283 @@
+// Sign-in and list synchronisation against scripted notification servers
+// on loopback: download, cache, a list sent over the cache, challenges,
+// redirects and the keep-alive.
+#include <gtest/gtest.h>
+
+#include <wx/filename.h>
+
+#include "MessengerHarness.h"
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnGroup.h"
+#include "engine/MsnMessenger.h"
+#include "protocol/ServerConnection.h"
+#include "settings/AccountSettings.h"
+#include "settings/DataPaths.h"
+#include "settings/GlobalSettings.h"
+#include "support/EventPump.h"
+#include "support/FakeServer.h"
+
+using testsupport::FakeServer;
+using testsupport::PumpUntil;
+
+namespace {
+
+constexpr const char* kMe = "me@example.com";
+
+// VER, CVR and USR answered; the server then waits for SYN.
+FakeServer& ScriptHandshake(FakeServer& server)
+{
+    return server.ExpectLinePrefix("VER ")
+        .Send("VER 1 MSNP10 CVR0\r\n")
+        .ExpectLinePrefix("CVR ")
+        .Send("CVR 2 7.0.0813 7.0.0813 6.2.0205 x y\r\n")
+        .ExpectLinePrefix("USR ")
+        .Send("USR 3 OK me@example.com Me 1 0\r\n");
+}
+
+// A line starting with `prefix` and ending with `suffix`: transaction ids
+// are process-wide, so their values depend on the tests run before.
+FakeServer::Step ExpectLine(const std::string& prefix, const std::string& suffix)
+{
+    return [prefix, suffix](FakeServer::Peer& peer, std::string& failure) {
+        std::string line;
+        if (peer.ReadLine(line) && line.rfind(prefix, 0) == 0 && line.size() >= prefix.size() + suffix.size() &&
+            line.compare(line.size() - suffix.size(), suffix.size(), suffix) == 0)
+            return true;
+        failure = "expected " + prefix + "..." + suffix + ", got " + line;
+        return false;
+    };
+}
+
+const char* const kFullList = "LSG Work g2\r\n"
+                              "LSG Friends g1\r\n"
+                              "LST N=bob@x.com F=Bob C=id-bob 11 g1\r\n"
+                              "LST N=carol@x.com F=Carol C=id-carol 3\r\n";
+
+class MessengerSyncTest : public ::testing::Test
+{
+protected:
+    void SignIn(FakeServer& server)
+    {
+        folder.GetSettings().WriteString(GlobalSettings::KeyServer,
+                                         wxString::Format("127.0.0.1:%d", server.GetPort()));
+        server.Start();
+        messenger.SetEventSink(&recorder);
+        messenger.SignIn(kMe, "password", "NLN");
+    }
+
+    bool WaitFor(const char* event, size_t count = 1)
+    {
+        return PumpUntil([&] { return recorder.Count(event) >= count; });
+    }
+
+    std::shared_ptr<MsnContact> Contact(const char* address)
+    {
+        return messenger.GetContactList() ? messenger.GetContactList()->FindContact(address) : nullptr;
+    }
+
+    testsupport::TempDataFolder folder;
+    testsupport::EventRecorder recorder;
+    MsnMessenger messenger;
+};
+
+TEST_F(MessengerSyncTest, FirstSignInDownloadsTheListThenTheCacheServes)
+{
+    {
+        FakeServer server;
+        // The status goes out right after the sync reply, before the list.
+        ScriptHandshake(server)
+            .Custom(ExpectLine("SYN ", " 0 0"))
+            .Send("SYN 4 2026-01-01 2026-01-02 2 2\r\n")
+            .ExpectLinePrefix("CHG ")
+            .Send(kFullList)
+            .WaitForRelease();
+        SignIn(server);
+        ASSERT_TRUE(WaitFor("list_ready"));
+        EXPECT_EQ(recorder.Trace().front(), "signed_in:me@example.com");
+        ASSERT_TRUE(Contact("bob@x.com"));
+        EXPECT_EQ(messenger.GetContactList()->GetGroups().size(), 2u);
+        EXPECT_EQ(messenger.GetAccountSettings()->GetContactVersion(), "2026-01-01 2026-01-02");
+        EXPECT_TRUE(wxFileName::FileExists(DataPaths::GetContactsSyncFile(kMe)));
+        messenger.SetNickname("bob@x.com", "Bobby");
+        server.Release();
+        messenger.SignOut();
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+    }
+    recorder.events.clear();
+    {
+        FakeServer server;
+        ScriptHandshake(server)
+            .ExpectLinePrefix("SYN ")
+            .Send("SYN 5 2026-01-01 2026-01-02 0 0\r\n")
+            .ExpectLinePrefix("CHG ")
+            .Send("ILN 6 AWY bob@x.com Bob 0\r\n")
+            .WaitForRelease();
+        SignIn(server);
+        ASSERT_TRUE(WaitFor("status"));
+        EXPECT_EQ(recorder.Count("list_ready"), 1u);
+        auto bob = Contact("bob@x.com");
+        ASSERT_TRUE(bob);
+        EXPECT_EQ(bob->GetGroups(), std::vector<wxString>{"g1"});
+        EXPECT_EQ(bob->GetNickname(), "Bobby");
+        EXPECT_EQ(bob->GetStatus(), "AWY");
+        EXPECT_EQ(bob->GetLabel(), "Bobby");
+        EXPECT_EQ(messenger.GetContactList()->GetGroups().front()->GetName(), "Friends");
+        server.Release();
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+    }
+}
+
+TEST_F(MessengerSyncTest, ListSentOverTheCacheUpdatesInPlace)
+{
+    {
+        FakeServer server;
+        ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 v1 v2 2 2\r\n").Send(kFullList).WaitForRelease();
+        SignIn(server);
+        ASSERT_TRUE(WaitFor("list_ready"));
+        server.Release();
+        messenger.SignOut();
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+    }
+    recorder.events.clear();
+    FakeServer server;
+    FakeServer* script = &ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 5 v1 v2 2 2\r\n");
+    script->WaitForRelease()
+        .Send("ILN 6 NLN bob@x.com Bob 0\r\n"
+              "LSG Work g2\r\n"
+              "LSG Friends%20Renamed g1\r\n"
+              "LST N=bob@x.com F=Bob C=id-bob 11 g2\r\n"
+              "LST N=carol@x.com F=Carol C=id-carol 3\r\n")
+        .WaitForRelease();
+    SignIn(server);
+    ASSERT_TRUE(WaitFor("list_ready"));
+    auto bob = Contact("bob@x.com");
+    auto friends = messenger.GetContactList()->FindGroup("g1");
+    ASSERT_TRUE(bob && friends);
+    server.Release();
+    ASSERT_TRUE(WaitFor("list_ready", 2));
+    // The same objects, now with the server's data; presence kept.
+    EXPECT_EQ(Contact("bob@x.com"), bob);
+    EXPECT_EQ(bob->GetGroups(), std::vector<wxString>{"g2"});
+    EXPECT_EQ(bob->GetStatus(), "NLN");
+    EXPECT_EQ(messenger.GetContactList()->FindGroup("g1"), friends);
+    EXPECT_EQ(friends->GetName(), "Friends Renamed");
+    EXPECT_EQ(messenger.GetContactList()->GetContacts().size(), 2u);
+    EXPECT_EQ(messenger.GetContactList()->GetGroups().size(), 2u);
+    server.Release();
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+}
+
+TEST_F(MessengerSyncTest, ChallengeAnsweredWithTheConfiguredProduct)
+{
+    folder.GetSettings().WriteString(GlobalSettings::KeyProductId, "wrenlix@example.com");
+    folder.GetSettings().WriteString(GlobalSettings::KeyProductKey, "Q1W2E3R4T5Y6U7I8");
+    FakeServer server;
+    ScriptHandshake(server)
+        .Send("CHL 0 12345\r\n")
+        .Custom([](FakeServer::Peer& peer, std::string& failure) {
+            // SYN (owner thread) and QRY (transport thread) may come in
+            // either order.
+            for (int i = 0; i < 2; ++i) {
+                std::string line;
+                if (!peer.ReadLine(line)) {
+                    failure = "no QRY";
+                    return false;
+                }
+                if (line.rfind("QRY ", 0) != 0)
+                    continue;
+                if (line.substr(line.find(' ', 4)) != " wrenlix@example.com 32") {
+                    failure = "QRY line: " + line;
+                    return false;
+                }
+                std::string answer;
+                if (!peer.ReadExactly(32, answer) || answer != "63347079f84a293515dff8e16deee00c") {
+                    failure = "QRY answer: " + answer;
+                    return false;
+                }
+                return true;
+            }
+            failure = "no QRY among the first lines";
+            return false;
+        });
+    SignIn(server);
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+    EXPECT_EQ(ServerConnection::ComputeChallengeAnswer("12345", "K7B3M9D2R5T1W8X4"),
+              "1e735803b7bdf8bfcc193da5b33bd7cb");
+}
+
+TEST_F(MessengerSyncTest, RedirectReconnectsThroughTheSameConnection)
+{
+    FakeServer second;
+    ScriptHandshake(second).ExpectLinePrefix("SYN ").Send("SYN 9 a b 0 0\r\n").WaitForRelease();
+    second.Start();
+    FakeServer first;
+    first.ExpectLinePrefix("VER ")
+        .Send("VER 1 MSNP10 CVR0\r\n")
+        .ExpectLinePrefix("CVR ")
+        .Send("CVR 2 x\r\n")
+        .ExpectLinePrefix("USR ")
+        .Send("XFR 3 NS 127.0.0.1:" + std::to_string(second.GetPort()) + " 0 127.0.0.1:1863\r\n")
+        .WaitForClose();
+    SignIn(first);
+    ASSERT_TRUE(WaitFor("signed_in"));
+    EXPECT_EQ(folder.GetSettings().GetServer(), wxString::Format("127.0.0.1:%d", second.GetPort()));
+    EXPECT_EQ(folder.GetSettings().GetUser(), kMe);
+    second.Release();
+    messenger.SignOut();
+    EXPECT_TRUE(first.Finish()) << first.Failures();
+    EXPECT_TRUE(second.Finish()) << second.Failures();
+}
+
+TEST_F(MessengerSyncTest, PingOnlyAfterFiveIdleMinutes)
+{
+    FakeServer server;
+    ScriptHandshake(server)
+        .ExpectLinePrefix("SYN ")
+        .Send("SYN 4 a b 0 0\r\n")
+        .ExpectLinePrefix("CHG ")
+        .ExpectLine("PNG")
+        .Send("QNG 50\r\n")
+        .WaitForRelease();
+    SignIn(server);
+    ASSERT_TRUE(PumpUntil([&] { return messenger.IsSignedIn() && messenger.GetPendingListItems() == 0; }));
+    // Wait for the status change to be sent: it is the last send before the ping.
+    testsupport::PumpFor(200);
+    const int64_t last = messenger.GetServerConnection()->GetLastSendTime();
+    EXPECT_FALSE(messenger.Ping(last));
+    EXPECT_FALSE(messenger.Ping(last + MsnMessenger::kPingIdleSeconds));
+    EXPECT_TRUE(messenger.Ping(last + MsnMessenger::kPingIdleSeconds + 1));
+    server.Release();
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+}
+
+TEST_F(MessengerSyncTest, FailuresBecomeStates)
+{
+    {
+        // Nothing listens on a port the server has closed.
+        int port = 0;
+        {
+            FakeServer closed;
+            port = closed.GetPort();
+        }
+        folder.GetSettings().WriteString(GlobalSettings::KeyServer, wxString::Format("127.0.0.1:%d", port));
+        messenger.SetEventSink(&recorder);
+        messenger.SignIn(kMe, "password", "NLN");
+        ASSERT_TRUE(WaitFor("connect_failed"));
+        EXPECT_EQ(messenger.GetState(), MsnMessenger::StateConnectFailed);
+    }
+    {
+        FakeServer server;
+        ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 a b 5 0\r\nLST N=bob@x.com 8\r\n").CloseConnection();
+        SignIn(server);
+        ASSERT_TRUE(WaitFor("broken"));
+        EXPECT_EQ(messenger.GetState(), MsnMessenger::StateConnectionBroken);
+        EXPECT_FALSE(messenger.GetContactList());
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+        // The interrupted download left the stored version alone.
+        AccountSettings settings(DataPaths::GetAccountSettingsFile(kMe));
+        EXPECT_EQ(settings.GetContactVersion(), "0 0");
+    }
+}
+
+} // namespace
