@@ -8,6 +8,7 @@
 #include <wx/timer.h>
 
 #include "cli/CliCommands.h"
+#include "cli/CliConversationNumbers.h"
 #include "cli/CliEventPrinter.h"
 #include "engine/IncomingText.h"
 #include "engine/MsnEvent.h"
@@ -168,9 +169,13 @@ bool ParseConversationAndText(CliContext& context, ConversationModule& module, c
     return session != nullptr;
 }
 
+// Lets other modules (file transfers) name conversations by number.
+std::weak_ptr<ConversationModule> g_module;
+
 void Register(CliCommandTable& table, CliEventPrinter& printer)
 {
     auto module = std::make_shared<ConversationModule>(printer);
+    g_module = module;
 
     printer.Bind(EVT_MSN_PARTICIPANT_JOINED, [module](MsnEvent& event) { module->OnConversationChange(event, "joined"); });
     printer.Bind(EVT_MSN_PARTICIPANT_LEFT, [module](MsnEvent& event) { module->OnConversationChange(event, "left"); });
@@ -223,3 +228,9 @@ void Register(CliCommandTable& table, CliEventPrinter& printer)
 CliModuleRegistration registration(Register);
 
 } // namespace
+
+int CliConversationNumber(const std::shared_ptr<MsnSession>& session)
+{
+    auto module = g_module.lock();
+    return module && session ? module->NumberOf(session) : 0;
+}

@@ -60,7 +60,7 @@ void AddCopiedFields(SLPMessage& slp, uint32_t sessionId)
 } // namespace
 
 SessionTransfers::SessionTransfers(TransferHost& host, TransferTable::Clock clock)
-    : m_host(host), m_table(host, std::move(clock)), m_firstPort(g_defaultFirstPort), m_lastPort(g_defaultLastPort)
+    : m_host(host), m_table(host, std::move(clock))
 {
 }
 
@@ -88,6 +88,13 @@ void SessionTransfers::SetListenPorts(int first, int last)
 {
     m_firstPort = first;
     m_lastPort = last;
+}
+
+int SessionTransfers::Listen(P2PConnection& worker) const
+{
+    if (m_firstPort < 0)
+        return worker.Listen(g_defaultFirstPort, g_defaultLastPort);
+    return worker.Listen(m_firstPort, m_lastPort);
 }
 
 // ---------------------------------------------------------------------------
@@ -298,7 +305,7 @@ void SessionTransfers::OnTransferRequest(const P2PMessage& packet, const wxStrin
         && slp.GetField(wxT("Bridges")).Contains(kTcpBridge) && !LocalAddress().empty()) {
         const TransferNonce nonce = NewTransferNonce();
         P2PConnection* worker = CreateWorker(*record, nonce);
-        const int port = worker->Listen(m_firstPort, m_lastPort);
+        const int port = Listen(*worker);
         if (port > 0) {
             AddListeningFields(*answer, port, nonce);
             listening = true;
@@ -349,7 +356,7 @@ void SessionTransfers::OnTransferResponse(const P2PMessage& packet, const wxStri
         record->reverseTried = true;
         const TransferNonce ownNonce = NewTransferNonce();
         P2PConnection* worker = CreateWorker(*record, ownNonce);
-        const int listenPort = worker->Listen(m_firstPort, m_lastPort);
+        const int listenPort = Listen(*worker);
         if (listenPort > 0) {
             auto offer = BuildSLP(kSlpInvite, kSlpTransportResponseBody, record->peer, m_host.GetAccount(),
                                   NewSLPVia(), 0, WireCallId(*record));

@@ -43,8 +43,9 @@ public:
     SessionTransfers(const SessionTransfers&) = delete;
     SessionTransfers& operator=(const SessionTransfers&) = delete;
 
-    // Ports tried when this side listens, for every conversation created
-    // afterwards (2899-2909 unless changed; tests pick their own).
+    // Ports tried when this side listens: 2899-2909 unless changed for
+    // the whole program (the command-line client's tests pick their own)
+    // or for this conversation.
     static void SetDefaultListenPorts(int first, int last);
     void SetListenPorts(int first, int last);
     // How long a listening side waits for the peer (5 seconds).
@@ -117,6 +118,8 @@ private:
     bool HasWorker(uint32_t sessionId) const { return m_workers.count(sessionId) > 0; }
     std::vector<uint8_t> BuildDirectBye(const TransferRecord& record) const;
 
+    // Opens the worker's listening socket on the configured ports.
+    int Listen(P2PConnection& worker) const;
     bool DirectAllowed() const;
     wxString LocalAddress() const;
     wxString ConnectionKind() const;
@@ -128,7 +131,8 @@ private:
     P2PReassembler m_reassembler;
     std::map<uint32_t, Worker> m_workers;
     uint64_t m_nextWorkerTag = 1;
-    int m_firstPort;
-    int m_lastPort;
+    // -1: the program-wide default.
+    int m_firstPort = -1;
+    int m_lastPort = -1;
     int m_acceptTimeoutMs = 5000;
 };

@@ -1,0 +1,158 @@
+// File-transfer commands of wrenlix-cli (send, accept, decline, cancel,
+// direct-ports) and the printing of transfer events:
+//
+//   {"event":"file_offer","conv":N,"transfer":"ID","direction":"in"|"out",
+//    "from":ADDRESS,"to":ADDRESS,"file":NAME,"size":BYTES}
+//   {"event":"transfer","transfer":"ID","change":"started"|"progress"|
+//    "completed"|"failed","direction":..,"via":"direct"|"switchboard",
+//    "bytes":BYTES DONE,"rate":BYTES PER SECOND,"path":PATH}
+//
+// A transfer ended from this side (decline, cancel) is printed as failed
+// with "reason"; the engine itself reports only what the peer or the data
+// path decided.
+#include <memory>
+
+#include "cli/CliCommands.h"
+#include "cli/CliConversationNumbers.h"
+#include "cli/CliEventPrinter.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "transfer/SessionTransfers.h"
+#include "transfer/TransferRecord.h"
+
+namespace {
+
+const char* Direction(const TransferRecord& record)
+{
+    return record.sending ? "out" : "in";
+}
+
+// The unfinished transfer with this id in any conversation, and its owner.
+std::shared_ptr<TransferRecord> FindTransfer(CliContext& context, const wxString& key, SessionTransfers*& owner)
+{
+    for (const auto& session : context.GetMessenger().GetSessions()) {
+        SessionTransfers* transfers = session->GetTransfers();
+        if (!transfers)
+            continue;
+        if (auto record = transfers->Find(key)) {
+            owner = transfers;
+            return record;
+        }
+    }
+    context.Error(wxT("unknown transfer: ") + key);
+    return nullptr;
+}
+
+JsonObject TransferLine(const TransferRecord& record, const char* change)
+{
+    JsonObject line = CliEventPrinter::Event("transfer");
+    line.Add("transfer", record.GetKey());
+    line.Add("change", change);
+    line.Add("direction", Direction(record));
+    line.Add("via", record.direct ? "direct" : "switchboard");
+    line.Add("bytes", static_cast<long long>(record.bytesDone));
+    line.Add("path", record.path);
+    return line;
+}
+
+void PrintOffer(CliEventPrinter& printer, MsnEvent& event)
+{
+    const auto& record = event.GetTransfer();
+    if (!record)
+        return;
+    const wxString self = printer.GetMessenger().GetAccount();
+    JsonObject line = CliEventPrinter::Event("file_offer");
+    line.Add("conv", CliConversationNumber(event.GetSession()));
+    line.Add("transfer", record->GetKey());
+    line.Add("direction", Direction(*record));
+    line.Add("from", record->sending ? self : record->peer);
+    line.Add("to", record->sending ? record->peer : self);
+    line.Add("file", record->fileName);
+    line.Add("size", static_cast<long long>(record->totalSize));
+    printer.Print(line);
+}
+
+void PrintChange(CliEventPrinter& printer, MsnEvent& event, const char* change)
+{
+    const auto& record = event.GetTransfer();
+    if (!record)
+        return;
+    JsonObject line = TransferLine(*record, change);
+    line.Add("rate", static_cast<long long>(event.GetRate()));
+    printer.Print(line);
+}
+
+// "ID" or "ID REST"; false (usage printed) when there is no id.
+bool SplitTransferArgs(CliContext& context, const wxString& name, const wxString& usage, const wxString& args,
+                       wxString& key, wxString& rest)
+{
+    if (!SplitFirstWord(args, key, rest)) {
+        UsageError(context, name, usage);
+        return false;
+    }
+    return true;
+}
+
+void Register(CliCommandTable& table, CliEventPrinter& printer)
+{
+    printer.Bind(EVT_MSN_FILE_INVITE_SENT, [&printer](MsnEvent& event) { PrintOffer(printer, event); });
+    printer.Bind(EVT_MSN_FILE_INVITE_RECEIVED, [&printer](MsnEvent& event) { PrintOffer(printer, event); });
+    printer.Bind(EVT_MSN_TRANSFER_STARTED, [&printer](MsnEvent& event) { PrintChange(printer, event, "started"); });
+    printer.Bind(EVT_MSN_TRANSFER_PROGRESS, [&printer](MsnEvent& event) { PrintChange(printer, event, "progress"); });
+    printer.Bind(EVT_MSN_TRANSFER_COMPLETED,
+                 [&printer](MsnEvent& event) { PrintChange(printer, event, "completed"); });
+    printer.Bind(EVT_MSN_TRANSFER_FAILED, [&printer](MsnEvent& event) { PrintChange(printer, event, "failed"); });
+
+    table.Add(wxT("send"), wxT("ADDRESS PATH"), [](CliContext& context, const wxString& args) {
+        wxString address, path;
+        if (!SplitFirstWord(args, address, path) || path.empty()) {
+            UsageError(context, wxT("send"), wxT("ADDRESS PATH"));
+            return;
+        }
+        auto session = context.GetMessenger().GetSessions().GetOrCreate(address);
+        CliConversationNumber(session);
+        SessionTransfers* transfers = session->GetTransfers();
+        if (!transfers || !transfers->SendFile(path))
+            context.Error(wxT("cannot read file: ") + path);
+    });
+    table.Add(wxT("accept"), wxT("TRANSFER [PATH]"), [](CliContext& context, const wxString& args) {
+        wxString key, path;
+        SessionTransfers* owner = nullptr;
+        if (!SplitTransferArgs(context, wxT("accept"), wxT("TRANSFER [PATH]"), args, key, path))
+            return;
+        auto record = FindTransfer(context, key, owner);
+        if (record && !owner->AcceptTransfer(record, path))
+            context.Error(wxT("cannot accept transfer: ") + key);
+    });
+    table.Add(wxT("decline"), wxT("TRANSFER"), [](CliContext& context, const wxString& args) {
+        SessionTransfers* owner = nullptr;
+        if (auto record = FindTransfer(context, args, owner)) {
+            owner->DeclineTransfer(record);
+            context.GetPrinter().Print(TransferLine(*record, "failed").Add("reason", "declined"));
+        }
+    });
+    table.Add(wxT("cancel"), wxT("TRANSFER"), [](CliContext& context, const wxString& args) {
+        SessionTransfers* owner = nullptr;
+        if (auto record = FindTransfer(context, args, owner)) {
+            owner->CancelTransfer(record);
+            context.GetPrinter().Print(TransferLine(*record, "failed").Add("reason", "cancelled"));
+        }
+    });
+    // Test aid: the ports this client listens on for direct transfers.
+    table.Add(wxT("direct-ports"), wxT("FIRST LAST"), [](CliContext& context, const wxString& args) {
+        wxString first, last;
+        long firstPort = 0, lastPort = 0;
+        if (!SplitFirstWord(args, first, last) || !first.ToLong(&firstPort) || !last.ToLong(&lastPort)
+            || firstPort < 0 || lastPort < firstPort || lastPort > 65535) {
+            UsageError(context, wxT("direct-ports"), wxT("FIRST LAST"));
+            return;
+        }
+        SessionTransfers::SetDefaultListenPorts(int(firstPort), int(lastPort));
+    });
+}
+
+CliModuleRegistration registration(Register);
+
+} // namespace
