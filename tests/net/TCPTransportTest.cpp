@@ -5,7 +5,6 @@
 #include "net/TCPTransport.h"
 #include "protocol/MsnCommand.h"
 #include "protocol/MsnPacket.h"
-#include "protocol/OutCommands.h"
 #include "support/FakeServer.h"
 #include "support/RecordingConnection.h"
 
@@ -163,36 +162,6 @@ TEST(TCPTransport, DropsTheConnectionOnOversizedInput)
         // The transport closed its side after the error.
         EXPECT_TRUE(server.Finish()) << server.Failures();
     }
-}
-
-TEST(TCPTransport, WritesCommandsAndPayloadsInOnePiece)
-{
-    FakeServer server;
-    server.ExpectLine("QRY 7 PROD0090YUAUV{2B 32")
-        .ExpectBytes(32, "0123456789abcdef0123456789abcdef")
-        .ExpectLine("PNG")
-        .Send("QNG 50\r\n")
-        .WaitForClose();
-    server.Start();
-    RecordingConnection connection;
-    Aim(connection, server);
-    connection.onConnected = [](RecordingConnection& self) {
-        OutCommandPNG ping;
-        // A hand-made QRY keeps the transaction id fixed for the script.
-        const std::string qry = "QRY 7 PROD0090YUAUV{2B 32\r\n";
-        const wxString answer = "0123456789abcdef0123456789abcdef";
-        ByteBuffer line;
-        line.Append(qry);
-        line.AppendLatin1(answer);
-        self.SendBytes(line.GetData(), line.GetLength());
-        self.SendCommand(ping);
-    };
-    const int64_t before = connection.GetLastSendTime();
-    ASSERT_TRUE(connection.StartTransport());
-    ASSERT_TRUE(connection.WaitForEvent("packet QNG 50"));
-    EXPECT_GE(connection.GetLastSendTime(), before);
-    connection.StopTransport();
-    EXPECT_TRUE(server.Finish()) << server.Failures();
 }
 
 TEST(TCPTransport, LinesFromConcurrentSendersNeverInterleave)

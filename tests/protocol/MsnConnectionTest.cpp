@@ -122,8 +122,11 @@ TEST(MsnConnection, SendsACommandAndItsPayloadAsOneBlock)
         self.SendCommandWithPayload(qry, wxString(answer));
         self.SendCommand(OutCommandPNG());
     };
+    const int64_t createdAt = connection.GetLastSendTime();
+    EXPECT_GT(createdAt, 0);  // the keep-alive counts from construction
     ASSERT_TRUE(connection.StartTransport());
     ASSERT_TRUE(testsupport::PumpUntil([&] { return server.IsDone(); }));
+    EXPECT_GE(connection.GetLastSendTime(), createdAt);
     connection.StopTransport();
     EXPECT_TRUE(server.Finish()) << server.Failures();
 }
