@@ -45,7 +45,7 @@ class ConversationCase(unittest.TestCase):
         self.addCleanup(self.server.stop)
         self.folders = {}
 
-    def start(self, name, keep_history=False):
+    def start(self, name, keep_history=False, settings=None):
         folder = tempfile.mkdtemp(prefix="wrenlix-e2e-%s-" % name)
         self.addCleanup(shutil.rmtree, folder, True)
         self.folders[name] = folder
@@ -54,7 +54,7 @@ class ConversationCase(unittest.TestCase):
             os.makedirs(account_folder, mode=0o700)
             with open(os.path.join(account_folder, "settings"), "w", encoding="utf-8") as f:
                 f.write("keepHistory=1\n")
-        cli = Cli(CLI, address(name), "pw-" + name, self.server, folder)
+        cli = Cli(CLI, address(name), "pw-" + name, self.server, folder, settings)
         self.addCleanup(cli.close)
         cli.expect("contact_list", timeout=30)
         return cli
@@ -144,7 +144,13 @@ class ChatBetweenClients(ConversationCase):
 
 class ChatWithScriptedContact(ConversationCase):
     def test_one_request_for_queued_lines_and_a_new_one_after_the_contact_leaves(self):
-        alice = self.start("alice")
+        self.run_scenario(self.start("alice"))
+
+    def test_the_same_through_the_http_gateway(self):
+        gateway = {"connection": "1", "gatewayServer": "127.0.0.1:%d" % self.server.gateway}
+        self.run_scenario(self.start("alice", settings=gateway))
+
+    def run_scenario(self, alice):
         peer = self.server.peer(address("peer"), "pw-peer").sign_in()
         self.wait_online(alice, "peer")
 

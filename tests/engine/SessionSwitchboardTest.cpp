@@ -260,7 +260,18 @@ TEST_F(SessionSwitchboardTest, ConnectFailureAsksForExactlyOneNewSwitchboardForT
     EXPECT_EQ(sessions->FindByTrid(firstTrid), nullptr);
     EXPECT_EQ(sessions->FindByTrid(host->requests.back()), session);
 
-    // The new grant works and delivers the waiting line.
+    // A switchboard that keeps refusing is not asked for in a loop: the
+    // second failure of this request cycle asks for nothing more.
+    ASSERT_TRUE(session->StartSwitchboard(false, "127.0.0.1", deadPort, "cookie", ""));
+    testsupport::PumpFor(300);
+    EXPECT_EQ(host->requests.size(), 2u);
+    EXPECT_EQ(session->GetState(), SessionState::Requested);
+
+    // The timed retry asks once more, and a grant that works delivers the
+    // waiting line.
+    host->Advance(MsnSession::kRequestRetrySeconds);
+    session->SweepPending();
+    ASSERT_EQ(host->requests.size(), 3u);
     ScriptedSwitchboard sb;
     LogInCalling(sb);
     Join(sb, kBob);
