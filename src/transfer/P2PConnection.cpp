@@ -1,5 +1,6 @@
 #include "transfer/P2PConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -114,20 +115,59 @@ void P2PConnection::MaybeReportProgress(uint64_t bytesDone)
         Report(TransferWorkerReport::Kind::Progress, bytesDone);
 }
 
+bool P2PConnection::HasInput()
+{
+    return m_readPosition < m_readEnd || m_socket.HasInput();
+}
+
+bool P2PConnection::ReadBuffered(void* into, size_t length, int idleLimitMs)
+{
+    auto* out = static_cast<uint8_t*>(into);
+    while (length > 0) {
+        if (m_readPosition == m_readEnd) {
+            if (m_readBuffer.empty())
+                m_readBuffer.resize(kReadBufferSize);
+            const int64_t deadline = NowMs() + idleLimitMs;
+            for (;;) {
+                if (Stopping())
+                    return false;
+                const int64_t left = deadline - NowMs();
+                long got = m_socket.ReadSome(m_readBuffer.data(), m_readBuffer.size(),
+                                             int(std::max<int64_t>(0, std::min<int64_t>(left, DirectSocket::kStopCheckMs))));
+                if (got < 0)
+                    return false;
+                if (got > 0) {
+                    m_readPosition = 0;
+                    m_readEnd = size_t(got);
+                    break;
+                }
+                if (left <= 0)
+                    return false;
+            }
+        }
+        const size_t take = std::min(length, m_readEnd - m_readPosition);
+        std::memcpy(out, m_readBuffer.data() + m_readPosition, take);
+        m_readPosition += take;
+        out += take;
+        length -= take;
+    }
+    return true;
+}
+
 bool P2PConnection::ReadPacket(P2PHeader& header, std::vector<uint8_t>& data, int idleLimitMs)
 {
     uint8_t lengthBytes[4];
-    if (!m_socket.ReadFully(lengthBytes, 4, StopFlag(), idleLimitMs))
+    if (!ReadBuffered(lengthBytes, 4, idleLimitMs))
         return false;
     uint32_t frameLength = ReadUInt32LE(0, lengthBytes);
     if (frameLength < P2PHeader::kSize || frameLength > kP2PMaxFrameLength)
         return false;
     uint8_t headerBytes[P2PHeader::kSize];
-    if (!m_socket.ReadFully(headerBytes, sizeof headerBytes, StopFlag(), idleLimitMs))
+    if (!ReadBuffered(headerBytes, sizeof headerBytes, idleLimitMs))
         return false;
     header.Read(headerBytes, sizeof headerBytes);
     data.resize(frameLength - P2PHeader::kSize);
-    if (!data.empty() && !m_socket.ReadFully(data.data(), data.size(), StopFlag(), idleLimitMs))
+    if (!data.empty() && !ReadBuffered(data.data(), data.size(), idleLimitMs))
         return false;
     // Bytes beyond the header's own length are framing slack; never trust
     // the header to reach past what was framed.

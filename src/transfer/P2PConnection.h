@@ -88,10 +88,13 @@ protected:
     // broken connection, stop, idle timeout or a frame that cannot be a
     // packet (shorter than the header, longer than kP2PMaxFrameLength).
     bool ReadPacket(P2PHeader& header, std::vector<uint8_t>& data, int idleLimitMs = DirectSocket::kIdleLimitMs);
+    // True when a packet (or part of one) is waiting to be read.
+    bool HasInput();
     bool SendAck(const P2PHeader& received);
     bool SendBye();
 
     static constexpr int kProgressIntervalMs = 500;
+    static constexpr size_t kReadBufferSize = 256 * 1024;
     // Acknowledgements and BYE are courtesies at the end of a transfer; a
     // peer that does not take them within this long is not waited for.
     static constexpr int kCourtesyWriteMs = 1000;
@@ -101,6 +104,9 @@ protected:
 
 private:
     bool Establish();
+    // Reads through m_readBuffer, so a stream of small packets costs one
+    // system call per buffer rather than three per packet.
+    bool ReadBuffered(void* into, size_t length, int idleLimitMs);
 
     TransferWorkerSink* const m_sink;
     std::atomic<bool> m_stop{false};
@@ -109,6 +115,9 @@ private:
     std::string m_peerAddresses;
     int m_peerPort = 0;
     int64_t m_lastProgressMs = 0;
+    std::vector<uint8_t> m_readBuffer;
+    size_t m_readPosition = 0;
+    size_t m_readEnd = 0;
 };
 
 // Start line of a BYE, as the data loops recognise it.

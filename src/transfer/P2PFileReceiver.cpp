@@ -59,14 +59,14 @@ void P2PFileReceiver::Transfer()
     uint64_t done = 0;
     bool anyData = false;
     bool complete = false;
+    P2PHeader header;
+    std::vector<uint8_t> data;
     for (;;) {
         if (Stopping()) {
             if (!complete)
                 fail(Reason::Cancelled, done, true);
             return;
         }
-        P2PHeader header;
-        std::vector<uint8_t> data;
         if (!ReadPacket(header, data, complete ? kByeWaitMs : DirectSocket::kIdleLimitMs)) {
             if (complete)
                 return; // the sender left without BYE; the file is whole

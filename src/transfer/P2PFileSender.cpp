@@ -70,7 +70,7 @@ void P2PFileSender::Transfer()
             EndCancelled(done);
             return;
         }
-        if (m_socket.HasInput() && ReadIncoming(done) == Incoming::Ended) {
+        if (HasInput() && ReadIncoming(done) == Incoming::Ended) {
             close(fd);
             return;
         }
