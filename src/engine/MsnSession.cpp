@@ -71,17 +71,12 @@ bool MsnSession::StartSwitchboard(bool answering, const wxString& host, int port
     StopConnection();
     m_connection.reset();
 
-    if (answering) {
-        // An invitation can arrive while Idle or while our own request is
-        // under way; either way a switchboard is now on its way.
-        if (m_state == SessionState::Idle) {
-            StartRequestCycle();
-            m_requestedAt = Now();
-        }
-    } else {
-        // The grant answers our request; a repeated grant must not replace
-        // the connection it has just made.
-        m_requestTransactionId = 0;
+    // A grant answers our request, and an invitation supersedes it: either
+    // way a later grant for that request must not replace this connection.
+    m_requestTransactionId = 0;
+    if (answering && m_state == SessionState::Idle) {
+        StartRequestCycle();
+        m_requestedAt = Now();
     }
     m_state = SessionState::Requested;
 

@@ -282,10 +282,12 @@ TEST_F(SessionSwitchboardTest, ConnectFailureAsksForExactlyOneNewSwitchboardForT
 
 TEST_F(SessionSwitchboardTest, AnsweringAnInvitationReadsTheRosterAndSendsWhatWasTyped)
 {
+    // Our own request is under way when the contact's invitation comes.
+    session->SendText("typed early");
+    const int ownRequest = session->GetRequestTransactionId();
     ScriptedSwitchboard sb;
     ASSERT_TRUE(session->StartSwitchboard(true, "127.0.0.1", sb.GetPort(), "ring.cookie", "S123"));
-    session->SendText("typed early");
-    EXPECT_TRUE(host->requests.empty()) << "an answered invitation needs no request";
+    EXPECT_EQ(sessions->FindByTrid(ownRequest), nullptr) << "the invitation supersedes the request";
     ASSERT_TRUE(sb.Accept());
     ScriptedLine ans;
     ASSERT_TRUE(sb.Read(ans));
