@@ -8,7 +8,7 @@
 
 namespace {
 
-// Runs `send` when signed in; reports refusals as errors.
+// Reports a command the engine refused to send.
 bool Require(CliContext& context, bool sent, const wxString& what)
 {
     if (!sent)
@@ -72,6 +72,18 @@ bool ParseContactAndGroup(CliContext& context, const wxString& name, const wxStr
     return true;
 }
 
+// "ADDRESS GROUPID" commands: put into or take out of a group.
+void AddGroupMembershipCommand(CliCommandTable& table, const wxString& name,
+                               bool (MsnMessenger::*operation)(const wxString&, const wxString&))
+{
+    table.Add(name, wxT("ADDRESS GROUPID"), [name, operation](CliContext& context, const wxString& args) {
+        wxString contactId;
+        wxString groupId;
+        if (ParseContactAndGroup(context, name, args, contactId, groupId))
+            Require(context, (context.GetMessenger().*operation)(contactId, groupId), wxT("cannot send: ") + name);
+    });
+}
+
 void Register(CliCommandTable& table, CliEventPrinter&)
 {
     table.Add(wxT("status"), wxT("CODE"), [](CliContext& context, const wxString& args) {
@@ -129,20 +141,8 @@ void Register(CliCommandTable& table, CliEventPrinter&)
         if (RequireSignedIn(context))
             Require(context, context.GetMessenger().DeleteGroup(args), wxT("cannot send: group-delete"));
     });
-    table.Add(wxT("group-put"), wxT("ADDRESS GROUPID"), [](CliContext& context, const wxString& args) {
-        wxString contactId;
-        wxString groupId;
-        if (ParseContactAndGroup(context, wxT("group-put"), args, contactId, groupId))
-            Require(context, context.GetMessenger().AddContactToGroup(contactId, groupId),
-                    wxT("cannot send: group-put"));
-    });
-    table.Add(wxT("group-take"), wxT("ADDRESS GROUPID"), [](CliContext& context, const wxString& args) {
-        wxString contactId;
-        wxString groupId;
-        if (ParseContactAndGroup(context, wxT("group-take"), args, contactId, groupId))
-            Require(context, context.GetMessenger().RemoveContactFromGroup(contactId, groupId),
-                    wxT("cannot send: group-take"));
-    });
+    AddGroupMembershipCommand(table, wxT("group-put"), &MsnMessenger::AddContactToGroup);
+    AddGroupMembershipCommand(table, wxT("group-take"), &MsnMessenger::RemoveContactFromGroup);
     table.Add(wxT("nickname"), wxT("ADDRESS [TEXT]"), [](CliContext& context, const wxString& args) {
         wxString address;
         wxString nickname;
