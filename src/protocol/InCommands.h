@@ -40,7 +40,9 @@ class InCommandUSR : public MsnCommand
 public:
     bool IsOk() const { return GetParam(0) == wxT("OK"); }
     wxString GetAccount() const { return GetParam(1); }
-    wxString GetChallenge() const { return GetParam(2); }
+    // The Passport challenge goes back to the login server byte for byte, so
+    // it must not be URL-decoded like other parameters.
+    wxString GetChallenge() const { return GetRawParam(2); }
 };
 
 // "XFR trid NS|SB host:port [CKI cookie]".

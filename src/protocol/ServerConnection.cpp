@@ -147,7 +147,7 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
         return;
     }
     // The challenge goes to the login server exactly as the server wrote it.
-    const wxString ticket = RunPassportLogin(usr->GetRawParam(2));
+    const wxString ticket = RunPassportLogin(usr->GetChallenge());
     if (!ticket.empty()) {
         OutCommandAuthUSR command;
         command.AddParam(ticket);

@@ -55,8 +55,9 @@ TEST(MessageFactory, ChoosesClassByExactContentType)
         SCOPED_TRACE(c.header);
         auto message = FromText(std::string("MIME-Version: 1.0\r\n") + c.header + "\r\n\r\nbody");
         ASSERT_EQ(message != nullptr, c.known);
-        if (message)
+        if (message) {
             EXPECT_EQ(message->GetKind(), c.kind);
+        }
     }
 }
 

@@ -122,13 +122,15 @@ TEST(P2PMessage, LengthFieldIsCheckedAgainstTheBytes)
         body.resize(c.bodyBytes);
         auto parsed = FromText(kMimeHead + body);
         ASSERT_EQ(parsed != nullptr, c.accepted);
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(AsP2P(parsed).GetPayload().GetLength(), c.payload);
+        }
 
         P2PMessage direct;
         EXPECT_EQ(direct.ParseBody(reinterpret_cast<const uint8_t*>(body.data()), body.size()), c.accepted);
-        if (!c.accepted)
+        if (!c.accepted) {
             EXPECT_TRUE(direct.GetPayload().IsEmpty());
+        }
     }
 }
 

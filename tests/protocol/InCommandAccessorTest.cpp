@@ -156,9 +156,10 @@ TEST(SignInReplies, UsrSynAndPresence)
     const auto ok = Parse<InCommandUSR>("USR 7 OK me@x.y 1 0");
     EXPECT_TRUE(ok->IsOk());
     EXPECT_EQ(ok->GetAccount(), wxT("me@x.y"));
-    const auto twn = Parse<InCommandUSR>("USR 4 TWN S lc=1033,id=507");
+    // The challenge keeps its escapes: the login server compares it verbatim.
+    const auto twn = Parse<InCommandUSR>("USR 4 TWN S lc=1033,id=507,ru=http%3A%2F%2Fm%2Ecom");
     EXPECT_FALSE(twn->IsOk());
-    EXPECT_EQ(twn->GetChallenge(), wxT("lc=1033,id=507"));
+    EXPECT_EQ(twn->GetChallenge(), wxT("lc=1033,id=507,ru=http%3A%2F%2Fm%2Ecom"));
 
     const auto syn = Parse<InCommandSYN>("SYN 8 2005-04-23T18:57:44.8130000-07:00 2005-04-23T18:57:54.2070000-07:00 3 2");
     EXPECT_EQ(syn->GetListVersion(), wxT("2005-04-23T18:57:44.8130000-07:00 2005-04-23T18:57:54.2070000-07:00"));

@@ -36,8 +36,9 @@ TEST(HostPort, ParsesHostAndOptionalPort)
     for (const auto& c : cases) {
         const HostPort parsed = ParseHostPort(c.text, 1863);
         EXPECT_EQ(parsed.host, c.host) << '"' << c.text << '"';
-        if (*c.host)
+        if (*c.host) {
             EXPECT_EQ(parsed.port, c.port) << '"' << c.text << '"';
+        }
     }
 }
 

@@ -425,8 +425,9 @@ TEST(DirectWorkers, SenderStopsOnPeerByeAndOnCancel)
         ASSERT_TRUE(reports.WaitFor(Kind::Ended));
         EXPECT_EQ(peerSaysBye ? Reason::PeerClosed : Reason::Cancelled, reports.First(Kind::Failed).reason);
         EXPECT_FALSE(reports.Has(Kind::Completed));
-        if (peerSaysBye)
+        if (peerSaysBye) {
             EXPECT_TRUE(sawAckOfBye);
+        }
     }
 }
 
