@@ -1,6 +1,7 @@
 #include "net/MsnTransport.h"
 
 #include "util/Warnings.h"
+#include "util/ToolkitThreads.h"
 
 #include <wx/intl.h>
 
@@ -19,6 +20,7 @@ void MsnTransport::SetHostPort(const wxString& newHost, int newPort)
 
 bool MsnTransport::Start()
 {
+    PrepareToolkitForThreads();
     if (Create() != wxTHREAD_NO_ERROR || Run() != wxTHREAD_NO_ERROR) {
         ReportWarning(_("start thread error"));
         return false;

@@ -9,6 +9,7 @@
 #include "messages/P2PDirectHandshake.h"
 #include "util/LittleEndian.h"
 #include "util/Warnings.h"
+#include "util/ToolkitThreads.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ bool P2PConnection::StartThread()
 {
     if (m_started)
         return true;
+    PrepareToolkitForThreads();
     if (Create() != wxTHREAD_NO_ERROR || Run() != wxTHREAD_NO_ERROR) {
         ReportWarning(_("Starting thread failed"));
         return false;
