@@ -151,8 +151,13 @@ int RunClient(const CliOptions& options, wxString password)
     DataPaths::PrepareDataFolder();
     GlobalSettings globals(DataPaths::GetGlobalSettingsFile());
     GlobalSettings::SetCurrent(&globals);
-    for (const auto& setting : options.settings)
-        globals.WriteString(setting.first, setting.second);
+    for (const auto& setting : options.settings) {
+        // The proxy password is kept encoded, as the options dialog keeps it.
+        if (setting.first == GlobalSettings::KeyHttpProxyPassword)
+            globals.SetHttpProxyPassword(setting.second);
+        else
+            globals.WriteString(setting.first, setting.second);
+    }
 
     wxConsoleEventLoop loop;
     wxEventLoopActivator activate(&loop);

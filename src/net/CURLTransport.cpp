@@ -19,6 +19,7 @@ constexpr size_t kMaxHeaderBytes = 64 * 1024;
 // A response body holds what the server queued since the last request.
 constexpr size_t kMaxBodyBytes = 4 * 1024 * 1024;
 constexpr const char* kUserAgent = "Wrenlix/0.1 (MSMSGS)";
+const std::vector<uint8_t> kCloseBody = {'O', 'U', 'T', '\r', '\n'};
 
 } // namespace
 
@@ -71,6 +72,7 @@ std::string CURLTransport::BuildUrl(Request kind) const
         url += "Action=poll&SessionID=" + UrlEncode(sessionId);
         break;
     case Request::Send:
+    case Request::Close:
         url += "SessionID=" + UrlEncode(sessionId);
         break;
     }
@@ -96,8 +98,15 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+    if (kind == Request::Close) {
+        // Runs after a stop, while the owner waits: short, and not cut
+        // short by the stop itself.
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kCloseTimeoutMilliseconds);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kCloseTimeoutMilliseconds);
+    } else {
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT, kRequestTimeoutSeconds);
+    }
     curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, requestHeaders);
     if (proxy.enabled) {
@@ -119,7 +128,7 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bodySink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CurlAbortWhenStopped);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopRequested);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, kind == Request::Close ? nullptr : &stopRequested);
 
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
@@ -132,9 +141,8 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     return response;
 }
 
-void CURLTransport::TakeHeaderFields(const std::string& headers)
+void CURLTransport::TakeHeaderFields(const GatewayHeaderFields& fields)
 {
-    const GatewayHeaderFields fields = ParseGatewayHeaders(headers);
     if (!fields.sessionId.empty())
         sessionId = fields.sessionId;
     if (fields.gatewayHost.empty())
@@ -149,6 +157,9 @@ void CURLTransport::TakeHeaderFields(const std::string& headers)
 
 bool CURLTransport::Connect()
 {
+    // A redirect leaves the previous server as a closed socket would.
+    if (sessionOpen)
+        CloseSession();
     const unsigned generation = ++connectGeneration;
     sessionId.clear();
     reader = std::make_unique<PacketReader>();
@@ -163,12 +174,13 @@ bool CURLTransport::Connect()
             curl = curl_easy_init();
         Response response = Perform(Request::Open, {});
         if (response.ok) {
-            TakeHeaderFields(response.headers);
+            sessionOpen = true;
+            TakeHeaderFields(ParseGatewayHeaders(response.headers));
             GetOwner()->OnTransportConnected();
             // Whatever the open response already carried belongs to the
             // stream too.
             if (generation == connectGeneration && !stopRequested)
-                DeliverBody(response.body);
+                TakeResponse(response);
             return true;
         }
         // A fresh handle for the next attempt, so no state of the failed
@@ -180,6 +192,29 @@ bool CURLTransport::Connect()
     if (!stopRequested)
         GetOwner()->OnTransportConnectFailed();
     return false;
+}
+
+bool CURLTransport::TakeResponse(const Response& response)
+{
+    const GatewayHeaderFields fields = ParseGatewayHeaders(response.headers);
+    TakeHeaderFields(fields);
+    if (!DeliverBody(response.body))
+        return false;
+    if (!fields.sessionClosed)
+        return true;
+    // The server's end is gone, as with a socket it closed.
+    sessionOpen = false;
+    GetOwner()->OnTransportError();
+    return false;
+}
+
+void CURLTransport::CloseSession()
+{
+    sessionOpen = false;
+    if (!curl || sessionId.empty())
+        return;
+    // Best effort: the answer changes nothing.
+    Perform(Request::Close, kCloseBody);
 }
 
 bool CURLTransport::DeliverBody(const std::string& body)
@@ -217,8 +252,7 @@ bool CURLTransport::SendQueuedBlock()
     Response response = Perform(Request::Send, block);
     if (!response.ok)
         return true;
-    TakeHeaderFields(response.headers);
-    return DeliverBody(response.body);
+    return TakeResponse(response);
 }
 
 bool CURLTransport::PollOnce(int& failedPolls)
@@ -228,14 +262,15 @@ bool CURLTransport::PollOnce(int& failedPolls)
         return false;
     if (!response.ok) {
         if (++failedPolls >= kFailedPollsForError) {
+            // Nothing is left to close on a gateway that stopped answering.
+            sessionOpen = false;
             GetOwner()->OnTransportError();
             return false;
         }
         return true;
     }
     failedPolls = 0;
-    TakeHeaderFields(response.headers);
-    return DeliverBody(response.body);
+    return TakeResponse(response);
 }
 
 void CURLTransport::Pause()
@@ -256,7 +291,7 @@ wxThread::ExitCode CURLTransport::Entry()
     int failedPolls = 0;
     int pass = 0;
     unsigned generation = connectGeneration;
-    while (connected && !stopRequested) {
+    while (connected && sessionOpen && !stopRequested) {
         bool keepGoing = SendQueuedBlock();
         if (keepGoing && !stopRequested && generation == connectGeneration) {
             Pause();
@@ -267,7 +302,7 @@ wxThread::ExitCode CURLTransport::Entry()
         }
         if (generation != connectGeneration) {
             // A handler followed a redirect; a failed one has been reported.
-            if (!curl)
+            if (!curl || !sessionOpen)
                 break;
             generation = connectGeneration;
             failedPolls = 0;
@@ -278,6 +313,8 @@ wxThread::ExitCode CURLTransport::Entry()
             break;
     }
 
+    if (sessionOpen)
+        CloseSession();
     if (curl)
         curl_easy_cleanup(curl);
     curl = nullptr;

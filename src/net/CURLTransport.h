@@ -15,7 +15,12 @@
 //
 // Everything (requests, parsing, listener calls) runs on this transport's
 // thread; Send() only queues. A stop aborts the running request at once
-// (libcurl's progress callback) and sends no close request.
+// (libcurl's progress callback); then, if the gateway session is still
+// open, one short close request ends it, so the server learns of the
+// departure as it would from a closed socket. A response marked
+// "Session=close" ends the transport like a socket the server closed
+// (OnTransportError after its last packets).
+#include "net/GatewayResponse.h"
 #include "net/HttpProxy.h"
 #include "net/MsnTransport.h"
 #include "net/PacketReader.h"
@@ -39,6 +44,8 @@ public:
     static constexpr int kPassesPerPoll = 10;
     static constexpr int kOpenAttempts = 3;
     static constexpr int kFailedPollsForError = 3;
+    // The close request runs while the owner waits for the thread.
+    static constexpr long kCloseTimeoutMilliseconds = 2000;
 
     CURLTransport(MsnConnection* owner, const HttpProxy& proxy);
     ~CURLTransport() override;
@@ -61,7 +68,7 @@ protected:
     ExitCode Entry() override;
 
 private:
-    enum class Request { Open, Poll, Send };
+    enum class Request { Open, Poll, Send, Close };
 
     struct Response
     {
@@ -73,11 +80,17 @@ private:
     // Thread: this transport's own.
     Response Perform(Request kind, const std::vector<uint8_t>& body);
     std::string BuildUrl(Request kind) const;
-    void TakeHeaderFields(const std::string& headers);
+    // Takes the header fields and the body of a response. Returns false
+    // when the transport should stop reading: the stream broke or the
+    // server closed the session (the error has been reported), or a stop or
+    // a redirect came from a handler.
+    bool TakeResponse(const Response& response);
+    void TakeHeaderFields(const GatewayHeaderFields& fields);
     // Feeds a body into the stream and hands over every complete packet.
-    // Returns false when the stream broke (the error has been reported) or
-    // a handler replaced the gateway session.
+    // Returns false as TakeResponse does.
     bool DeliverBody(const std::string& body);
+    // Ends an open gateway session with a close request. Thread: own.
+    void CloseSession();
     bool PollOnce(int& failedPolls);
     bool SendQueuedBlock();
     void Pause();
@@ -86,6 +99,9 @@ private:
     wxString gatewayHost;
     int gatewayPort = 0;
     wxString sessionId;
+    // A gateway session was opened and neither the server ended it nor a
+    // failure was reported. Thread: this transport's own.
+    bool sessionOpen = false;
     CURL* curl = nullptr;
     curl_slist* requestHeaders = nullptr;
     std::unique_ptr<PacketReader> reader;

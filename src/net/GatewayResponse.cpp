@@ -55,5 +55,6 @@ GatewayHeaderFields ParseGatewayHeaders(const std::string& headerBytes)
     const std::string host = ValueAfter(headerBytes, "GW-IP=");
     if (IsPlainHost(host))
         fields.gatewayHost = wxString::FromAscii(host.c_str());
+    fields.sessionClosed = ValueAfter(headerBytes, "Session=") == "close";
     return fields;
 }

@@ -12,6 +12,9 @@ struct GatewayHeaderFields
     // then keeps the one it had.
     wxString sessionId;
     wxString gatewayHost;
+    // "Session=close": the server ended the session; this response is its
+    // last.
+    bool sessionClosed = false;
 };
 
 // A "GW-IP" value is used only when it is a plain host name or address

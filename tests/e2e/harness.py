@@ -155,7 +155,10 @@ class TestServer:
 class Cli:
     """Runs wrenlix-cli against a TestServer and collects its JSON events."""
 
-    def __init__(self, binary, account, password, server, data_dir, extra_settings=None):
+    def __init__(self, binary, account, password, server, data_dir, extra_settings=None,
+                 capture_stderr=False):
+        """With capture_stderr, standard error is collected (stderr_text())
+        instead of passed through."""
         self.account = account
         self._secret_dir = tempfile.mkdtemp(prefix="wrenlix-e2e-secret-")
         password_file = os.path.join(self._secret_dir, "password")
@@ -173,7 +176,13 @@ class Cli:
         for key, value in settings.items():
             command += ["--set", "%s=%s" % (key, value)]
         self.command = command
-        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE if capture_stderr else None)
+        self._stderr = bytearray()
+        self._stderr_reader = None
+        if capture_stderr:
+            self._stderr_reader = threading.Thread(target=self._read_stderr, daemon=True)
+            self._stderr_reader.start()
         self.all_events = []
         self.raw_lines = []
         self._pending = []
@@ -201,6 +210,16 @@ class Cli:
         with self._cond:
             self._eof = True
             self._cond.notify_all()
+
+    def _read_stderr(self):
+        for raw in self.process.stderr:
+            with self._cond:
+                self._stderr += raw
+
+    def stderr_text(self):
+        """What the client wrote to standard error so far (capture_stderr only)."""
+        with self._cond:
+            return self._stderr.decode("utf-8", errors="replace")
 
     def send(self, line):
         self.process.stdin.write((line.rstrip("\n") + "\n").encode("utf-8"))
@@ -260,6 +279,16 @@ class Cli:
                     self.process.kill()
                     self.process.wait()
         self._reader.join(5)
+        if self._stderr_reader is not None:
+            self._stderr_reader.join(5)
+        readers = [self._reader, self._stderr_reader]
+        if not any(r is not None and r.is_alive() for r in readers):
+            for stream in (self.process.stdin, self.process.stdout, self.process.stderr):
+                if stream is not None:
+                    try:
+                        stream.close()
+                    except OSError:
+                        pass
         shutil.rmtree(self._secret_dir, ignore_errors=True)
 
     def __enter__(self):

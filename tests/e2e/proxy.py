@@ -28,8 +28,11 @@ class TinyProxy:
     """Runs tinyproxy in the foreground for the lifetime of a `with` block.
     tinyproxy's configuration cannot hold a ":" or blank in the password."""
 
-    def __init__(self, user="proxyuser", password="proxypass", startup_timeout=10):
+    def __init__(self, user="proxyuser", password="proxypass", startup_timeout=10,
+                 log_level="Warning"):
         self.user = user
+        # "Info" logs every request line (URL or CONNECT target), never credentials.
+        self.log_level = log_level
         self.password = password
         self.port = None
         self.process = None
@@ -61,7 +64,7 @@ class TinyProxy:
                 "Allow 127.0.0.1\n"
                 f"BasicAuth {self.user} {self.password}\n"
                 "DisableViaHeader Yes\n"
-                "LogLevel Warning\n")
+                f"LogLevel {self.log_level}\n")
         os.chmod(config, 0o644)
         self.log = open(os.path.join(self.folder, "tinyproxy.log"), "w")
         self.process = subprocess.Popen([binary, "-d", "-c", config],

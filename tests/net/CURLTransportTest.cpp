@@ -84,6 +84,8 @@ TEST(CURLTransport, SpeaksTheGatewayProtocolAndJoinsCutResponses)
         // A poll response without the state header keeps the session id.
         .Custom(Exchange(&seen, "", "loCHL 0 9"))
         .Custom(Exchange(&seen, "SessionID=s1.3; GW-IP=127.0.0.1", "\r\n"))
+        // The stop ends the open session, as a closed socket would.
+        .Custom(Exchange(&seen, "Session=close; SessionID=s1.3", ""))
         .WaitForClose();
     gateway.Start();
 
@@ -99,13 +101,15 @@ TEST(CURLTransport, SpeaksTheGatewayProtocolAndJoinsCutResponses)
     EXPECT_EQ((std::vector<std::string>{"connected", "packet VER 1 MSNP10", "packet MSG a b 5 |hello|",
                                         "packet CHL 0 9"}),
               connection.Events());
-    ASSERT_EQ(4u, seen.size());
+    ASSERT_EQ(5u, seen.size());
     const std::string base = "POST /gateway/gateway.dll?";
     EXPECT_EQ(base + "Action=open&Server=NS&IP=127.0.0.1 HTTP/1.1", seen[0].requestLine);
     EXPECT_EQ(base + "SessionID=s1.1 HTTP/1.1", seen[1].requestLine);
     EXPECT_EQ("VER 1 MSNP10 CVR0\r\n", seen[1].body);
     EXPECT_EQ(base + "Action=poll&SessionID=s1.2 HTTP/1.1", seen[2].requestLine);
     EXPECT_EQ(base + "Action=poll&SessionID=s1.2 HTTP/1.1", seen[3].requestLine);
+    EXPECT_EQ(base + "SessionID=s1.3 HTTP/1.1", seen[4].requestLine);
+    EXPECT_EQ("OUT\r\n", seen[4].body);
     for (const HttpRequest& request : seen) {
         EXPECT_NE(std::string::npos, request.headers.find("Content-Type: application/x-msn-messenger"));
         EXPECT_NE(std::string::npos, request.headers.find("User-Agent: "));
@@ -152,6 +156,28 @@ TEST(CURLTransport, StopCutsARunningRequestShort)
     silent.Release();
 }
 
+TEST(CURLTransport, EndsLikeAClosedSocketWhenTheServerClosesTheSession)
+{
+    std::vector<HttpRequest> seen;
+    FakeServer gateway;
+    gateway.Custom(Exchange(&seen, "SessionID=s1; GW-IP=127.0.0.1", ""))
+        // The server's last words, then its end of the session.
+        .Custom(Exchange(&seen, "SessionID=s1; GW-IP=127.0.0.1; Session=close", "OUT OTH\r\n"))
+        .WaitForClose();
+    gateway.Start();
+
+    RecordingConnection connection;
+    connection.SetConnectionType(1);
+    connection.SetHostPort("127.0.0.1", gateway.GetPort());
+    ASSERT_TRUE(connection.StartTransport());
+    ASSERT_TRUE(connection.WaitForEvent("error", 10000));
+    connection.StopTransport();
+    // Nothing more was asked of the gateway: no poll, no close request.
+    EXPECT_TRUE(gateway.Finish()) << gateway.Failures();
+    EXPECT_EQ((std::vector<std::string>{"connected", "packet OUT OTH", "error"}), connection.Events());
+    ASSERT_EQ(2u, seen.size());
+}
+
 TEST(GatewayHeaders, TakesSessionAndHostOnlyWhenUsable)
 {
     struct Case
@@ -159,22 +185,26 @@ TEST(GatewayHeaders, TakesSessionAndHostOnlyWhenUsable)
         const char* headers;
         const char* sessionId;
         const char* host;
+        bool closed;
     };
     const Case cases[] = {
-        {"X-MSN-Messenger: SessionID=1.2.3; GW-IP=10.0.0.1\r\n", "1.2.3", "10.0.0.1"},
-        {"X-MSN-Messenger: GW-IP= gw.example.com \r\nX: SessionID=abc\r\n", "abc", "gw.example.com"},
-        {"X-MSN-Messenger: Session=close\r\n", "", ""},
-        {"X: SessionID=; GW-IP=\r\n", "", ""},
+        {"X-MSN-Messenger: SessionID=1.2.3; GW-IP=10.0.0.1\r\n", "1.2.3", "10.0.0.1", false},
+        {"X-MSN-Messenger: GW-IP= gw.example.com \r\nX: SessionID=abc\r\n", "abc", "gw.example.com", false},
+        {"X-MSN-Messenger: Session=close\r\n", "", "", true},
+        {"X-MSN-Messenger: SessionID=9; GW-IP=10.0.0.1; Session=close\r\n", "9", "10.0.0.1", true},
+        {"X-MSN-Messenger: Session=closed; SessionID=9\r\n", "9", "", false},
+        {"X: SessionID=; GW-IP=\r\n", "", "", false},
         // A host that would change the request path or carry credentials.
-        {"X: GW-IP=evil.com/x?y\r\n", "", ""},
-        {"X: GW-IP=user@evil.com\r\n", "", ""},
-        {"X: SessionID=a b; GW-IP=1.2.3.4:80\r\n", "", ""},
+        {"X: GW-IP=evil.com/x?y\r\n", "", "", false},
+        {"X: GW-IP=user@evil.com\r\n", "", "", false},
+        {"X: SessionID=a b; GW-IP=1.2.3.4:80\r\n", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.headers);
         const GatewayHeaderFields fields = ParseGatewayHeaders(c.headers);
         EXPECT_EQ(wxString(c.sessionId), fields.sessionId);
         EXPECT_EQ(wxString(c.host), fields.gatewayHost);
+        EXPECT_EQ(c.closed, fields.sessionClosed);
     }
 }
 

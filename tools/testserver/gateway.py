@@ -5,6 +5,7 @@ by an ordinary notification or switchboard session, so the tunnelled path
 runs exactly the same protocol code as plain TCP.
 """
 
+import os
 import secrets
 import socket
 import threading
@@ -184,6 +185,9 @@ class GatewayServer(ThreadingHTTPServer):
         session.close()
 
     def poll_should_fail(self):
+        switch = self.options.get("gateway_fail_polls_file")
+        if switch and os.path.exists(switch):
+            return True
         limit = self.options.get("gateway_fail_polls")
         if limit is None:
             return False

@@ -29,6 +29,7 @@ Options:
   drop_messages_from    [addresses] whose messages get no receipt, no relay
   gateway_cut           every other gateway response is cut in the middle
   gateway_fail_polls    N: polls after the Nth end with a dropped connection
+  gateway_fail_polls_file   path: polls end that way while this file exists
   gateway_idle_timeout  seconds (default 60)
   gw_ip                 the GW-IP value ("127.0.0.1"; "{port}" = gateway port)
 """
