@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Chat latency through the HTTP gateway of the local test service.
+
+Two wrenlix-cli clients (alice, bob) sign in with "connection" 1 (or 2
+through tinyproxy with --proxy) so that both ends of every switchboard are
+tunnelled; alice sends lines one at a time with `say` on one conversation
+and the time from writing `say` to alice's input until bob prints the
+`message` event is measured. The gateway is polled about every two seconds,
+so the figure is bound by the poll interval by design: a line goes out with
+the next send pass (within ~200 ms) and reaches bob with his next poll.
+
+Usage: bench_gateway_latency.py [--cli PATH] [--lines N] [--proxy]
+(or WRENLIX_CLI=path). Prints the figures; never fails on a number.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "engine"))
+
+from bench_chat import TimedCli, config, percentile  # noqa: E402
+from harness import TestServer, cli_binary  # noqa: E402
+from proxy import TinyProxy  # noqa: E402
+
+
+def run(binary, lines, proxy):
+    folders = [tempfile.mkdtemp(prefix="wrenlix-bench-gw-") for _ in range(2)]
+    try:
+        with TestServer(config()) as server:
+            settings = {"connection": "1", "gatewayServer": "127.0.0.1:%d" % server.gateway}
+            if proxy is not None:
+                settings.update(proxy.settings())
+            alice = TimedCli(binary, "alice@example.com", "pw", server, folders[0], settings)
+            bob = TimedCli(binary, "bob@example.com", "pw", server, folders[1], settings)
+            try:
+                alice.expect("contact_list", timeout=60)
+                bob.expect("contact_list", timeout=60)
+                alice.expect("contact", timeout=30, address="bob@example.com",
+                             status=lambda s: s not in (None, "", "OFF", "FLN"))
+                alice.send("msg bob@example.com warm-up")
+                bob.expect("message", text="warm-up", timeout=60)
+
+                latencies = []
+                for i in range(lines):
+                    text = "lat-%d" % i
+                    start = time.monotonic()
+                    alice.send("say 1 " + text)
+                    event = bob.expect("message", text=text, timeout=60)
+                    latencies.append((event["_t"] - start) * 1000.0)
+                    # The next line starts at another point of bob's poll cycle
+                    # (which just ended with this message): spread over ~2.2 s.
+                    time.sleep((i * 0.37) % 2.2)
+                return latencies, len(alice.events_of("message_failed"))
+            finally:
+                alice.close()
+                bob.close()
+    finally:
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--lines", type=int, default=30)
+    parser.add_argument("--proxy", action="store_true", help="through tinyproxy (connection 2)")
+    binary = cli_binary(sys.argv)
+    args = parser.parse_args()
+    if binary is None:
+        print("wrenlix-cli not found (use --cli PATH or WRENLIX_CLI)")
+        return 1
+    if args.proxy:
+        with TinyProxy() as proxy:
+            latencies, failed = run(binary, args.lines, proxy)
+    else:
+        latencies, failed = run(binary, args.lines, None)
+    print("gateway latency (say -> message), connection %d, %d lines one at a time:"
+          % (2 if args.proxy else 1, len(latencies)))
+    print("  median %.0f ms, p90 %.0f ms, min %.0f ms, max %.0f ms, failed: %d" % (
+        statistics.median(latencies), percentile(latencies, 0.9),
+        min(latencies), max(latencies), failed))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
