@@ -111,7 +111,9 @@ TransferTable::ChunkResult TransferTable::WriteChunk(TransferRecord& record, con
     wxLogNull quiet;
     if (!record.file.IsOpened() && !record.file.Open(record.path, wxFile::write))
         return ChunkResult::Error;
-    if (data.GetLength() > 0 && !record.file.Write(data.GetData(), data.GetLength()))
+    // A short count (disk full, size limit) is a failure too: the bytes
+    // not stored would otherwise be counted and the file called complete.
+    if (data.GetLength() > 0 && record.file.Write(data.GetData(), data.GetLength()) != data.GetLength())
         return ChunkResult::Error;
     record.bytesDone += data.GetLength();
     if (record.bytesDone < record.totalSize)

@@ -2,6 +2,8 @@
 // switchboard, with real direct connections on loopback.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -319,6 +321,28 @@ TEST_F(TransferPair, FileThatCannotBeReadFailsInsteadOfCompleting)
     ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
     ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
     EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(ListFolder(bobFolder()).empty());
+}
+
+TEST_F(TransferPair, DestinationThatTakesOnlyPartOfAChunkFailsInsteadOfCompleting)
+{
+    UseSwitchboardOnly();
+    Offer(PatternBytes(2704));
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+    // Like a disk filling up: the write of the last chunk stores only part
+    // of it (the process's file size limit cuts it short).
+    rlimit saved{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    rlimit small = saved;
+    small.rlim_cur = 2000;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &small));
+    auto previous = signal(SIGXFSZ, SIG_IGN);
+    const bool ended = board.RunUntil([&] { return Ended(*bob); });
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, previous);
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(bob->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
     EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_FAILED));
     EXPECT_TRUE(ListFolder(bobFolder()).empty());
 }
