@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -43,19 +42,11 @@ int RemainingMs(Clock::time_point deadline)
     return left > 0 ? int(left) : 0;
 }
 
-bool ResolveIPv4(const std::string& host, in_addr& out)
+// Dotted IPv4 only: the addresses come from the peer, and a name lookup
+// would block the worker (and whoever joins it) beyond any stop request.
+bool ParseIPv4(const std::string& host, in_addr& out)
 {
-    if (inet_pton(AF_INET, host.c_str(), &out) == 1)
-        return true;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return false;
-    out = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return true;
+    return inet_pton(AF_INET, host.c_str(), &out) == 1;
 }
 
 } // namespace
@@ -128,7 +119,7 @@ bool DirectSocket::Connect(const std::string& host, int port, int timeoutMs, con
 {
     Close();
     in_addr ip{};
-    if (port <= 0 || port > 65535 || !ResolveIPv4(host, ip))
+    if (port <= 0 || port > 65535 || !ParseIPv4(host, ip))
         return false;
     int fd = NewStreamSocket();
     if (fd < 0)

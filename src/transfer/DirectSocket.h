@@ -39,7 +39,7 @@ public:
     // Returns an open socket, or a closed one on timeout, stop or error.
     DirectSocket Accept(int timeoutMs, const std::atomic<bool>* stop);
 
-    // Connects to a dotted IPv4 address (or a resolvable host name), giving
+    // Connects to a dotted IPv4 address (names are not looked up), giving
     // up after timeoutMs. On success the socket is ready for transfers.
     bool Connect(const std::string& host, int port, int timeoutMs, const std::atomic<bool>* stop);
 

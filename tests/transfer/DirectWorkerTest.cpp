@@ -215,6 +215,18 @@ TEST(DirectHandshake, ConnectorTriesTheAnnouncedAddressesInOrder)
     close(fd);
 }
 
+TEST(DirectSocketConnect, TakesDottedAddressesOnlyAndLooksUpNoNames)
+{
+    // Addresses come from the peer: a name would mean a lookup that no
+    // stop request can cut short.
+    DirectSocket listener;
+    int port = listener.ListenOnFirstFree(0, 0);
+    ASSERT_GT(port, 0);
+    DirectSocket socket;
+    EXPECT_FALSE(socket.Connect("localhost", port, 1000, nullptr));
+    EXPECT_TRUE(socket.Connect("127.0.0.1", port, 1000, nullptr));
+}
+
 TEST(DirectSocketListen, SkipsPortsInUse)
 {
     DirectSocket first;
