@@ -212,8 +212,9 @@ public:
     wxString GetGroupId() const { return GetParam(GetParamCount() >= 2 ? 1 : 0); }
 };
 
-// "REG trid id name", or with a list version: "REG trid version id name 0".
-// Two parameters mean the short form; three or more the versioned one.
+// "REG trid id name [0]", or with a list version: "REG trid version id
+// name [0]". Three parameters ending in "0" are the short form with its
+// trailing zero; otherwise three or more mean the versioned one.
 class InCommandREG : public MsnCommand
 {
     WRENLIX_INCOMMAND_REGISTRATION(InCommandREG);
@@ -223,7 +224,10 @@ public:
     wxString GetGroupName() const { return GetParam(IsVersioned() ? 2 : 1); }
 
 private:
-    bool IsVersioned() const { return GetParamCount() >= 3; }
+    bool IsVersioned() const
+    {
+        return GetParamCount() >= 4 || (GetParamCount() == 3 && GetParam(2) != wxT("0"));
+    }
 };
 
 // "RNG session-id host:port CKI cookie inviter inviter-name".

@@ -90,6 +90,7 @@ TEST(GroupReplies, ShortAndVersionedForms)
         {"REG 9 g-1 New%20Name", "g-1", "New Name"},
         {"REG 9 120 g-1 New%20Name 0", "g-1", "New Name"},
         {"REG 9 120 g-1 New%20Name", "g-1", "New Name"},
+        {"REG 9 g-1 New%20Name 0", "g-1", "New Name"},
         {"ADG 9 Friends g-2", "g-2", "Friends"},
         {"ADG 9 121 Friends g-2 0", "g-2", "Friends"},
         {"ADG 9 121 Friends g-2", "g-2", "Friends"},
