@@ -99,8 +99,8 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.empty() ? "" : reinterpret_cast<const char*>(body.data()));
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
     if (kind == Request::Close) {
-        // Runs after a stop, while the owner waits: short, and not cut
-        // short by the stop itself.
+        // Only on the way to another server: kept short so the redirect
+        // is not held up by a gateway that does not answer.
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, kCloseTimeoutMilliseconds);
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, kCloseTimeoutMilliseconds);
     } else {
@@ -128,7 +128,7 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &bodySink);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CurlAbortWhenStopped);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, kind == Request::Close ? nullptr : &stopRequested);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stopRequested);
 
     const CURLcode result = curl_easy_perform(curl);
     long status = 0;
@@ -313,8 +313,8 @@ wxThread::ExitCode CURLTransport::Entry()
             break;
     }
 
-    if (sessionOpen)
-        CloseSession();
+    // A stop sends no close request: the gateway ends the session once it
+    // goes idle, and the owner never waits on a request here.
     if (curl)
         curl_easy_cleanup(curl);
     curl = nullptr;

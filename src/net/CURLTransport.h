@@ -15,11 +15,10 @@
 //
 // Everything (requests, parsing, listener calls) runs on this transport's
 // thread; Send() only queues. A stop aborts the running request at once
-// (libcurl's progress callback); then, if the gateway session is still
-// open, one short close request ends it, so the server learns of the
-// departure as it would from a closed socket. A response marked
-// "Session=close" ends the transport like a socket the server closed
-// (OnTransportError after its last packets).
+// (libcurl's progress callback) and sends no close request; the gateway
+// ends the idle session itself. A redirect closes the session it leaves.
+// A response marked "Session=close" ends the transport like a socket the
+// server closed (OnTransportError after its last packets).
 #include "net/GatewayResponse.h"
 #include "net/HttpProxy.h"
 #include "net/MsnTransport.h"
@@ -44,7 +43,7 @@ public:
     static constexpr int kPassesPerPoll = 10;
     static constexpr int kOpenAttempts = 3;
     static constexpr int kFailedPollsForError = 3;
-    // The close request runs while the owner waits for the thread.
+    // The close request sent to the session a redirect leaves.
     static constexpr long kCloseTimeoutMilliseconds = 2000;
 
     CURLTransport(MsnConnection* owner, const HttpProxy& proxy);

@@ -84,8 +84,7 @@ TEST(CURLTransport, SpeaksTheGatewayProtocolAndJoinsCutResponses)
         // A poll response without the state header keeps the session id.
         .Custom(Exchange(&seen, "", "loCHL 0 9"))
         .Custom(Exchange(&seen, "SessionID=s1.3; GW-IP=127.0.0.1", "\r\n"))
-        // The stop ends the open session, as a closed socket would.
-        .Custom(Exchange(&seen, "Session=close; SessionID=s1.3", ""))
+        // A stop sends nothing more: the gateway ends the idle session.
         .WaitForClose();
     gateway.Start();
 
@@ -101,15 +100,13 @@ TEST(CURLTransport, SpeaksTheGatewayProtocolAndJoinsCutResponses)
     EXPECT_EQ((std::vector<std::string>{"connected", "packet VER 1 MSNP10", "packet MSG a b 5 |hello|",
                                         "packet CHL 0 9"}),
               connection.Events());
-    ASSERT_EQ(5u, seen.size());
+    ASSERT_EQ(4u, seen.size());
     const std::string base = "POST /gateway/gateway.dll?";
     EXPECT_EQ(base + "Action=open&Server=NS&IP=127.0.0.1 HTTP/1.1", seen[0].requestLine);
     EXPECT_EQ(base + "SessionID=s1.1 HTTP/1.1", seen[1].requestLine);
     EXPECT_EQ("VER 1 MSNP10 CVR0\r\n", seen[1].body);
     EXPECT_EQ(base + "Action=poll&SessionID=s1.2 HTTP/1.1", seen[2].requestLine);
     EXPECT_EQ(base + "Action=poll&SessionID=s1.2 HTTP/1.1", seen[3].requestLine);
-    EXPECT_EQ(base + "SessionID=s1.3 HTTP/1.1", seen[4].requestLine);
-    EXPECT_EQ("OUT\r\n", seen[4].body);
     for (const HttpRequest& request : seen) {
         EXPECT_NE(std::string::npos, request.headers.find("Content-Type: application/x-msn-messenger"));
         EXPECT_NE(std::string::npos, request.headers.find("User-Agent: "));
