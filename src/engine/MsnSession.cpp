@@ -252,6 +252,9 @@ void MsnSession::Detach()
 void MsnSession::SweepPending()
 {
     const int64_t now = Now();
+    // Told after the walk: a failing transfer sends its goodbye, which
+    // queues new records.
+    std::vector<std::unique_ptr<MsnMessage>> undelivered;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->status < 0) {
             it = m_pending.erase(it);
@@ -260,11 +263,16 @@ void MsnSession::SweepPending()
         const int64_t ageSeconds = (now - it->queuedAt) / kMillisPerSecond;
         if (ageSeconds > kAcknowledgeTimeoutSeconds) {
             ReportFailed(*it);
+            if (it->message && it->message->GetKind() == MessageKind::P2P)
+                undelivered.push_back(std::move(it->message));
             it = m_pending.erase(it);
             continue;
         }
         ++it;
     }
+    for (const auto& message : undelivered)
+        if (m_p2pHandler)
+            m_p2pHandler->OnP2PUndelivered(*message);
 
     // A request that got no usable reply (no grant, an error, a switchboard
     // that never let anyone join) would leave the conversation Requested
@@ -415,6 +423,8 @@ void MsnSession::OnNak(int transactionId)
         return;
     record->status = PendingMessage::kRefused;
     ReportFailed(*record);
+    if (record->message && record->message->GetKind() == MessageKind::P2P && m_p2pHandler)
+        m_p2pHandler->OnP2PUndelivered(*record->message);
 }
 
 void MsnSession::OnConnectionLost()

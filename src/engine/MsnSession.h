@@ -43,6 +43,9 @@ public:
     virtual ~SessionP2PHandler() = default;
     virtual void OnP2PMessage(const MsnMessage& message) = 0;
     virtual void OnP2PAcknowledged(const MsnMessage& message) = 0;
+    // The switchboard refused the message, or it was not acknowledged in
+    // time: whatever waited on its acknowledgement must not wait forever.
+    virtual void OnP2PUndelivered(const MsnMessage& message) {}
 };
 
 enum class SessionState

@@ -217,6 +217,20 @@ void SessionTransfers::OnP2PAcknowledged(const MsnMessage& message)
         SendNextChunk(*record);
 }
 
+void SessionTransfers::OnP2PUndelivered(const MsnMessage& message)
+{
+    if (message.GetKind() != MessageKind::P2P)
+        return;
+    const auto& packet = static_cast<const P2PMessage&>(message);
+    if (packet.GetFlags() != kP2PFlagFileData)
+        return;
+    // The next chunk only ever goes out on this chunk's acknowledgement;
+    // without one the transfer would hang in the middle.
+    auto record = m_table.Find(packet.GetSessionId());
+    if (record && record->sending && record->state == TransferState::Transferring)
+        FailTransfer(*record, true);
+}
+
 void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender)
 {
     SendAck(packet, sender.empty() ? m_host.GetFirstParticipant() : sender);

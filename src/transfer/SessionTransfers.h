@@ -74,6 +74,7 @@ public:
     // --- SessionP2PHandler ---
     void OnP2PMessage(const MsnMessage& message) override;
     void OnP2PAcknowledged(const MsnMessage& message) override;
+    void OnP2PUndelivered(const MsnMessage& message) override;
 
     // --- TransferWorkerSink (worker threads) ---
     void OnWorkerReport(const TransferWorkerReport& report) override;

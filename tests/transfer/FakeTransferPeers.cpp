@@ -62,6 +62,11 @@ bool FakeSwitchboard::DeliverOne()
         return false;
     Item item = std::move(m_queue.front());
     m_queue.pop_front();
+    if (refuseData && item.packet->GetFlags() == kP2PFlagFileData) {
+        if (item.from->transfers)
+            item.from->transfers->OnP2PUndelivered(*item.packet);
+        return true;
+    }
     ByteBuffer payload;
     item.packet->Serialize(payload);
     const std::vector<uint8_t> bytes = payload.ToVector();

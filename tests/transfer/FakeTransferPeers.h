@@ -58,6 +58,8 @@ class FakeSwitchboard
 public:
     // While held, data packets wait in the queue (no delivery, no ACK).
     bool holdData = false;
+    // Data packets are refused (NAK) instead of delivered.
+    bool refuseData = false;
 
     void Join(FakeTransferHost* host) { m_members.push_back(host); }
     // Forgets members and queued packets (a test starting a new round).
@@ -66,6 +68,7 @@ public:
         m_members.clear();
         m_queue.clear();
         holdData = false;
+        refuseData = false;
     }
     void Queue(FakeTransferHost* from, std::unique_ptr<P2PMessage> packet);
     // Delivers queued packets (and pumps the owner thread's queued calls)

@@ -150,6 +150,21 @@ TEST_F(TransferPair, SwitchboardPathSendsChunksOneAckAtATime)
     EXPECT_FALSE(alice->transfers->Find(sent->GetKey()));
 }
 
+TEST_F(TransferPair, RefusedChunkFailsTheTransferInsteadOfStalling)
+{
+    UseSwitchboardOnly();
+    Offer(PatternBytes(3000));
+    board.refuseData = true;
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+    // The sender fails at once and says goodbye; the receiver ends with it
+    // and keeps no partial file.
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
+    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_EQ(1u, SwitchboardData().size());
+    EXPECT_TRUE(ListFolder(bobFolder()).empty());
+}
+
 TEST_F(TransferPair, EmptyFileCompletesWithOneEmptyPacket)
 {
     UseSwitchboardOnly();
