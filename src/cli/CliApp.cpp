@@ -36,6 +36,17 @@ enum ExitStatus {
 
 // Keep-alive and conversation sweep period.
 constexpr int kMinuteMilliseconds = 60 * 1000;
+// How often a client that was told to end looks whether its chat lines
+// have all been delivered or reported.
+constexpr int kSettleCheckMilliseconds = 200;
+
+bool HasUnsettledText(MsnMessenger& messenger)
+{
+    for (const auto& session : messenger.GetSessions())
+        if (session->HasUnsettledText())
+            return true;
+    return false;
+}
 
 // Runs the account: holds input lines until the sign-in is through, then
 // executes them in order; ends the event loop with the right status.
@@ -44,7 +55,8 @@ class CliController : public wxEvtHandler
 public:
     CliController(MsnMessenger& messenger, CliEventPrinter& printer, wxEventLoopBase& loop)
         : m_messenger(messenger), m_printer(printer), m_loop(loop),
-          m_context(messenger, printer, [this] { Finish(ExitOk); }), m_timer(this)
+          m_context(messenger, printer, [this] { Finish(ExitOk); }), m_timer(this, wxID_HIGHEST + 1),
+          m_settleTimer(this, wxID_HIGHEST + 2)
     {
         for (const CliModuleSetup& setup : GetCliModules())
             setup(m_table, m_printer);
@@ -52,7 +64,11 @@ public:
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             m_messenger.Ping();
             m_messenger.GetSessions().SweepAll();
-        });
+        }, m_timer.GetId());
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (!HasUnsettledText(m_messenger))
+                Finish(ExitOk);
+        }, m_settleTimer.GetId());
     }
 
     void OnLine(const wxString& line)
@@ -73,7 +89,16 @@ public:
     {
         if (m_finished)
             return;
+        // A line typed just before the end must still reach the contact or
+        // be reported failed; nothing further is read meanwhile.
+        m_ending = true;
+        if (status == ExitOk && HasUnsettledText(m_messenger)) {
+            if (!m_settleTimer.IsRunning())
+                m_settleTimer.Start(kSettleCheckMilliseconds);
+            return;
+        }
         m_finished = true;
+        m_settleTimer.Stop();
         m_timer.Stop();
         if (status == ExitOk && m_messenger.GetState() == MsnMessenger::StateSignedIn) {
             m_messenger.SignOut();
@@ -112,7 +137,7 @@ private:
     // Commands wait for the sign-in: a script may pipe them in at once.
     void Drain()
     {
-        while (m_signedIn && !m_finished && !m_input.empty()) {
+        while (m_signedIn && !m_ending && !m_input.empty()) {
             Input input = m_input.front();
             m_input.pop_front();
             switch (input.kind) {
@@ -135,8 +160,11 @@ private:
     CliCommandTable m_table;
     CliContext m_context;
     wxTimer m_timer;
+    wxTimer m_settleTimer;
     std::deque<Input> m_input;
     bool m_signedIn = false;
+    // Told to end (quit or end of input); waiting for chat lines to settle.
+    bool m_ending = false;
     bool m_finished = false;
 };
 

@@ -217,6 +217,14 @@ bool MsnSession::HasUnsentMessages() const
     return false;
 }
 
+bool MsnSession::HasUnsettledText() const
+{
+    for (const PendingMessage& record : m_pending)
+        if (record.status >= PendingMessage::kNotSent && !record.reported && IsChatText(*record.message))
+            return true;
+    return false;
+}
+
 void MsnSession::Invite(const wxString& address)
 {
     if (address.empty() || !m_host)

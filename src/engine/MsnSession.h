@@ -129,6 +129,10 @@ public:
     wxString ParticipantNames() const;
     bool CanInviteDirectly() const;
     size_t GetPendingCount() const { return m_pending.size(); }
+    // A chat line is still neither acknowledged nor refused nor reported
+    // failed (the sweep settles every one within the acknowledgement
+    // timeout).
+    bool HasUnsettledText() const;
 
     void AddParticipant(const wxString& address);
     void RemoveParticipant(const wxString& address);

@@ -218,6 +218,18 @@ class FailedMessages(ConversationCase):
         self.assertEqual(len(erin.events_of("message_failed")), 2)
         peer.sign_out()
 
+    def test_input_ending_right_after_a_line_still_delivers_it(self):
+        alice = self.start("alice")
+        bob = self.start("bob")
+        self.wait_online(alice, "bob")
+
+        alice.send("msg bob@example.com last words")
+        alice.process.stdin.close()
+        got = bob.expect("message", timeout=30)
+        self.assertEqual((got["from"], got["text"]), (address("alice"), "last words"))
+        self.assertEqual(alice.wait_exit(30), 0)
+        self.assertEqual(alice.events_of("message_failed"), [])
+
 
 if __name__ == "__main__":
     unittest.main()
