@@ -46,7 +46,18 @@ class TinyProxy:
     def __exit__(self, *exc):
         self.stop()
 
-    def start(self):
+    def start(self, attempts=3):
+        # The free port is chosen before tinyproxy binds it, so another test
+        # may take it in between; a proxy that cannot bind tries another.
+        for attempt in range(attempts):
+            try:
+                return self._start_once()
+            except RuntimeError:
+                self.stop()
+                if attempt == attempts - 1:
+                    raise
+
+    def _start_once(self):
         binary = tinyproxy_binary()
         if binary is None:
             raise RuntimeError("tinyproxy is not installed")

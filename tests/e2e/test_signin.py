@@ -2,11 +2,12 @@
 presence, failures, redirects, challenges and the contact-list cache."""
 
 import os
+import socket
 import stat
 import sys
 import unittest
 
-from harness import TestServer, find_free_port
+from harness import TestServer
 from signin_support import ALICE, BOB, CAROL, CliTestCase, account, config, contact
 
 
@@ -64,11 +65,17 @@ class SignInTest(CliTestCase):
                     self.assertNotIn(b"t=", data.replace(b"list=", b""), name)
 
     def test_failures_end_with_their_state_and_exit_status(self):
+        # A port held bound but not listening refuses every connection, and
+        # no server started meanwhile can take it over.
+        refusing = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.addCleanup(refusing.close)
+        refusing.bind(("127.0.0.1", 0))
+        refusing_port = refusing.getsockname()[1]
         cases = [
             # (what, options, settings, password, state, exit status)
             ("wrong password", {}, {}, "wrong", 6, 3),
             ("login server refuses", {"refuse_passport": True}, {}, "secret", 6, 3),
-            ("nothing listening", {}, {"server": "127.0.0.1:%d" % find_free_port()}, "secret", 4, 3),
+            ("nothing listening", {}, {"server": "127.0.0.1:%d" % refusing_port}, "secret", 4, 3),
             ("hang-up in the middle of the list", {"close_after": {"command": "LST", "count": 1}}, {},
              "secret", 5, 4),
         ]
