@@ -14,38 +14,11 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "PacketDrain.h"
 #include "net/GatewayResponse.h"
-#include "net/PacketReader.h"
-#include "protocol/MsnCommand.h"
-#include "protocol/MsnPacket.h"
 
 namespace
 {
-struct Outcome
-{
-    std::vector<std::string> packets;
-    bool error = false;
-};
-
-void Drain(PacketReader& reader, Outcome& out)
-{
-    std::unique_ptr<MsnPacket> packet;
-    for (;;) {
-        const PacketReader::Result result = reader.Next(packet);
-        if (result == PacketReader::Result::NeedMore)
-            return;
-        if (result == PacketReader::Result::Error) {
-            out.error = true;
-            return;
-        }
-        FUZZ_CHECK(packet != nullptr);
-        std::string text(packet->GetCommand()->ToLine().utf8_str());
-        text += '|';
-        text += packet->GetPayload().ToStdString();
-        out.packets.push_back(text);
-    }
-}
-
 void CheckHeaders(const std::string& headers)
 {
     const GatewayHeaderFields fields = ParseGatewayHeaders(headers);
@@ -80,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     PacketReader perResponse;
-    Outcome split;
+    PacketOutcome split;
     std::string joined;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (i % 2 == 0) {
@@ -91,13 +64,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (split.error)
             continue;
         perResponse.Feed(reinterpret_cast<const uint8_t*>(parts[i].data()), parts[i].size());
-        Drain(perResponse, split);
+        DrainPackets(perResponse, split);
     }
 
     PacketReader wholeStream;
-    Outcome whole;
+    PacketOutcome whole;
     wholeStream.Feed(reinterpret_cast<const uint8_t*>(joined.data()), joined.size());
-    Drain(wholeStream, whole);
+    DrainPackets(wholeStream, whole);
     FUZZ_CHECK(whole.error == split.error);
     if (!whole.error)
         FUZZ_CHECK(whole.packets == split.packets);
