@@ -9,9 +9,9 @@
 
 #include "FuzzSupport.h"
 #include "net/PacketReader.h"
-#include "protocol/MsnCommand.h"
-#include "protocol/MsnPacket.h"
-#include "protocol/ProtocolLimits.h"
+#include "commands/MsnCommand.h"
+#include "commands/MsnPacket.h"
+#include "commands/ProtocolLimits.h"
 
 struct PacketOutcome
 {

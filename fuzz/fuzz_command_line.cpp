@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "FuzzSupport.h"
-#include "protocol/ByteBuffer.h"
-#include "protocol/CommandFactory.h"
-#include "protocol/InCommands.h"
-#include "protocol/MsnPacket.h"
+#include "util/ByteBuffer.h"
+#include "commands/CommandFactory.h"
+#include "commands/InCommands.h"
+#include "commands/MsnPacket.h"
 #include "util/TextEncoding.h"
 
 namespace

@@ -10,7 +10,7 @@
 #include "messages/InstantMessage.h"
 #include "messages/MsnMessage.h"
 #include "messages/P2PMessage.h"
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

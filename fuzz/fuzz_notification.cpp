@@ -15,8 +15,8 @@
 #include "engine/MsnContactList.h"
 #include "engine/MsnGroup.h"
 #include "engine/MsnMessenger.h"
-#include "protocol/CommandFactory.h"
-#include "protocol/MsnPacket.h"
+#include "commands/CommandFactory.h"
+#include "commands/MsnPacket.h"
 #include "protocol/ServerConnection.h"
 #include "settings/DataPaths.h"
 

@@ -16,7 +16,7 @@
 #include "messages/P2PMessage.h"
 #include "messages/P2PReassembler.h"
 #include "messages/SLPMessage.h"
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 #include "util/TextEncoding.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

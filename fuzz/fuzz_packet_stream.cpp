@@ -9,7 +9,7 @@
 
 #include "FuzzSupport.h"
 #include "PacketDrain.h"
-#include "protocol/ProtocolLimits.h"
+#include "commands/ProtocolLimits.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "engine/MsnEvent.h"
 #include "engine/MsnGroup.h"
 #include "engine/MsnSessionList.h"
-#include "protocol/OutCommands.h"
+#include "commands/OutCommands.h"
 #include "protocol/ServerConnection.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"

@@ -8,7 +8,7 @@
 #include "engine/SessionHost.h"
 #include "messages/ControlMessage.h"
 #include "messages/InstantMessage.h"
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 #include "protocol/SessionConnection.h"
 #include "transfer/SessionTransferHost.h"
 #include "transfer/SessionTransfers.h"

@@ -1,6 +1,6 @@
 #include "messages/ControlMessage.h"
 
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 
 std::unique_ptr<ControlMessage> ControlMessage::CreateTyping(const wxString& address)
 {

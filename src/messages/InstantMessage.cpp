@@ -3,7 +3,7 @@
 #include <wx/tokenzr.h>
 #include <wx/wxcrt.h>
 
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 #include "util/TextEncoding.h"
 #include "util/UrlCoding.h"
 

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 #include "util/TextEncoding.h"
 #include "util/TextHelpers.h"
 

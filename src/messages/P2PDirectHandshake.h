@@ -8,7 +8,7 @@
 
 #include <wx/string.h>
 
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 
 constexpr size_t kP2PFramePrefixLength = 4;
 // Largest frame a reader accepts. Real packets stay near 1400 bytes; a

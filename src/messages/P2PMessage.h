@@ -9,7 +9,7 @@
 #include "messages/MsnMessage.h"
 #include "messages/P2PHeader.h"
 #include "messages/SLPMessage.h"
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 
 class P2PMessage : public MsnMessage
 {

@@ -1,6 +1,6 @@
 #include "messages/SLPMessage.h"
 
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 #include "util/TextEncoding.h"
 #include "util/TextHelpers.h"
 

@@ -2,9 +2,8 @@
 
 #include "net/CurlSupport.h"
 #include "net/GatewayResponse.h"
-#include "protocol/MsnConnection.h"
-#include "protocol/MsnPacket.h"
-#include "protocol/ServerAddress.h"
+#include "commands/MsnPacket.h"
+#include "commands/ServerAddress.h"
 #include "util/UrlCoding.h"
 
 #include <curl/curl.h>
@@ -23,7 +22,7 @@ const std::vector<uint8_t> kCloseBody = {'O', 'U', 'T', '\r', '\n'};
 
 } // namespace
 
-CURLTransport::CURLTransport(MsnConnection* ownerConnection, const HttpProxy& gatewayProxy)
+CURLTransport::CURLTransport(TransportListener* ownerConnection, const HttpProxy& gatewayProxy)
     : MsnTransport(ownerConnection), proxy(gatewayProxy)
 {
     port = 80;

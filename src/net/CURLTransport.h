@@ -46,7 +46,7 @@ public:
     // The close request sent to the session a redirect leaves.
     static constexpr long kCloseTimeoutMilliseconds = 2000;
 
-    CURLTransport(MsnConnection* owner, const HttpProxy& proxy);
+    CURLTransport(TransportListener* owner, const HttpProxy& proxy);
     ~CURLTransport() override;
 
     // Opens a gateway session with the current host and port (a new one

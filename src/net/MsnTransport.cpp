@@ -5,7 +5,7 @@
 
 #include <wx/intl.h>
 
-MsnTransport::MsnTransport(MsnConnection* ownerConnection)
+MsnTransport::MsnTransport(TransportListener* ownerConnection)
     : wxThread(wxTHREAD_JOINABLE), owner(ownerConnection)
 {
 }

@@ -3,9 +3,8 @@
 // opens the path to a server, cuts the incoming bytes into packets and hands
 // them to its connection, and writes the bytes the connection gives it.
 //
-// Every listener call on the owning MsnConnection (OnTransportConnected,
-// OnTransportConnectFailed, OnTransportClosed, OnTransportError, OnPacket)
-// is made on this transport's own thread.
+// Every call on the listener (the connection that owns the transport) is
+// made on this transport's own thread.
 //
 // Lifetime: the connection creates the transport, sets server type, host and
 // port, calls Start(); to get rid of it, it calls Stop() then Join() from
@@ -18,13 +17,31 @@
 #include <cstddef>
 #include <cstdint>
 
-class MsnConnection;
+class MsnPacket;
+
+// What a transport reports to the connection that owns it. Every call is
+// made on the transport's own thread.
+class TransportListener
+{
+public:
+    virtual ~TransportListener() = default;
+
+    virtual void OnTransportConnected() = 0;
+    virtual void OnTransportConnectFailed() = 0;
+    // The owner stopped the transport while it was reading.
+    virtual void OnTransportClosed() = 0;
+    // Read error, peer closed, bad input, or the gateway's polls failing.
+    virtual void OnTransportError() = 0;
+    // The packet is destroyed after the call returns; keep copies or move
+    // the packet's contents out.
+    virtual void OnPacket(MsnPacket& packet) = 0;
+};
 
 class MsnTransport : public wxThread
 {
 public:
     // The owner is the listener; it must outlive the thread (it joins it).
-    explicit MsnTransport(MsnConnection* owner);
+    explicit MsnTransport(TransportListener* owner);
     ~MsnTransport() override;
 
     MsnTransport(const MsnTransport&) = delete;
@@ -83,12 +100,12 @@ protected:
     // Thread: this transport's own. The owner pointer is stable for the
     // transport's life, so a listener call never races with the owner's
     // destruction (the owner joins first).
-    MsnConnection* GetOwner() const { return owner; }
+    TransportListener* GetOwner() const { return owner; }
 
     wxString serverType;
     wxString host;
     int port = 1863;
-    MsnConnection* const owner;
+    TransportListener* const owner;
     std::atomic<bool> connected{false};
     std::atomic<bool> stopRequested{false};
 

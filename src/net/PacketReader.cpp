@@ -1,9 +1,9 @@
 #include "net/PacketReader.h"
 
-#include "protocol/CommandFactory.h"
-#include "protocol/MsnCommand.h"
-#include "protocol/MsnPacket.h"
-#include "protocol/ProtocolLimits.h"
+#include "commands/CommandFactory.h"
+#include "commands/MsnCommand.h"
+#include "commands/MsnPacket.h"
+#include "commands/ProtocolLimits.h"
 
 #include <algorithm>
 #include <cstring>

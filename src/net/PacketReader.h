@@ -16,7 +16,7 @@
 // kMaxLineLength, provided the caller drains with Next() after each Feed().
 //
 // Thread: one at a time (the transport thread that reads the stream).
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 
 #include <cstddef>
 #include <cstdint>

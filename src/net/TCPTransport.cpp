@@ -1,8 +1,7 @@
 #include "net/TCPTransport.h"
 
 #include "net/PacketReader.h"
-#include "protocol/MsnConnection.h"
-#include "protocol/MsnPacket.h"
+#include "commands/MsnPacket.h"
 
 #include <wx/socket.h>
 
@@ -26,7 +25,7 @@ constexpr long kIdleWaitSeconds = 60;
 
 } // namespace
 
-TCPTransport::TCPTransport(MsnConnection* ownerConnection)
+TCPTransport::TCPTransport(TransportListener* ownerConnection)
     : MsnTransport(ownerConnection)
 {
 }

@@ -23,7 +23,7 @@ class TCPTransport : public MsnTransport
 public:
     static constexpr int kConnectTimeoutSeconds = 15;
 
-    explicit TCPTransport(MsnConnection* owner);
+    explicit TCPTransport(TransportListener* owner);
     ~TCPTransport() override;
 
     // Thread: this transport's own. After Stop() it neither connects nor

@@ -3,8 +3,8 @@
 #include "net/CURLTransport.h"
 #include "net/MsnTransport.h"
 #include "net/TCPTransport.h"
-#include "protocol/ByteBuffer.h"
-#include "protocol/MsnCommand.h"
+#include "util/ByteBuffer.h"
+#include "commands/MsnCommand.h"
 #include "settings/GlobalSettings.h"
 
 #include <ctime>

@@ -16,6 +16,7 @@
 // Derived classes must call StopTransport() in their own destructor: once
 // the derived part is gone, the transport thread must no longer be able to
 // call the listener virtuals.
+#include "net/MsnTransport.h"
 #include "net/PassportLogin.h"
 
 #include <wx/string.h>
@@ -26,10 +27,8 @@
 #include <memory>
 
 class MsnCommand;
-class MsnPacket;
-class MsnTransport;
 
-class MsnConnection
+class MsnConnection : public TransportListener
 {
 public:
     MsnConnection();
@@ -38,16 +37,8 @@ public:
     MsnConnection(const MsnConnection&) = delete;
     MsnConnection& operator=(const MsnConnection&) = delete;
 
-    // --- Listener (called by the transport on its own thread) ---
-    virtual void OnTransportConnected() = 0;
-    virtual void OnTransportConnectFailed() = 0;
-    // The owner stopped the transport while it was reading.
-    virtual void OnTransportClosed() = 0;
-    // Read error, peer closed, bad input, or the gateway's polls failing.
-    virtual void OnTransportError() = 0;
-    // The packet is destroyed after the call returns; keep copies or move
-    // the packet's contents out.
-    virtual void OnPacket(MsnPacket& packet) = 0;
+    // The TransportListener calls are made by the transport on its own
+    // thread; derived classes implement them.
 
     // --- Set-up (owner thread, before StartTransport) ---
     void SetAccount(const wxString& value) { account = value; }

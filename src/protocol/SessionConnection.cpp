@@ -6,9 +6,9 @@
 #include "messages/ControlMessage.h"
 #include "messages/InstantMessage.h"
 #include "messages/MsnMessage.h"
-#include "protocol/ByteBuffer.h"
-#include "protocol/MsnPacket.h"
-#include "protocol/OutCommands.h"
+#include "util/ByteBuffer.h"
+#include "commands/MsnPacket.h"
+#include "commands/OutCommands.h"
 
 SessionConnection::SessionConnection(MsnSession* session, unsigned generation, bool answering)
     : m_session(session)

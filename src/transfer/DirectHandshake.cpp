@@ -11,7 +11,7 @@
 #include "messages/Guid.h"
 #include "messages/P2PDirectHandshake.h"
 #include "messages/P2PHeader.h"
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 #include "util/LittleEndian.h"
 
 namespace {

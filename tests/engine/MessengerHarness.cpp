@@ -8,8 +8,8 @@
 
 #include "engine/MsnContact.h"
 #include "engine/MsnEvent.h"
-#include "protocol/CommandFactory.h"
-#include "protocol/MsnPacket.h"
+#include "commands/CommandFactory.h"
+#include "commands/MsnPacket.h"
 #include "protocol/ServerConnection.h"
 #include "settings/DataPaths.h"
 #include "settings/GlobalSettings.h"

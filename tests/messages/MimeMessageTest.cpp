@@ -8,7 +8,7 @@
 #include "messages/MsnMessage.h"
 #include "messages/P2PMessage.h"
 #include "messages/ProfileMessage.h"
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "messages/P2PBuilders.h"
 #include "messages/P2PMessage.h"
 #include "messages/SLPBuilders.h"
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 
 namespace {
 

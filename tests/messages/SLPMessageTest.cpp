@@ -4,7 +4,7 @@
 
 #include "messages/SLPBuilders.h"
 #include "messages/SLPMessage.h"
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 
 namespace {
 

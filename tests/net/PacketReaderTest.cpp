@@ -1,9 +1,9 @@
 // The stream cutter shared by both transports: lines, payload framing,
 // arbitrary cutting of the input and the bounds on hostile input.
 #include "net/PacketReader.h"
-#include "protocol/MsnCommand.h"
-#include "protocol/MsnPacket.h"
-#include "protocol/ProtocolLimits.h"
+#include "commands/MsnCommand.h"
+#include "commands/MsnPacket.h"
+#include "commands/ProtocolLimits.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // bad input, redirects and concurrent writers.
 #include "net/MsnTransport.h"
 #include "net/TCPTransport.h"
-#include "protocol/MsnCommand.h"
-#include "protocol/MsnPacket.h"
+#include "commands/MsnCommand.h"
+#include "commands/MsnPacket.h"
 #include "support/FakeServer.h"
 #include "support/RecordingConnection.h"
 

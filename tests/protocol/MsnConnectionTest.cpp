@@ -2,7 +2,7 @@
 // connected state through a transport's life, framing of sends, the proxy
 // of connection type 2, and teardown.
 #include "net/MsnTransport.h"
-#include "protocol/OutCommands.h"
+#include "commands/OutCommands.h"
 #include "support/EventPump.h"
 #include "support/FakeServer.h"
 #include "support/RecordingConnection.h"

@@ -1,7 +1,7 @@
 #include "support/RecordingConnection.h"
 
-#include "protocol/MsnCommand.h"
-#include "protocol/MsnPacket.h"
+#include "commands/MsnCommand.h"
+#include "commands/MsnPacket.h"
 
 #include "support/EventPump.h"
 

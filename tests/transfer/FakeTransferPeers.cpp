@@ -1,6 +1,6 @@
 #include "FakeTransferPeers.h"
 
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 #include "support/EventPump.h"
 
 namespace transfertest {

@@ -11,7 +11,7 @@
 #include "TransferTestHelpers.h"
 #include "messages/P2PBuilders.h"
 #include "messages/SLPBuilders.h"
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 #include "transfer/DirectSocket.h"
 #include "transfer/FileDescription.h"
 

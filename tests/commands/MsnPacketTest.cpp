@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "protocol/ByteBuffer.h"
-#include "protocol/CommandFactory.h"
-#include "protocol/MsnPacket.h"
-#include "protocol/ProtocolLimits.h"
+#include "util/ByteBuffer.h"
+#include "commands/CommandFactory.h"
+#include "commands/MsnPacket.h"
+#include "commands/ProtocolLimits.h"
 
 TEST(MsnPacket, PayloadLengthOfCarryingCommands)
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "protocol/CommandFactory.h"
-#include "protocol/InCommands.h"
+#include "commands/CommandFactory.h"
+#include "commands/InCommands.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
-#include "protocol/MsnPacket.h"
+#include "commands/MsnPacket.h"
 
-#include "protocol/CommandFactory.h"
+#include "commands/CommandFactory.h"
 #include "util/TextHelpers.h"
 
 MsnPacket::MsnPacket(std::unique_ptr<MsnCommand> command)

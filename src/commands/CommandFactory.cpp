@@ -1,10 +1,10 @@
-#include "protocol/CommandFactory.h"
+#include "commands/CommandFactory.h"
 
 #include <climits>
 #include <mutex>
 #include <unordered_map>
 
-#include "protocol/InCommands.h"
+#include "commands/InCommands.h"
 
 namespace
 {

@@ -1,4 +1,6 @@
-#include "protocol/OutCommands.h"
+#include "commands/OutCommands.h"
+
+#include "util/Version.h"
 
 #include <wx/utils.h>
 
@@ -15,7 +17,7 @@ wxString OutCommandCVR::ClientDescription()
     int minor = 0;
     wxGetOsVersion(&major, &minor);
     const wxString system = wxGetOsDescription().BeforeFirst(' ');
-    return wxString::Format(wxT("0x0412 %s %d.%d x86 Wrenlax 0.1 MSMSGS"), system, major, minor);
+    return wxString::Format(wxT("0x0412 %s %d.%d x86 Wrenlax %s MSMSGS"), system, major, minor, wxT(WRENLIX_VERSION_SHORT));
 }
 
 OutCommandNotifyUSR::OutCommandNotifyUSR()

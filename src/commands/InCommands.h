@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "protocol/MsnCommand.h"
-#include "protocol/ServerAddress.h"
+#include "commands/MsnCommand.h"
+#include "commands/ServerAddress.h"
 
 // Declares a registered incoming command class whose constructor sets
 // whether the line's second word is the transaction id.

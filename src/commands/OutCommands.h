@@ -6,7 +6,7 @@
 // the sender. A parameter holding spaces goes out as several words (the CVR
 // description and the SYN version rely on that).
 
-#include "protocol/MsnCommand.h"
+#include "commands/MsnCommand.h"
 
 // Client capability number sent with CHG (0x10000000).
 constexpr int kClientCapabilities = 268435456;

@@ -4,10 +4,10 @@
 #include <thread>
 #include <vector>
 
-#include "protocol/ByteBuffer.h"
-#include "protocol/CommandFactory.h"
-#include "protocol/InCommands.h"
-#include "protocol/OutCommands.h"
+#include "util/ByteBuffer.h"
+#include "commands/CommandFactory.h"
+#include "commands/InCommands.h"
+#include "commands/OutCommands.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "protocol/ByteBuffer.h"
+#include "util/ByteBuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 
 #include <wx/string.h>
 
-#include "protocol/ByteBuffer.h"
-#include "protocol/MsnCommand.h"
+#include "util/ByteBuffer.h"
+#include "commands/MsnCommand.h"
 
 class MsnPacket
 {

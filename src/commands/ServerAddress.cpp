@@ -1,4 +1,4 @@
-#include "protocol/ServerAddress.h"
+#include "commands/ServerAddress.h"
 
 #include "util/TextHelpers.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "protocol/CommandFactory.h"
-#include "protocol/InCommands.h"
+#include "commands/CommandFactory.h"
+#include "commands/InCommands.h"
 
 namespace
 {

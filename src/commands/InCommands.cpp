@@ -1,4 +1,4 @@
-#include "protocol/InCommands.h"
+#include "commands/InCommands.h"
 
 #include <wx/tokenzr.h>
 

@@ -1,7 +1,7 @@
-#include "protocol/MsnCommand.h"
+#include "commands/MsnCommand.h"
 
-#include "protocol/ByteBuffer.h"
-#include "protocol/CommandFactory.h"
+#include "util/ByteBuffer.h"
+#include "commands/CommandFactory.h"
 #include "util/TextHelpers.h"
 #include "util/UrlCoding.h"
 
