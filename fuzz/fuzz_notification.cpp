@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
 
     MsnMessenger messenger;
-    ServerConnection connection(&messenger, messenger.GetConnectionGeneration());
+    ServerConnection connection(&messenger.GetNotificationHandler(), messenger.GetConnectionGeneration());
     connection.SetAccount("me@example.com");
     messenger.OnSignedIn("me@example.com", "Me", "127.0.0.1", 1863);
 

@@ -2,12 +2,13 @@
 
 #include <wx/datetime.h>
 
+#include "commands/OutCommands.h"
+#include "engine/MessengerNotifications.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnEvent.h"
 #include "engine/MsnGroup.h"
 #include "engine/MsnSessionList.h"
-#include "commands/OutCommands.h"
 #include "protocol/ServerConnection.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
@@ -26,8 +27,15 @@ ConnectionChoice DefaultConnectionChoice()
 } // namespace
 
 MsnMessenger::MsnMessenger()
-    : m_connectionChoice(DefaultConnectionChoice()), m_sessions(std::make_unique<MsnSessionList>(*this))
+    : m_connectionChoice(DefaultConnectionChoice())
+    , m_notifications(std::make_unique<MessengerNotifications>(*this))
+    , m_sessions(std::make_unique<MsnSessionList>(*this))
 {
+}
+
+NotificationHandler& MsnMessenger::GetNotificationHandler()
+{
+    return *m_notifications;
 }
 
 MsnMessenger::~MsnMessenger()
@@ -77,7 +85,7 @@ void MsnMessenger::SignIn(const wxString& address, const wxString& password, con
     m_connectionChoice = settings ? settings->GetConnectionChoice() : DefaultConnectionChoice();
 
     ++m_connectionGeneration;
-    m_connection = std::make_unique<ServerConnection>(this, m_connectionGeneration);
+    m_connection = std::make_unique<ServerConnection>(m_notifications.get(), m_connectionGeneration);
     m_connection->SetAccount(address);
     m_connection->SetPassword(password);
     m_connection->SetConnectionType(m_connectionChoice.type);

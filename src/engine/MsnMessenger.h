@@ -6,8 +6,9 @@
 // Threads: the engine belongs to the thread that created it (the owner
 // thread: the GUI thread, the CLI's main loop, a test body). Every public
 // function runs there. The notification connection's transport thread
-// reaches the engine only through CallAfter (see ServerConnection), so the
-// model needs no lock. Events are queued to the sink and handled on the
+// reaches the engine only through reports queued onto this thread
+// (MessengerNotifications, the engine's NotificationHandler), so the model
+// needs no lock. Events are queued to the sink and handled on the
 // owner thread in posting order.
 #include <cstdint>
 #include <memory>
@@ -23,7 +24,9 @@ class MsnContactList;
 class MsnCommand;
 class MsnEvent;
 class MsnGroup;
+class MessengerNotifications;
 class MsnSessionList;
+class NotificationHandler;
 class ServerConnection;
 
 class MsnMessenger : public wxEvtHandler
@@ -121,6 +124,9 @@ public:
     AccountSettings* GetAccountSettings() const { return m_accountSettings.get(); } // may be null
     MsnSessionList& GetSessions() { return *m_sessions; }
     ServerConnection* GetServerConnection() const { return m_connection.get(); } // may be null
+    // Where the notification connection reports; tests attach their own
+    // connection to it.
+    NotificationHandler& GetNotificationHandler();
     // How switchboards are reached: the notification connection's type,
     // the gateway host for types 1 and 2 and the proxy for type 2.
     const ConnectionChoice& GetConnectionSettings() const { return m_connectionChoice; }
@@ -134,7 +140,7 @@ public:
     // calls queued by an earlier connection compare it and drop themselves.
     unsigned GetConnectionGeneration() const { return m_connectionGeneration; }
 
-    // ---- Callbacks (owner thread; ServerConnection queues them here) ----
+    // ---- Callbacks (owner thread; the notification connection's reports) ----
     //
     // Each takes the values it needs, copied out of the packet on the
     // transport thread. `generation` protection happens in the connection:
@@ -201,6 +207,8 @@ private:
     wxString m_pendingListVersion;
     unsigned m_connectionGeneration = 0;
     ConnectionChoice m_connectionChoice;
+    // Declared before the connection, which reports to it, so it goes last.
+    std::unique_ptr<MessengerNotifications> m_notifications;
     std::unique_ptr<ServerConnection> m_connection;
     std::shared_ptr<MsnContact> m_ownContact;
     std::unique_ptr<AccountSettings> m_accountSettings;

@@ -6,6 +6,7 @@
 #include "engine/IncomingText.h"
 #include "engine/MsnEvent.h"
 #include "engine/SessionHost.h"
+#include "engine/SessionSwitchboard.h"
 #include "messages/ControlMessage.h"
 #include "messages/InstantMessage.h"
 #include "util/ByteBuffer.h"
@@ -41,6 +42,7 @@ SessionClock DefaultSessionClock()
 MsnSession::MsnSession(SessionHost* host, SessionClock clock)
     : m_host(host)
     , m_clock(clock ? std::move(clock) : DefaultSessionClock())
+    , m_switchboardHandler(std::make_unique<SessionSwitchboard>(*this))
     , m_transferHost(std::make_unique<SessionTransferHost>(*this))
     , m_transfers(std::make_unique<SessionTransfers>(*m_transferHost))
 {
@@ -81,7 +83,7 @@ bool MsnSession::StartSwitchboard(bool answering, const wxString& host, int port
     m_state = SessionState::Requested;
 
     ++m_generation;
-    auto connection = std::make_unique<SessionConnection>(this, m_generation, answering);
+    auto connection = std::make_unique<SessionConnection>(m_switchboardHandler.get(), m_generation, answering);
     m_host->PrepareConnection(*connection);
     connection->SetHostPort(host, port);
     connection->SetCookie(cookie);

@@ -33,6 +33,7 @@ class MsnMessage;
 class SessionConnection;
 class SessionHost;
 class SessionTransfers;
+class SwitchboardHandler;
 class TransferHost;
 
 // File transfer plugs in here: P2P packets received on the switchboard,
@@ -147,8 +148,9 @@ public:
     // Not owned; must outlive the session or be reset first.
     void SetP2PHandler(SessionP2PHandler* handler) { m_p2pHandler = handler; }
 
-    // --- Switchboard callbacks. SessionConnection queues these onto the
-    // owner thread; they are public so tests can drive a session directly.
+    // --- Switchboard callbacks: the switchboard connection's reports
+    // (through SessionSwitchboard, on the owner thread); public so tests
+    // can drive a session directly.
     void OnSwitchboardLoggedIn(); // USR reply (calling mode): call everyone
     void OnParticipantJoined(const wxString& address);
     void OnRosterEntry(const wxString& address);
@@ -184,6 +186,8 @@ private:
     SessionHost* m_host;
     SessionClock m_clock;
     std::vector<wxString> m_participants;
+    // Declared before the connection, which reports to it.
+    std::unique_ptr<SwitchboardHandler> m_switchboardHandler;
     std::unique_ptr<SessionConnection> m_connection;
     unsigned m_generation = 0;
     SessionState m_state = SessionState::Idle;

@@ -3,8 +3,6 @@
 #include <climits>
 #include <map>
 
-#include "engine/MsnContact.h"
-#include "engine/MsnMessenger.h"
 #include "messages/MsnMessage.h"
 #include "net/MsnTransport.h"
 #include "commands/InCommands.h"
@@ -12,6 +10,7 @@
 #include "commands/OutCommands.h"
 #include "commands/ServerAddress.h"
 #include "util/Digest.h"
+#include "util/OwnerThread.h"
 #include "util/SystemHelpers.h"
 
 namespace {
@@ -32,8 +31,8 @@ template <typename Command> const Command* As(MsnPacket& packet)
 
 } // namespace
 
-ServerConnection::ServerConnection(MsnMessenger* messenger, unsigned generation)
-    : m_messenger(messenger), m_generation(generation)
+ServerConnection::ServerConnection(NotificationHandler* handler, unsigned generation)
+    : m_handler(handler), m_generation(generation)
 {
     SetServerType(wxT("NS"));
 }
@@ -57,14 +56,13 @@ wxString ServerConnection::ComputeChallengeAnswer(const wxString& challenge, con
     return DigestToHex(digest);
 }
 
-void ServerConnection::Deliver(std::function<void(MsnMessenger&)> call)
+void ServerConnection::Deliver(std::function<void(NotificationHandler&)> call)
 {
-    MsnMessenger* messenger = m_messenger;
+    NotificationHandler* handler = m_handler;
     const unsigned generation = m_generation;
-    messenger->CallAfter([messenger, generation, call = std::move(call)]() {
-        if (messenger->GetConnectionGeneration() == generation)
-            call(*messenger);
-    });
+    CallOnOwnerThread(
+        handler->GetOwnerThread(), [handler, generation] { return handler->IsCurrentConnection(generation); },
+        [handler, call = std::move(call)] { call(*handler); });
 }
 
 // ---- Listener ----
@@ -76,7 +74,7 @@ void ServerConnection::OnTransportConnected()
 
 void ServerConnection::OnTransportConnectFailed()
 {
-    Deliver([](MsnMessenger& m) { m.OnConnectFailed(); });
+    Deliver([](NotificationHandler& m) { m.OnConnectFailed(); });
 }
 
 void ServerConnection::OnTransportClosed()
@@ -85,7 +83,7 @@ void ServerConnection::OnTransportClosed()
 
 void ServerConnection::OnTransportError()
 {
-    Deliver([](MsnMessenger& m) { m.OnConnectionBroken(); });
+    Deliver([](NotificationHandler& m) { m.OnConnectionBroken(); });
 }
 
 const ServerConnection::Handler* ServerConnection::FindHandler(const wxString& code)
@@ -97,8 +95,8 @@ const ServerConnection::Handler* ServerConnection::FindHandler(const wxString& c
         {wxT("USR"), &ServerConnection::HandleUSR},      {wxT("MSG"), &ServerConnection::HandleMSG},
         {wxT("PRP"), &ServerConnection::HandlePRP},      {wxT("CHL"), &ServerConnection::HandleCHL},
         {wxT("SYN"), &ServerConnection::HandleSYN},      {wxT("LSG"), &ServerConnection::HandleLSG},
-        {wxT("LST"), &ServerConnection::HandleLST},      {wxT("ILN"), &ServerConnection::HandlePresence},
-        {wxT("NLN"), &ServerConnection::HandlePresence}, {wxT("FLN"), &ServerConnection::HandleFLN},
+        {wxT("LST"), &ServerConnection::HandleLST},      {wxT("ILN"), &ServerConnection::HandlePresence<InCommandILN>},
+        {wxT("NLN"), &ServerConnection::HandlePresence<InCommandNLN>}, {wxT("FLN"), &ServerConnection::HandleFLN},
         {wxT("CHG"), &ServerConnection::HandleCHG},      {wxT("ADC"), &ServerConnection::HandleADC},
         {wxT("ADG"), &ServerConnection::HandleADG},      {wxT("REM"), &ServerConnection::HandleREM},
         {wxT("RMG"), &ServerConnection::HandleRMG},      {wxT("REG"), &ServerConnection::HandleREG},
@@ -143,7 +141,7 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
         const wxString name = usr->GetParam(2);
         const wxString host = GetHost();
         const int port = GetPort();
-        Deliver([address, name, host, port](MsnMessenger& m) { m.OnSignedIn(address, name, host, port); });
+        Deliver([address, name, host, port](NotificationHandler& m) { m.OnSignedIn(address, name, host, port); });
         return;
     }
     // The challenge goes to the login server exactly as the server wrote it.
@@ -160,7 +158,7 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
             return;
         transport->Stop();
     }
-    Deliver([](MsnMessenger& m) { m.OnLoginFailed(); });
+    Deliver([](NotificationHandler& m) { m.OnLoginFailed(); });
 }
 
 void ServerConnection::HandleXFR(MsnPacket& packet)
@@ -180,7 +178,7 @@ void ServerConnection::HandleXFR(MsnPacket& packet)
     }
     const int trid = xfr->GetTransactionId();
     const wxString cookie = xfr->GetCookie();
-    Deliver([trid, address, cookie](MsnMessenger& m) {
+    Deliver([trid, address, cookie](NotificationHandler& m) {
         m.OnSwitchboardGranted(trid, address.host, address.port, cookie);
     });
 }
@@ -208,7 +206,7 @@ void ServerConnection::HandleMSG(MsnPacket& packet)
     const wxString clientIP = message->GetField(wxT("ClientIP"));
     // Resolving the host name may block: do it here, not on the owner thread.
     const wxString localIP = GetLocalIPAddress();
-    Deliver([clientIP, localIP](MsnMessenger& m) { m.OnProfile(clientIP, localIP); });
+    Deliver([clientIP, localIP](NotificationHandler& m) { m.OnProfile(clientIP, localIP); });
 }
 
 void ServerConnection::HandlePRP(MsnPacket& packet)
@@ -217,7 +215,7 @@ void ServerConnection::HandlePRP(MsnPacket& packet)
     if (!prp || prp->GetPropertyName() != wxT("MFN"))
         return;
     const wxString name = prp->GetPropertyValue();
-    Deliver([name](MsnMessenger& m) { m.OnOwnNameChanged(name); });
+    Deliver([name](NotificationHandler& m) { m.OnOwnNameChanged(name); });
 }
 
 void ServerConnection::HandleSYN(MsnPacket& packet)
@@ -228,7 +226,7 @@ void ServerConnection::HandleSYN(MsnPacket& packet)
     const wxString version = syn->GetListVersion();
     const int contacts = ClampCount(syn->GetParamInt64(2));
     const int groups = ClampCount(syn->GetParamInt64(3));
-    Deliver([version, contacts, groups](MsnMessenger& m) { m.OnSyncReply(version, contacts, groups); });
+    Deliver([version, contacts, groups](NotificationHandler& m) { m.OnSyncReply(version, contacts, groups); });
 }
 
 void ServerConnection::HandleLSG(MsnPacket& packet)
@@ -238,7 +236,7 @@ void ServerConnection::HandleLSG(MsnPacket& packet)
         return;
     const wxString id = lsg->GetGroupId();
     const wxString name = lsg->GetGroupName();
-    Deliver([id, name](MsnMessenger& m) { m.OnGroupListed(id, name); });
+    Deliver([id, name](NotificationHandler& m) { m.OnGroupListed(id, name); });
 }
 
 void ServerConnection::HandleLST(MsnPacket& packet)
@@ -246,20 +244,24 @@ void ServerConnection::HandleLST(MsnPacket& packet)
     const auto* lst = As<InCommandLST>(packet);
     if (!lst)
         return;
-    MsnContact contact(lst->GetAddress(), lst->GetFriendlyName());
-    contact.SetId(lst->GetContactId());
-    contact.SetLists(lst->GetListBits());
-    contact.SetGroups(lst->GetGroupIds());
-    Deliver([contact](MsnMessenger& m) { m.OnContactListed(contact); });
+    ListedContact contact;
+    contact.address = lst->GetAddress();
+    contact.name = lst->GetFriendlyName();
+    contact.id = lst->GetContactId();
+    contact.lists = lst->GetListBits();
+    contact.groups = lst->GetGroupIds();
+    Deliver([contact](NotificationHandler& m) { m.OnContactListed(contact); });
 }
 
-void ServerConnection::HandlePresence(MsnPacket& packet)
+template <typename Command> void ServerConnection::HandlePresence(MsnPacket& packet)
 {
-    const MsnCommand& command = *packet.GetCommand();
-    const wxString code = command.GetParam(0);
-    const wxString address = command.GetParam(1);
-    const wxString name = command.GetParam(2);
-    Deliver([code, address, name](MsnMessenger& m) {
+    const auto* presence = As<Command>(packet);
+    if (!presence)
+        return;
+    const wxString code = presence->GetStatus();
+    const wxString address = presence->GetAddress();
+    const wxString name = presence->GetFriendlyName();
+    Deliver([code, address, name](NotificationHandler& m) {
         m.OnContactNameChanged(address, name);
         m.OnContactStatusChanged(address, code);
     });
@@ -267,14 +269,20 @@ void ServerConnection::HandlePresence(MsnPacket& packet)
 
 void ServerConnection::HandleFLN(MsnPacket& packet)
 {
-    const wxString address = packet.GetCommand()->GetParam(0);
-    Deliver([address](MsnMessenger& m) { m.OnContactStatusChanged(address, wxString()); });
+    const auto* fln = As<InCommandFLN>(packet);
+    if (!fln)
+        return;
+    const wxString address = fln->GetAddress();
+    Deliver([address](NotificationHandler& m) { m.OnContactStatusChanged(address, wxString()); });
 }
 
 void ServerConnection::HandleCHG(MsnPacket& packet)
 {
-    const wxString code = packet.GetCommand()->GetParam(0);
-    Deliver([code](MsnMessenger& m) { m.OnOwnStatusChanged(code); });
+    const auto* chg = As<InCommandCHG>(packet);
+    if (!chg)
+        return;
+    const wxString code = chg->GetStatus();
+    Deliver([code](NotificationHandler& m) { m.OnOwnStatusChanged(code); });
 }
 
 void ServerConnection::HandleADC(MsnPacket& packet)
@@ -288,17 +296,17 @@ void ServerConnection::HandleADC(MsnPacket& packet)
     if (list == wxT("FL")) {
         const wxString id = adc->GetContactId();
         if (!address.empty()) {
-            Deliver([address, id, name](MsnMessenger& m) { m.OnContactAddedToForwardList(address, id, name); });
+            Deliver([address, id, name](NotificationHandler& m) { m.OnContactAddedToForwardList(address, id, name); });
         } else {
             const wxString groupId = adc->GetGroupId();
-            Deliver([id, groupId](MsnMessenger& m) { m.OnContactAddedToGroup(id, groupId); });
+            Deliver([id, groupId](NotificationHandler& m) { m.OnContactAddedToGroup(id, groupId); });
         }
     } else if (list == wxT("RL")) {
-        Deliver([address, name](MsnMessenger& m) { m.OnContactAddedToReverseList(address, name); });
+        Deliver([address, name](NotificationHandler& m) { m.OnContactAddedToReverseList(address, name); });
     } else if (list == wxT("AL")) {
-        Deliver([address](MsnMessenger& m) { m.OnContactAddedToAllowList(address); });
+        Deliver([address](NotificationHandler& m) { m.OnContactAddedToAllowList(address); });
     } else if (list == wxT("BL")) {
-        Deliver([address](MsnMessenger& m) { m.OnContactAddedToBlockList(address); });
+        Deliver([address](NotificationHandler& m) { m.OnContactAddedToBlockList(address); });
     }
 }
 
@@ -312,15 +320,15 @@ void ServerConnection::HandleREM(MsnPacket& packet)
     const wxString groupId = rem->GetGroupId();
     if (list == wxT("FL")) {
         if (groupId.empty())
-            Deliver([target](MsnMessenger& m) { m.OnContactRemovedFromForwardList(target); });
+            Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromForwardList(target); });
         else
-            Deliver([target, groupId](MsnMessenger& m) { m.OnContactRemovedFromGroup(target, groupId); });
+            Deliver([target, groupId](NotificationHandler& m) { m.OnContactRemovedFromGroup(target, groupId); });
     } else if (list == wxT("RL")) {
-        Deliver([target](MsnMessenger& m) { m.OnContactRemovedFromReverseList(target); });
+        Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromReverseList(target); });
     } else if (list == wxT("AL")) {
-        Deliver([target](MsnMessenger& m) { m.OnContactRemovedFromAllowList(target); });
+        Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromAllowList(target); });
     } else if (list == wxT("BL")) {
-        Deliver([target](MsnMessenger& m) { m.OnContactRemovedFromBlockList(target); });
+        Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromBlockList(target); });
     }
 }
 
@@ -331,7 +339,7 @@ void ServerConnection::HandleADG(MsnPacket& packet)
         return;
     const wxString id = adg->GetGroupId();
     const wxString name = adg->GetGroupName();
-    Deliver([id, name](MsnMessenger& m) { m.OnGroupAdded(id, name); });
+    Deliver([id, name](NotificationHandler& m) { m.OnGroupAdded(id, name); });
 }
 
 void ServerConnection::HandleRMG(MsnPacket& packet)
@@ -340,7 +348,7 @@ void ServerConnection::HandleRMG(MsnPacket& packet)
     if (!rmg)
         return;
     const wxString id = rmg->GetGroupId();
-    Deliver([id](MsnMessenger& m) { m.OnGroupRemoved(id); });
+    Deliver([id](NotificationHandler& m) { m.OnGroupRemoved(id); });
 }
 
 void ServerConnection::HandleREG(MsnPacket& packet)
@@ -350,7 +358,7 @@ void ServerConnection::HandleREG(MsnPacket& packet)
         return;
     const wxString id = reg->GetGroupId();
     const wxString name = reg->GetGroupName();
-    Deliver([id, name](MsnMessenger& m) { m.OnGroupRenamed(id, name); });
+    Deliver([id, name](NotificationHandler& m) { m.OnGroupRenamed(id, name); });
 }
 
 void ServerConnection::HandleRNG(MsnPacket& packet)
@@ -363,7 +371,7 @@ void ServerConnection::HandleRNG(MsnPacket& packet)
     const wxString cookie = rng->GetCookie();
     const wxString caller = rng->GetInviter();
     const wxString callerName = rng->GetInviterName();
-    Deliver([sessionId, address, cookie, caller, callerName](MsnMessenger& m) {
+    Deliver([sessionId, address, cookie, caller, callerName](NotificationHandler& m) {
         m.OnSwitchboardInvitation(sessionId, address.host, address.port, cookie, caller, callerName);
     });
 }

@@ -4,14 +4,13 @@
 // Threads: the handshake (VER, CVR, USR, the Passport request), the
 // challenge answer (CHL -> QRY) and the redirect (XFR NS) are handled on the
 // transport thread, because they touch nothing but this connection. Every
-// other notification is copied out of its packet and queued onto the
-// messenger's owner thread with CallAfter; the queued call runs only while
-// this connection is still the messenger's current one (generation check),
-// so notifications from a replaced connection never reach the new model.
+// other notification is copied out of its packet and reported to the
+// NotificationHandler on its owner thread (see NotificationHandler.h), and
+// only while this connection is still the handler's current one.
 //
-// The messenger owns this connection and stops and joins its transport
-// before deleting it (or itself), so no call is queued to a handler that is
-// gone.
+// The handler's owner owns this connection and stops and joins its
+// transport before deleting it (or the handler), so no report is queued to
+// a handler that is gone.
 #include <atomic>
 #include <functional>
 
@@ -19,7 +18,8 @@
 
 #include "protocol/MsnConnection.h"
 
-class MsnMessenger;
+#include "protocol/NotificationHandler.h"
+
 class MsnPacket;
 
 class ServerConnection : public MsnConnection
@@ -29,8 +29,8 @@ public:
     // server that keeps redirecting cannot keep the client busy for ever.
     static constexpr int kMaxRedirects = 8;
 
-    // `generation`: the messenger's connection generation at creation.
-    ServerConnection(MsnMessenger* messenger, unsigned generation);
+    // `generation`: the handler's connection generation at creation.
+    ServerConnection(NotificationHandler* handler, unsigned generation);
     ~ServerConnection() override;
 
     // Client product id and key for the challenge answer ("productId",
@@ -52,9 +52,9 @@ private:
     using Handler = void (ServerConnection::*)(MsnPacket&);
     static const Handler* FindHandler(const wxString& code);
 
-    // Queues `call` onto the messenger's thread, dropped there if the
-    // messenger has moved on to another connection.
-    void Deliver(std::function<void(MsnMessenger&)> call);
+    // Queues `call` onto the handler's thread, dropped there if the
+    // handler has moved on to another connection.
+    void Deliver(std::function<void(NotificationHandler&)> call);
 
     void HandleVER(MsnPacket& packet);
     void HandleCVR(MsnPacket& packet);
@@ -66,7 +66,7 @@ private:
     void HandleSYN(MsnPacket& packet);
     void HandleLSG(MsnPacket& packet);
     void HandleLST(MsnPacket& packet);
-    void HandlePresence(MsnPacket& packet);
+    template <typename Command> void HandlePresence(MsnPacket& packet);
     void HandleFLN(MsnPacket& packet);
     void HandleCHG(MsnPacket& packet);
     void HandleADC(MsnPacket& packet);
@@ -76,7 +76,7 @@ private:
     void HandleREG(MsnPacket& packet);
     void HandleRNG(MsnPacket& packet);
 
-    MsnMessenger* const m_messenger;
+    NotificationHandler* const m_handler;
     const unsigned m_generation;
     wxString m_productId;
     wxString m_productKey;

@@ -2,16 +2,18 @@
 
 #include <memory>
 
-#include "engine/MsnSession.h"
 #include "messages/ControlMessage.h"
 #include "messages/InstantMessage.h"
 #include "messages/MsnMessage.h"
 #include "util/ByteBuffer.h"
 #include "commands/MsnPacket.h"
+#include "commands/InCommands.h"
 #include "commands/OutCommands.h"
+#include "protocol/SwitchboardHandler.h"
+#include "util/OwnerThread.h"
 
-SessionConnection::SessionConnection(MsnSession* session, unsigned generation, bool answering)
-    : m_session(session)
+SessionConnection::SessionConnection(SwitchboardHandler* handler, unsigned generation, bool answering)
+    : m_handler(handler)
     , m_generation(generation)
     , m_answering(answering)
 {
@@ -25,15 +27,11 @@ SessionConnection::~SessionConnection()
 
 template <typename Call> void SessionConnection::Deliver(Call call)
 {
-    MsnSession* session = m_session;
+    SwitchboardHandler* handler = m_handler;
     const unsigned generation = m_generation;
-    // The session joins this connection's thread before it is destroyed,
-    // and destroying a handler discards its queued calls, so the pointer
-    // is valid whenever the call runs.
-    session->CallAfter([session, generation, call]() {
-        if (session->GetConnectionGeneration() == generation && !session->IsDetached())
-            call(*session);
-    });
+    CallOnOwnerThread(
+        handler->GetOwnerThread(), [handler, generation] { return handler->IsCurrentConnection(generation); },
+        [handler, call = std::move(call)] { call(*handler); });
 }
 
 // ---------------------------------------------------------------------------
@@ -83,17 +81,17 @@ void SessionConnection::OnTransportConnectFailed()
     // An invitation we could not answer is simply missed; our own request
     // is asked for again by the session.
     if (!m_answering)
-        Deliver([](MsnSession& session) { session.OnConnectFailed(); });
+        Deliver([](SwitchboardHandler& session) { session.OnConnectFailed(); });
 }
 
 void SessionConnection::OnTransportClosed()
 {
-    Deliver([](MsnSession& session) { session.OnConnectionLost(); });
+    Deliver([](SwitchboardHandler& session) { session.OnConnectionLost(); });
 }
 
 void SessionConnection::OnTransportError()
 {
-    Deliver([](MsnSession& session) { session.OnConnectionLost(); });
+    Deliver([](SwitchboardHandler& session) { session.OnConnectionLost(); });
 }
 
 void SessionConnection::OnPacket(MsnPacket& packet)
@@ -101,31 +99,30 @@ void SessionConnection::OnPacket(MsnPacket& packet)
     const MsnCommand* command = packet.GetCommand();
     if (!command)
         return;
-    const wxString& name = packet.GetName();
 
-    if (name == "USR") {
-        Deliver([](MsnSession& session) { session.OnSwitchboardLoggedIn(); });
-    } else if (name == "JOI") {
-        const wxString address = command->GetParam(0);
-        Deliver([address](MsnSession& session) { session.OnParticipantJoined(address); });
-    } else if (name == "IRO") {
-        const wxString address = command->GetParam(2);
+    if (dynamic_cast<const InCommandUSR*>(command)) {
+        Deliver([](SwitchboardHandler& session) { session.OnSwitchboardLoggedIn(); });
+    } else if (const auto* joi = dynamic_cast<const InCommandJOI*>(command)) {
+        const wxString address = joi->GetAddress();
+        Deliver([address](SwitchboardHandler& session) { session.OnParticipantJoined(address); });
+    } else if (const auto* iro = dynamic_cast<const InCommandIRO*>(command)) {
+        const wxString address = iro->GetAddress();
         if (address.empty())
             return; // an empty roster entry would read as "roster complete"
-        Deliver([address](MsnSession& session) { session.OnRosterEntry(address); });
-    } else if (name == "ANS") {
-        Deliver([](MsnSession& session) { session.OnRosterEntry(wxString()); });
-    } else if (name == "MSG") {
+        Deliver([address](SwitchboardHandler& session) { session.OnRosterEntry(address); });
+    } else if (dynamic_cast<const InCommandANS*>(command)) {
+        Deliver([](SwitchboardHandler& session) { session.OnRosterEntry(wxString()); });
+    } else if (dynamic_cast<const InCommandMSG*>(command)) {
         HandleMessage(packet);
-    } else if (name == "ACK") {
+    } else if (dynamic_cast<const InCommandACK*>(command)) {
         const int transactionId = command->GetTransactionId();
-        Deliver([transactionId](MsnSession& session) { session.OnAck(transactionId); });
-    } else if (name == "NAK") {
+        Deliver([transactionId](SwitchboardHandler& session) { session.OnAck(transactionId); });
+    } else if (dynamic_cast<const InCommandNAK*>(command)) {
         const int transactionId = command->GetTransactionId();
-        Deliver([transactionId](MsnSession& session) { session.OnNak(transactionId); });
-    } else if (name == "BYE") {
-        const wxString address = command->GetParam(0);
-        Deliver([address](MsnSession& session) { session.OnParticipantLeft(address); });
+        Deliver([transactionId](SwitchboardHandler& session) { session.OnNak(transactionId); });
+    } else if (const auto* bye = dynamic_cast<const InCommandBYE*>(command)) {
+        const wxString address = bye->GetAddress();
+        Deliver([address](SwitchboardHandler& session) { session.OnParticipantLeft(address); });
     }
     // CAL replies, error codes and anything else: nothing. A refused CAL
     // shows only as a participant who never joins.
@@ -137,24 +134,25 @@ void SessionConnection::HandleMessage(const MsnPacket& packet)
     std::unique_ptr<MsnMessage> parsed = MsnMessage::FromPayload(payload.GetData(), payload.GetLength());
     if (!parsed)
         return;
-    parsed->SetSender(packet.GetCommand()->GetParam(0));
+    const auto* msg = dynamic_cast<const InCommandMSG*>(packet.GetCommand());
+    parsed->SetSender(msg ? msg->GetSender() : wxString());
     parsed->SetConnectionTag(m_generation);
     // Shared so the queued call can be copied; the session reads it only.
     std::shared_ptr<const MsnMessage> message(std::move(parsed));
 
     switch (message->GetKind()) {
     case MessageKind::Control:
-        Deliver([message](MsnSession& session) {
+        Deliver([message](SwitchboardHandler& session) {
             session.OnControlMessage(static_cast<const ControlMessage&>(*message));
         });
         break;
     case MessageKind::Instant:
-        Deliver([message](MsnSession& session) {
+        Deliver([message](SwitchboardHandler& session) {
             session.OnInstantMessage(static_cast<const InstantMessage&>(*message));
         });
         break;
     case MessageKind::P2P:
-        Deliver([message](MsnSession& session) { session.OnP2PMessage(*message); });
+        Deliver([message](SwitchboardHandler& session) { session.OnP2PMessage(*message); });
         break;
     default:
         break; // invitations and the rest are not used on a switchboard

@@ -4,29 +4,29 @@
 // Created and started by MsnSession::StartSwitchboard on the owner thread,
 // in calling mode (after a grant of the user's own "XFR SB") or answering
 // mode (after "RNG"). Its transport thread logs in (USR or ANS), parses
-// what the switchboard reports and hands every result to the session with
-// CallAfter, tagged with the generation number the session gave it; the
-// session drops results of a connection it has replaced. The connection
-// never touches the session's data itself.
+// what the switchboard reports and hands every result to its
+// SwitchboardHandler on the owner thread, tagged with the generation number
+// the session gave it; results of a connection the session has replaced are
+// dropped. The connection never touches the session's data itself.
 //
 // SendMessage and Invite are called on the owner thread; the transport
 // serialises writes, so they never interleave with the transport thread's
 // own USR/ANS.
 //
 // The session owns the connection and stops (joins) its transport before
-// deleting it, so no call is queued to a session that is gone.
+// deleting it, so no call is queued to a handler that is gone.
 
 #include <wx/string.h>
 
 #include "protocol/MsnConnection.h"
 
 class MsnMessage;
-class MsnSession;
+class SwitchboardHandler;
 
 class SessionConnection : public MsnConnection
 {
 public:
-    SessionConnection(MsnSession* session, unsigned generation, bool answering);
+    SessionConnection(SwitchboardHandler* handler, unsigned generation, bool answering);
     ~SessionConnection() override;
 
     bool IsAnswering() const { return m_answering; }
@@ -55,11 +55,11 @@ protected:
 
 private:
     void HandleMessage(const MsnPacket& packet);
-    // Queues `call` on the session's owner thread; it runs only if this
-    // connection is still the session's current one.
+    // Queues `call` on the handler's owner thread; it runs only if this
+    // connection is still the handler's current one.
     template <typename Call> void Deliver(Call call);
 
-    MsnSession* m_session;
+    SwitchboardHandler* const m_handler;
     const unsigned m_generation;
     const bool m_answering;
     wxString m_sessionId;

@@ -93,7 +93,7 @@ std::unique_ptr<ServerConnection> AttachOffline(MsnMessenger& messenger, const w
 {
     // Without a connection the messenger's generation stays put, so calls
     // from this connection reach it.
-    auto connection = std::make_unique<ServerConnection>(&messenger, messenger.GetConnectionGeneration());
+    auto connection = std::make_unique<ServerConnection>(&messenger.GetNotificationHandler(), messenger.GetConnectionGeneration());
     connection->SetAccount(account);
     messenger.OnSignedIn(account, wxT("Me"), wxT("127.0.0.1"), 1863);
     if (wxTheApp)

@@ -1,0 +1,84 @@
+#pragma once
+// What the notification connection reports to the account it serves.
+// MsnMessenger provides it in the program; tests provide their own to play
+// a server line by line.
+//
+// Threads: the connection parses on its transport thread and queues each
+// report onto the handler's owner thread (GetOwnerThread()); there the
+// report is made only while IsCurrentConnection() holds for the
+// connection's generation, so reports of a replaced connection never reach
+// the model. Every On* call therefore runs on the owner thread.
+//
+// Lifetime: the handler and its owner-thread queue outlive the connection
+// (the owner stops and joins the connection's transport first).
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+// A forward-list entry as the server lists it (LST).
+struct ListedContact
+{
+    wxString address;
+    wxString name;
+    wxString id;
+    int lists = 0; // list bits: 1 forward, 2 allow, 4 block, 8 reverse
+    std::vector<wxString> groups;
+};
+
+class NotificationHandler
+{
+public:
+    virtual ~NotificationHandler() = default;
+
+    // The queue of the owner thread.
+    virtual wxEvtHandler& GetOwnerThread() = 0;
+    // Whether the connection created with `generation` is still the
+    // account's current one. Owner thread.
+    virtual bool IsCurrentConnection(unsigned generation) const = 0;
+
+    // --- Connection and sign-in ---
+    virtual void OnConnectFailed() = 0;
+    virtual void OnConnectionBroken() = 0;
+    virtual void OnLoginFailed() = 0;
+    // "USR ... OK": signed in on host:port (after any redirects).
+    virtual void OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port) = 0;
+    // The profile message: the address the server sees, and this machine's.
+    virtual void OnProfile(const wxString& clientIP, const wxString& localIP) = 0;
+
+    // --- Contact list ---
+    virtual void OnSyncReply(const wxString& version, int contacts, int groups) = 0;
+    virtual void OnGroupListed(const wxString& id, const wxString& name) = 0;
+    virtual void OnContactListed(const ListedContact& contact) = 0;
+
+    // --- Presence and names ---
+    virtual void OnOwnStatusChanged(const wxString& code) = 0;
+    virtual void OnOwnNameChanged(const wxString& name) = 0;
+    virtual void OnContactNameChanged(const wxString& address, const wxString& name) = 0;
+    // An empty code: the contact went offline.
+    virtual void OnContactStatusChanged(const wxString& address, const wxString& code) = 0;
+
+    // --- List changes ---
+    virtual void OnContactAddedToForwardList(const wxString& address, const wxString& id, const wxString& name) = 0;
+    virtual void OnContactAddedToGroup(const wxString& id, const wxString& groupId) = 0;
+    virtual void OnContactAddedToAllowList(const wxString& address) = 0;
+    virtual void OnContactAddedToBlockList(const wxString& address) = 0;
+    virtual void OnContactAddedToReverseList(const wxString& address, const wxString& name) = 0;
+    // `id`: the contact's id, or its address for a server that names it so.
+    virtual void OnContactRemovedFromForwardList(const wxString& id) = 0;
+    virtual void OnContactRemovedFromGroup(const wxString& id, const wxString& groupId) = 0;
+    virtual void OnContactRemovedFromAllowList(const wxString& address) = 0;
+    virtual void OnContactRemovedFromBlockList(const wxString& address) = 0;
+    virtual void OnContactRemovedFromReverseList(const wxString& address) = 0;
+    virtual void OnGroupAdded(const wxString& id, const wxString& name) = 0;
+    virtual void OnGroupRemoved(const wxString& id) = 0;
+    virtual void OnGroupRenamed(const wxString& id, const wxString& name) = 0;
+
+    // --- Switchboards ---
+    // The reply to this account's "XFR trid SB".
+    virtual void OnSwitchboardGranted(int trid, const wxString& host, int port, const wxString& cookie) = 0;
+    // RNG: `caller` invites the user to switchboard session `sessionId`.
+    virtual void OnSwitchboardInvitation(const wxString& sessionId, const wxString& host, int port,
+                                         const wxString& cookie, const wxString& caller,
+                                         const wxString& callerName) = 0;
+};
