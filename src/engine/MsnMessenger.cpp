@@ -2,6 +2,7 @@
 
 #include <wx/datetime.h>
 
+#include "commands/MsnList.h"
 #include "commands/OutCommands.h"
 #include "engine/MessengerNotifications.h"
 #include "engine/MsnContact.h"
@@ -168,7 +169,7 @@ bool MsnMessenger::AddContact(const wxString& address)
     if (!IsProtocolToken(address))
         return false;
     OutCommandADC command;
-    command.AddParam(wxT("FL"));
+    command.AddParam(ListCode(MsnList::Forward));
     command.AddParam(wxT("N=") + address);
     command.AddParam(wxT("F=") + address);
     return SendIfConnected(command);
@@ -179,7 +180,7 @@ bool MsnMessenger::AllowContact(const wxString& address)
     if (!IsProtocolToken(address))
         return false;
     OutCommandADC command;
-    command.AddParam(wxT("AL"));
+    command.AddParam(ListCode(MsnList::Allow));
     command.AddParam(wxT("N=") + address);
     return SendIfConnected(command);
 }
@@ -189,7 +190,7 @@ bool MsnMessenger::BlockContact(const wxString& address)
     if (!IsProtocolToken(address))
         return false;
     OutCommandADC command;
-    command.AddParam(wxT("BL"));
+    command.AddParam(ListCode(MsnList::Block));
     command.AddParam(wxT("N=") + address);
     return SendIfConnected(command);
 }
@@ -199,7 +200,7 @@ bool MsnMessenger::UnblockContact(const wxString& address)
     if (!IsProtocolToken(address))
         return false;
     OutCommandREM command;
-    command.AddParam(wxT("BL"));
+    command.AddParam(ListCode(MsnList::Block));
     command.AddParam(address);
     return SendIfConnected(command);
 }
@@ -211,13 +212,13 @@ bool MsnMessenger::DeleteContact(const wxString& address)
         return false;
     if (IsProtocolToken(contact->GetId())) {
         OutCommandREM forward;
-        forward.AddParam(wxT("FL"));
+        forward.AddParam(ListCode(MsnList::Forward));
         forward.AddParam(contact->GetId());
         if (!SendIfConnected(forward))
             return false;
     }
     OutCommandREM allow;
-    allow.AddParam(wxT("AL"));
+    allow.AddParam(ListCode(MsnList::Allow));
     allow.AddParam(address);
     return SendIfConnected(allow);
 }
@@ -227,7 +228,7 @@ bool MsnMessenger::AddContactToGroup(const wxString& contactId, const wxString& 
     if (!IsProtocolToken(contactId) || !IsProtocolToken(groupId))
         return false;
     OutCommandADC command;
-    command.AddParam(wxT("FL"));
+    command.AddParam(ListCode(MsnList::Forward));
     command.AddParam(wxT("C=") + contactId);
     command.AddParam(groupId);
     return SendIfConnected(command);
@@ -238,7 +239,7 @@ bool MsnMessenger::RemoveContactFromGroup(const wxString& contactId, const wxStr
     if (!IsProtocolToken(contactId) || !IsProtocolToken(groupId))
         return false;
     OutCommandREM command;
-    command.AddParam(wxT("FL"));
+    command.AddParam(ListCode(MsnList::Forward));
     command.AddParam(contactId);
     command.AddParam(groupId);
     return SendIfConnected(command);

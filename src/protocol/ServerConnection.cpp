@@ -6,6 +6,7 @@
 #include "messages/MsnMessage.h"
 #include "net/MsnTransport.h"
 #include "commands/InCommands.h"
+#include "commands/MsnList.h"
 #include "commands/MsnPacket.h"
 #include "commands/OutCommands.h"
 #include "commands/ServerAddress.h"
@@ -290,10 +291,13 @@ void ServerConnection::HandleADC(MsnPacket& packet)
     const auto* adc = As<InCommandADC>(packet);
     if (!adc)
         return;
-    const wxString list = adc->GetList();
+    const std::optional<MsnList> list = ParseListCode(adc->GetList());
+    if (!list)
+        return;
     const wxString address = adc->GetAddress();
     const wxString name = adc->GetFriendlyName();
-    if (list == wxT("FL")) {
+    switch (*list) {
+    case MsnList::Forward: {
         const wxString id = adc->GetContactId();
         if (!address.empty()) {
             Deliver([address, id, name](NotificationHandler& m) { m.OnContactAddedToForwardList(address, id, name); });
@@ -301,12 +305,17 @@ void ServerConnection::HandleADC(MsnPacket& packet)
             const wxString groupId = adc->GetGroupId();
             Deliver([id, groupId](NotificationHandler& m) { m.OnContactAddedToGroup(id, groupId); });
         }
-    } else if (list == wxT("RL")) {
+        break;
+    }
+    case MsnList::Reverse:
         Deliver([address, name](NotificationHandler& m) { m.OnContactAddedToReverseList(address, name); });
-    } else if (list == wxT("AL")) {
+        break;
+    case MsnList::Allow:
         Deliver([address](NotificationHandler& m) { m.OnContactAddedToAllowList(address); });
-    } else if (list == wxT("BL")) {
+        break;
+    case MsnList::Block:
         Deliver([address](NotificationHandler& m) { m.OnContactAddedToBlockList(address); });
+        break;
     }
 }
 
@@ -315,20 +324,27 @@ void ServerConnection::HandleREM(MsnPacket& packet)
     const auto* rem = As<InCommandREM>(packet);
     if (!rem)
         return;
-    const wxString list = rem->GetList();
+    const std::optional<MsnList> list = ParseListCode(rem->GetList());
+    if (!list)
+        return;
     const wxString target = rem->GetContactIdOrAddress();
     const wxString groupId = rem->GetGroupId();
-    if (list == wxT("FL")) {
+    switch (*list) {
+    case MsnList::Forward:
         if (groupId.empty())
             Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromForwardList(target); });
         else
             Deliver([target, groupId](NotificationHandler& m) { m.OnContactRemovedFromGroup(target, groupId); });
-    } else if (list == wxT("RL")) {
+        break;
+    case MsnList::Reverse:
         Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromReverseList(target); });
-    } else if (list == wxT("AL")) {
+        break;
+    case MsnList::Allow:
         Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromAllowList(target); });
-    } else if (list == wxT("BL")) {
+        break;
+    case MsnList::Block:
         Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromBlockList(target); });
+        break;
     }
 }
 
