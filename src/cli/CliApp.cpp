@@ -60,7 +60,7 @@ public:
     {
         for (const CliModuleSetup& setup : GetCliModules())
             setup(m_table, m_printer);
-        m_printer.SetStateListener([this](int state) { OnState(state); });
+        m_printer.SetStateListener([this](MsnMessenger::State state) { OnState(state); });
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
             m_messenger.Ping();
             m_messenger.GetSessions().SweepAll();
@@ -100,9 +100,9 @@ public:
         m_finished = true;
         m_settleTimer.Stop();
         m_timer.Stop();
-        if (status == ExitOk && m_messenger.GetState() == MsnMessenger::StateSignedIn) {
+        if (status == ExitOk && m_messenger.GetState() == MsnMessenger::State::SignedIn) {
             m_messenger.SignOut();
-            m_printer.PrintState(MsnMessenger::StateSignedOut);
+            m_printer.PrintState(MsnMessenger::State::SignedOut);
         }
         m_loop.Exit(status);
     }
@@ -114,19 +114,19 @@ private:
         wxString text;
     };
 
-    void OnState(int state)
+    void OnState(MsnMessenger::State state)
     {
         switch (state) {
-        case MsnMessenger::StateSignedIn:
+        case MsnMessenger::State::SignedIn:
             m_signedIn = true;
             m_timer.Start(kMinuteMilliseconds);
             Drain();
             break;
-        case MsnMessenger::StateConnectFailed:
-        case MsnMessenger::StateLoginFailed:
+        case MsnMessenger::State::ConnectFailed:
+        case MsnMessenger::State::LoginFailed:
             Finish(ExitSignInFailed);
             break;
-        case MsnMessenger::StateConnectionBroken:
+        case MsnMessenger::State::ConnectionBroken:
             Finish(m_signedIn ? ExitConnectionBroken : ExitSignInFailed);
             break;
         default:
@@ -203,7 +203,7 @@ int RunClient(const CliOptions& options, wxString password)
                                         });
         reader.Start();
 
-        printer.PrintState(MsnMessenger::StateConnecting);
+        printer.PrintState(MsnMessenger::State::Connecting);
         messenger.SignIn(options.account, password, options.status);
         password.clear();
 

@@ -11,24 +11,24 @@
 CliEventPrinter::CliEventPrinter(MsnMessenger& messenger) : m_messenger(messenger)
 {
     Bind(EVT_MSN_SIGNED_IN, [this](MsnEvent& event) {
-        PrintState(MsnMessenger::StateSignedIn);
+        PrintState(MsnMessenger::State::SignedIn);
         JsonObject line = Event("signed_in");
         line.Add("account", m_messenger.GetAccount());
         line.Add("name", event.GetContact() ? event.GetContact()->GetName() : wxString());
         Print(line);
         if (m_stateListener)
-            m_stateListener(MsnMessenger::StateSignedIn);
+            m_stateListener(MsnMessenger::State::SignedIn);
     });
-    auto failure = [this](int state) {
+    auto failure = [this](MsnMessenger::State state) {
         return [this, state](MsnEvent&) {
             PrintState(state);
             if (m_stateListener)
                 m_stateListener(state);
         };
     };
-    Bind(EVT_MSN_CONNECT_FAILED, failure(MsnMessenger::StateConnectFailed));
-    Bind(EVT_MSN_CONNECTION_BROKEN, failure(MsnMessenger::StateConnectionBroken));
-    Bind(EVT_MSN_LOGIN_FAILED, failure(MsnMessenger::StateLoginFailed));
+    Bind(EVT_MSN_CONNECT_FAILED, failure(MsnMessenger::State::ConnectFailed));
+    Bind(EVT_MSN_CONNECTION_BROKEN, failure(MsnMessenger::State::ConnectionBroken));
+    Bind(EVT_MSN_LOGIN_FAILED, failure(MsnMessenger::State::LoginFailed));
 
     Bind(EVT_MSN_CONTACT_LIST_READY, [this](MsnEvent&) { PrintContactList(); });
     Bind(EVT_MSN_OWN_STATUS_CHANGED, [this](MsnEvent& event) {
@@ -90,23 +90,9 @@ void CliEventPrinter::PrintError(const wxString& message)
     Print(Event("error").Add("message", message));
 }
 
-wxString CliEventPrinter::StateText(int state)
+void CliEventPrinter::PrintState(MsnMessenger::State state)
 {
-    switch (state) {
-    case MsnMessenger::StateIdle: return wxString();
-    case MsnMessenger::StateConnecting: return wxT("Connecting...");
-    case MsnMessenger::StateSignedIn: return wxT("Signed in");
-    case MsnMessenger::StateSignedOut: return wxT("Signed out");
-    case MsnMessenger::StateConnectFailed: return wxT("Can not connect to MSN server");
-    case MsnMessenger::StateConnectionBroken: return wxT("Connection is broken");
-    case MsnMessenger::StateLoginFailed: return wxT("Can not login MSN server");
-    }
-    return wxString();
-}
-
-void CliEventPrinter::PrintState(int state)
-{
-    Print(Event("state").Add("state", state).Add("text", StateText(state)));
+    Print(Event("state").Add("state", static_cast<int>(state)).Add("text", MsnMessenger::StateText(state)));
 }
 
 JsonObject CliEventPrinter::DescribeContact(const MsnContact& contact)

@@ -11,10 +11,10 @@
 #include <wx/event.h>
 
 #include "cli/JsonWriter.h"
+#include "engine/MsnMessenger.h"
 
 class MsnContact;
 class MsnGroup;
-class MsnMessenger;
 
 class CliEventPrinter : public wxEvtHandler
 {
@@ -27,21 +27,18 @@ public:
 
     // Called after a "state" line is printed for states the client must act
     // on (2 signed in, 4, 5, 6).
-    void SetStateListener(std::function<void(int state)> listener) { m_stateListener = std::move(listener); }
+    void SetStateListener(std::function<void(MsnMessenger::State state)> listener) { m_stateListener = std::move(listener); }
 
     // {"event": name, ...fields}. The name goes first.
     static JsonObject Event(const char* name);
     void Print(const JsonObject& object);
     void PrintError(const wxString& message);
-    void PrintState(int state);
+    void PrintState(MsnMessenger::State state);
     // {"event":"contact_list", groups, contacts}.
     void PrintContactList();
 
     // address, name, nickname, id, lists, groups, status.
     static JsonObject DescribeContact(const MsnContact& contact);
-
-    // The text shown for an engine state ("Connecting..." ...).
-    static wxString StateText(int state);
 
 private:
     void PrintContactChange(const char* change, const std::shared_ptr<MsnContact>& contact,
@@ -49,5 +46,5 @@ private:
     void PrintGroupChange(const char* change, const wxString& id, const std::shared_ptr<MsnGroup>& group);
 
     MsnMessenger& m_messenger;
-    std::function<void(int)> m_stateListener;
+    std::function<void(MsnMessenger::State)> m_stateListener;
 };

@@ -34,6 +34,20 @@ MsnMessenger::MsnMessenger()
 {
 }
 
+wxString MsnMessenger::StateText(State state)
+{
+    switch (state) {
+    case State::Idle: return wxString();
+    case State::Connecting: return wxT("Connecting...");
+    case State::SignedIn: return wxT("Signed in");
+    case State::SignedOut: return wxT("Signed out");
+    case State::ConnectFailed: return wxT("Can not connect to MSN server");
+    case State::ConnectionBroken: return wxT("Connection is broken");
+    case State::LoginFailed: return wxT("Can not login MSN server");
+    }
+    return wxString();
+}
+
 NotificationHandler& MsnMessenger::GetNotificationHandler()
 {
     return *m_notifications;
@@ -78,7 +92,7 @@ void MsnMessenger::SignIn(const wxString& address, const wxString& password, con
 {
     Disconnect();
     ReleaseAccountData();
-    m_state = StateConnecting;
+    m_state = State::Connecting;
     m_account = address;
     m_initialStatus = status;
 
@@ -108,7 +122,7 @@ void MsnMessenger::SignIn(const wxString& address, const wxString& password, con
 
 void MsnMessenger::SignOut()
 {
-    m_state = StateSignedOut;
+    m_state = State::SignedOut;
     Disconnect();
     ReleaseAccountData();
 }
@@ -339,27 +353,27 @@ wxString MsnMessenger::GetReceivedFilesFolder() const
 
 void MsnMessenger::OnConnectFailed()
 {
-    m_state = StateConnectFailed;
+    m_state = State::ConnectFailed;
     ReleaseAccountData();
     Post(EVT_MSN_CONNECT_FAILED);
 }
 
 void MsnMessenger::OnConnectionBroken()
 {
-    m_state = StateConnectionBroken;
+    m_state = State::ConnectionBroken;
     ReleaseAccountData();
     Post(EVT_MSN_CONNECTION_BROKEN);
 }
 
 void MsnMessenger::OnLoginFailed()
 {
-    m_state = StateLoginFailed;
+    m_state = State::LoginFailed;
     Post(EVT_MSN_LOGIN_FAILED);
 }
 
 void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port)
 {
-    m_state = StateSignedIn;
+    m_state = State::SignedIn;
     if (m_account.empty())
         m_account = address;
 

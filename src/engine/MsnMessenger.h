@@ -32,15 +32,20 @@ class ServerConnection;
 class MsnMessenger : public wxEvtHandler
 {
 public:
-    enum State {
-        StateIdle = 0,
-        StateConnecting = 1,
-        StateSignedIn = 2,
-        StateSignedOut = 3,
-        StateConnectFailed = 4,
-        StateConnectionBroken = 5,
-        StateLoginFailed = 6,
+    // The numbers are part of the interface: wrenlix-cli prints them.
+    enum class State {
+        Idle = 0,
+        Connecting = 1,
+        SignedIn = 2,
+        SignedOut = 3,
+        ConnectFailed = 4,
+        ConnectionBroken = 5,
+        LoginFailed = 6,
     };
+    // What the user is told about a state, untranslated (a catalog key;
+    // empty for Idle). The sign-in form shows it for Connecting and the
+    // three failures.
+    static wxString StateText(State state);
 
     // Keep-alive: "PNG" goes out when nothing was sent for longer than this.
     static constexpr int kPingIdleSeconds = 300;
@@ -197,7 +202,7 @@ private:
     bool SendIfConnected(const MsnCommand& command);
 
     wxEvtHandler* m_eventSink = nullptr;
-    State m_state = StateIdle;
+    State m_state = State::Idle;
     wxString m_account;
     wxString m_initialStatus;
     wxString m_clientIP;

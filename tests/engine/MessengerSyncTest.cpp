@@ -264,14 +264,14 @@ TEST_F(MessengerSyncTest, FailuresBecomeStates)
         messenger.SetEventSink(&recorder);
         messenger.SignIn(kMe, "password", "NLN");
         ASSERT_TRUE(WaitFor("connect_failed"));
-        EXPECT_EQ(messenger.GetState(), MsnMessenger::StateConnectFailed);
+        EXPECT_EQ(messenger.GetState(), MsnMessenger::State::ConnectFailed);
     }
     {
         FakeServer server;
         ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 a b 5 0\r\nLST N=bob@x.com 8\r\n").CloseConnection();
         SignIn(server);
         ASSERT_TRUE(WaitFor("broken"));
-        EXPECT_EQ(messenger.GetState(), MsnMessenger::StateConnectionBroken);
+        EXPECT_EQ(messenger.GetState(), MsnMessenger::State::ConnectionBroken);
         EXPECT_FALSE(messenger.GetContactList());
         EXPECT_TRUE(server.Finish()) << server.Failures();
         // The interrupted download left the stored version alone.
