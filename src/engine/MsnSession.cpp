@@ -7,11 +7,11 @@
 #include "engine/MsnEvent.h"
 #include "engine/SessionHost.h"
 #include "engine/SessionSwitchboard.h"
+#include "engine/SessionTransferHost.h"
 #include "messages/ControlMessage.h"
 #include "messages/InstantMessage.h"
 #include "util/ByteBuffer.h"
 #include "protocol/SessionConnection.h"
-#include "transfer/SessionTransferHost.h"
 #include "transfer/SessionTransfers.h"
 
 namespace {

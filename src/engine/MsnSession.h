@@ -25,6 +25,7 @@
 #include <wx/string.h>
 
 #include "engine/PendingMessage.h"
+#include "transfer/P2PHandler.h"
 
 class ControlMessage;
 class HistoryLog;
@@ -35,19 +36,6 @@ class SessionHost;
 class SessionTransfers;
 class SwitchboardHandler;
 class TransferHost;
-
-// File transfer plugs in here: P2P packets received on the switchboard,
-// and acknowledgements of P2P packets this session sent. Owner thread.
-class SessionP2PHandler
-{
-public:
-    virtual ~SessionP2PHandler() = default;
-    virtual void OnP2PMessage(const MsnMessage& message) = 0;
-    virtual void OnP2PAcknowledged(const MsnMessage& message) = 0;
-    // The switchboard refused the message, or it was not acknowledged in
-    // time: whatever waited on its acknowledgement must not wait forever.
-    virtual void OnP2PUndelivered(const MsnMessage& message) {}
-};
 
 enum class SessionState
 {

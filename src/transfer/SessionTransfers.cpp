@@ -4,7 +4,6 @@
 
 #include <wx/filename.h>
 
-#include "engine/MsnEvent.h"
 #include "messages/Guid.h"
 #include "messages/P2PBuilders.h"
 #include "messages/P2PMessage.h"
@@ -15,6 +14,7 @@
 #include "transfer/P2PFileSender.h"
 #include "transfer/ReceivedFileName.h"
 #include "transfer/TransferHost.h"
+#include "util/OwnerThread.h"
 #include "util/SystemHelpers.h"
 
 namespace {
@@ -127,7 +127,7 @@ std::shared_ptr<TransferRecord> SessionTransfers::SendFile(const wxString& path)
     SendSlp(peer, 0, std::move(slp));
 
     m_table.Add(record);
-    m_table.PostRecordEvent(EVT_MSN_FILE_INVITE_SENT, *record);
+    m_table.PostRecordEvent(TransferEventKind::InviteSent, *record);
     return record;
 }
 
@@ -283,7 +283,7 @@ void SessionTransfers::OnFileInvite(const P2PMessage& packet, const wxString& se
     record->totalSize = size;
     record->storedMessage = packet.Clone();
     m_table.Add(record);
-    m_table.PostRecordEvent(EVT_MSN_FILE_INVITE_RECEIVED, *record);
+    m_table.PostRecordEvent(TransferEventKind::InviteReceived, *record);
 }
 
 void SessionTransfers::OnSessionAccepted(const P2PMessage& packet, const wxString& sender)
@@ -571,17 +571,24 @@ std::vector<uint8_t> SessionTransfers::BuildDirectBye(const TransferRecord& reco
 
 void SessionTransfers::OnWorkerReport(const TransferWorkerReport& report)
 {
-    CallAfter([this, report] { HandleWorkerReport(report); });
+    // A report from a worker already stopped and dropped is discarded.
+    CallOnOwnerThread(
+        *this, [this, sessionId = report.sessionId, tag = report.workerTag] { return IsCurrentWorker(sessionId, tag); },
+        [this, report] { HandleWorkerReport(report); });
+}
+
+bool SessionTransfers::IsCurrentWorker(uint32_t sessionId, uint64_t tag) const
+{
+    auto worker = m_workers.find(sessionId);
+    return worker != m_workers.end() && worker->second.tag == tag;
 }
 
 void SessionTransfers::HandleWorkerReport(const TransferWorkerReport& report)
 {
     using Kind = TransferWorkerReport::Kind;
     using Reason = TransferWorkerReport::Reason;
-    auto worker = m_workers.find(report.sessionId);
-    if (worker == m_workers.end() || worker->second.tag != report.workerTag)
-        return; // from a worker already stopped and dropped
     if (report.kind == Kind::Ended) {
+        auto worker = m_workers.find(report.sessionId);
         worker->second.connection->Join();
         m_workers.erase(worker);
         return;

@@ -7,9 +7,11 @@
 // Threads: every public function runs on the owner thread, including the
 // P2P callbacks (the session hands received packets over on that thread).
 // Workers report from their own threads through OnWorkerReport, which
-// queues the report onto the owner thread; this object outlives every
-// worker (its destructor stops and joins them first), so a queued report
-// never reaches a handler that is gone.
+// queues the report onto the owner thread (CallOnOwnerThread); there it is
+// dropped when its worker has since been stopped or replaced (each worker
+// carries a tag). This object outlives every worker (its destructor stops
+// and joins them first), so a queued report never reaches a handler that
+// is gone.
 //
 // Received P2P packets count only when their "P2P-Dest" is the user's own
 // passport (switchboards relay them to every participant), and packets of
@@ -21,9 +23,9 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
-#include "engine/MsnSession.h"
 #include "messages/P2PReassembler.h"
 #include "transfer/DirectHandshake.h"
+#include "transfer/P2PHandler.h"
 #include "transfer/TransferTable.h"
 #include "transfer/TransferWorkerReport.h"
 
@@ -93,6 +95,10 @@ private:
     void OnTransferResponse(const P2PMessage& packet, const wxString& sender);
     void OnSessionClosed(const P2PMessage& packet, const wxString& sender);
     void OnDataMessage(const P2PMessage& packet, const wxString& sender);
+    // Whether the worker that reported still runs the transfer: the guard
+    // of every queued report.
+    bool IsCurrentWorker(uint32_t sessionId, uint64_t tag) const;
+    // Runs for current workers only.
     void HandleWorkerReport(const TransferWorkerReport& report);
 
     // The record of `sessionId` when `sender` is its peer (or unknown).

@@ -1,15 +1,39 @@
 #pragma once
 // What the file transfers of one conversation need from it: the account,
-// a way to send P2P packets on the switchboard, the event sink, and the
-// settings that decide where files go and whether direct connections are
-// tried. SessionTransferHost provides it for an MsnSession; tests provide
-// their own. Every call is made on the owner thread.
+// a way to send P2P packets on the switchboard, somewhere to report what
+// happens to a transfer, and the settings that decide where files go and
+// whether direct connections are tried. The engine provides it for a
+// conversation (SessionTransferHost); tests provide their own. Every call
+// is made on the owner thread.
+#include <cstdint>
 #include <memory>
 
 #include <wx/string.h>
 
-class MsnEvent;
 class P2PMessage;
+class TransferRecord;
+
+// What happens to a transfer, in the order a transfer can see it.
+enum class TransferEventKind
+{
+    InviteSent,     // this side offered a file
+    InviteReceived, // the peer offered one
+    Started,        // data began to move
+    Progress,       // data moved (at most one report a second)
+    Completed,      // every byte moved
+    Failed          // ended early, from the peer or the data path
+};
+
+struct TransferEvent
+{
+    TransferEventKind kind = TransferEventKind::Progress;
+    // Shared with whoever handles the report; never null.
+    std::shared_ptr<TransferRecord> record;
+    // Progress only: bytes moved since the last report, and the rate in
+    // bytes per second. Zero otherwise.
+    int64_t bytes = 0;
+    int64_t rate = 0;
+};
 
 class TransferHost
 {
@@ -23,8 +47,8 @@ public:
     // Queues the packet on the conversation's switchboard as an MSG with
     // acknowledgement "D".
     virtual void SendP2P(std::unique_ptr<P2PMessage> packet) = 0;
-    // Fills in the conversation and queues the event to the views.
-    virtual void PostEvent(MsnEvent& event) = 0;
+    // Passes the report on to the views, naming the conversation.
+    virtual void PostTransferEvent(const TransferEvent& event) = 0;
     virtual wxString GetReceivedFilesFolder() const = 0;
     // The address the server sees (profile "ClientIP") and this machine's
     // own address; they decide the connection kind announced.

@@ -6,7 +6,6 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
-#include "engine/MsnEvent.h"
 #include "messages/Guid.h"
 #include "messages/P2PBuilders.h"
 #include "messages/P2PMessage.h"
@@ -129,7 +128,7 @@ void TransferTable::ReportProgress(TransferRecord& record, uint64_t bytes)
     if (elapsed < kProgressIntervalMs)
         return;
     record.lastRate = record.bytesSinceReport * 1000 / uint64_t(elapsed);
-    PostRecordEvent(EVT_MSN_TRANSFER_PROGRESS, record, int64_t(record.bytesSinceReport), int64_t(record.lastRate));
+    PostRecordEvent(TransferEventKind::Progress, record, int64_t(record.bytesSinceReport), int64_t(record.lastRate));
     record.bytesSinceReport = 0;
     record.lastReportMs = now;
 }
@@ -137,7 +136,7 @@ void TransferTable::ReportProgress(TransferRecord& record, uint64_t bytes)
 void TransferTable::PostStarted(TransferRecord& record)
 {
     record.state = TransferState::Transferring;
-    PostRecordEvent(EVT_MSN_TRANSFER_STARTED, record);
+    PostRecordEvent(TransferEventKind::Started, record);
 }
 
 void TransferTable::Finish(TransferRecord& record)
@@ -146,7 +145,7 @@ void TransferTable::Finish(TransferRecord& record)
         return;
     const bool completed = record.state == TransferState::Transferring && record.bytesDone == record.totalSize;
     Close(record, !completed);
-    PostRecordEvent(completed ? EVT_MSN_TRANSFER_COMPLETED : EVT_MSN_TRANSFER_FAILED, record);
+    PostRecordEvent(completed ? TransferEventKind::Completed : TransferEventKind::Failed, record);
     Remove(record.sessionId);
 }
 
@@ -155,7 +154,7 @@ void TransferTable::Fail(TransferRecord& record)
     if (record.IsFinished())
         return;
     Close(record, true);
-    PostRecordEvent(EVT_MSN_TRANSFER_FAILED, record);
+    PostRecordEvent(TransferEventKind::Failed, record);
     Remove(record.sessionId);
 }
 
@@ -178,12 +177,12 @@ void TransferTable::Close(TransferRecord& record, bool failed)
     }
 }
 
-void TransferTable::PostRecordEvent(int eventType, TransferRecord& record, int64_t bytes, int64_t rate)
+void TransferTable::PostRecordEvent(TransferEventKind kind, TransferRecord& record, int64_t bytes, int64_t rate)
 {
-    MsnEvent event(eventType);
-    event.SetString(record.GetKey());
-    event.SetTransfer(record.shared_from_this());
-    event.SetBytes(bytes);
-    event.SetRate(rate);
-    m_host.PostEvent(event);
+    TransferEvent event;
+    event.kind = kind;
+    event.record = record.shared_from_this();
+    event.bytes = bytes;
+    event.rate = rate;
+    m_host.PostTransferEvent(event);
 }

@@ -15,10 +15,10 @@
 
 #include <wx/string.h>
 
+#include "transfer/TransferHost.h"
 #include "transfer/TransferRecord.h"
 
 class P2PMessage;
-class TransferHost;
 
 class TransferTable
 {
@@ -72,7 +72,9 @@ public:
     // partial received file removed, out of the table, no event.
     void Discard(TransferRecord& record);
 
-    void PostRecordEvent(int eventType, TransferRecord& record, int64_t bytes = 0, int64_t rate = 0);
+    // Reports `kind` for the record to the host; bytes and rate are the
+    // progress figures.
+    void PostRecordEvent(TransferEventKind kind, TransferRecord& record, int64_t bytes = 0, int64_t rate = 0);
 
 private:
     void Close(TransferRecord& record, bool failed);

@@ -18,26 +18,26 @@ void FakeTransferHost::SendP2P(std::unique_ptr<P2PMessage> packet)
     m_board.Queue(this, std::move(packet));
 }
 
-void FakeTransferHost::PostEvent(MsnEvent& event)
+void FakeTransferHost::PostTransferEvent(const TransferEvent& event)
 {
     events.push_back(event);
     if (onEvent)
         onEvent(event);
 }
 
-std::vector<MsnEvent> FakeTransferHost::EventsOf(wxEventType type) const
+std::vector<TransferEvent> FakeTransferHost::EventsOf(TransferEventKind kind) const
 {
-    std::vector<MsnEvent> found;
+    std::vector<TransferEvent> found;
     for (const auto& event : events)
-        if (event.GetEventType() == type)
+        if (event.kind == kind)
             found.push_back(event);
     return found;
 }
 
 std::shared_ptr<TransferRecord> FakeTransferHost::LastOffer() const
 {
-    auto offers = EventsOf(EVT_MSN_FILE_INVITE_RECEIVED);
-    return offers.empty() ? nullptr : offers.back().GetTransfer();
+    auto offers = EventsOf(TransferEventKind::InviteReceived);
+    return offers.empty() ? nullptr : offers.back().record;
 }
 
 void FakeSwitchboard::Queue(FakeTransferHost* from, std::unique_ptr<P2PMessage> packet)

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/MsnEvent.h"
 #include "messages/P2PMessage.h"
 #include "transfer/SessionTransfers.h"
 #include "transfer/TransferHost.h"
@@ -27,26 +26,26 @@ public:
     wxString GetAccount() const override { return account; }
     wxString GetFirstParticipant() const override { return peer; }
     void SendP2P(std::unique_ptr<P2PMessage> packet) override;
-    void PostEvent(MsnEvent& event) override;
+    void PostTransferEvent(const TransferEvent& event) override;
     wxString GetReceivedFilesFolder() const override { return folder; }
     wxString GetClientIP() const override { return wxT("127.0.0.1"); }
     wxString GetLocalIP() const override { return wxT("127.0.0.1"); }
     bool DirectTransfersEnabled() const override { return direct; }
 
-    // Events posted so far, by type.
-    std::vector<MsnEvent> EventsOf(wxEventType type) const;
-    bool HasEvent(wxEventType type) const { return !EventsOf(type).empty(); }
+    // Events posted so far, by kind.
+    std::vector<TransferEvent> EventsOf(TransferEventKind kind) const;
+    bool HasEvent(TransferEventKind kind) const { return !EventsOf(kind).empty(); }
     std::shared_ptr<TransferRecord> LastOffer() const;
 
     wxString account;
     wxString peer;
     wxString folder;
     bool direct = true;
-    std::vector<MsnEvent> events;
+    std::vector<TransferEvent> events;
     // Every packet this side sent, in order (copies).
     std::vector<std::unique_ptr<P2PMessage>> sent;
     // Called for each event as it is posted (e.g. to cancel at a moment).
-    std::function<void(MsnEvent&)> onEvent;
+    std::function<void(const TransferEvent&)> onEvent;
     std::unique_ptr<SessionTransfers> transfers;
 
 private:

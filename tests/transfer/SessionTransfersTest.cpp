@@ -71,7 +71,7 @@ protected:
 
     bool Ended(FakeTransferHost& side)
     {
-        return side.HasEvent(EVT_MSN_TRANSFER_COMPLETED) || side.HasEvent(EVT_MSN_TRANSFER_FAILED);
+        return side.HasEvent(TransferEventKind::Completed) || side.HasEvent(TransferEventKind::Failed);
     }
 
     // Data packets that crossed the switchboard from Alice.
@@ -144,8 +144,8 @@ TEST_F(TransferPair, SwitchboardPathSendsChunksOneAckAtATime)
         EXPECT_EQ(data[0]->GetIdentifier(), data[i]->GetIdentifier());
         EXPECT_EQ(sent->sessionId, data[i]->GetSessionId());
     }
-    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
-    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+    EXPECT_TRUE(alice->HasEvent(TransferEventKind::Completed));
+    EXPECT_TRUE(bob->HasEvent(TransferEventKind::Completed));
     EXPECT_EQ(content, ReadFile(bobFolder() + "/data.bin"));
     EXPECT_FALSE(alice->transfers->Find(sent->GetKey()));
 }
@@ -159,8 +159,8 @@ TEST_F(TransferPair, RefusedChunkFailsTheTransferInsteadOfStalling)
     // The sender fails at once and says goodbye; the receiver ends with it
     // and keeps no partial file.
     ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
-    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
-    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(alice->HasEvent(TransferEventKind::Failed));
+    EXPECT_TRUE(bob->HasEvent(TransferEventKind::Failed));
     EXPECT_EQ(1u, SwitchboardData().size());
     EXPECT_TRUE(ListFolder(bobFolder()).empty());
 }
@@ -173,8 +173,8 @@ TEST_F(TransferPair, EmptyFileCompletesWithOneEmptyPacket)
     ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
     ASSERT_EQ(1u, SwitchboardData().size());
     EXPECT_EQ(0u, SwitchboardData()[0]->GetLength());
-    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
-    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+    EXPECT_TRUE(bob->HasEvent(TransferEventKind::Completed));
+    EXPECT_TRUE(alice->HasEvent(TransferEventKind::Completed));
     EXPECT_TRUE(FileExists(bobFolder() + "/data.bin"));
     EXPECT_TRUE(ReadFile(bobFolder() + "/data.bin").empty());
 }
@@ -198,10 +198,10 @@ TEST_F(TransferPair, DirectConnectionWhicheverSideListens)
             return Ended(*alice) && Ended(*bob) && !alice->transfers->GetWorkerCount()
                 && !bob->transfers->GetWorkerCount();
         }));
-        EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_STARTED));
-        EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_STARTED));
-        EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
-        EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+        EXPECT_TRUE(alice->HasEvent(TransferEventKind::Started));
+        EXPECT_TRUE(bob->HasEvent(TransferEventKind::Started));
+        EXPECT_TRUE(alice->HasEvent(TransferEventKind::Completed));
+        EXPECT_TRUE(bob->HasEvent(TransferEventKind::Completed));
         EXPECT_TRUE(SwitchboardData().empty()) << "data went through the switchboard";
         EXPECT_EQ(content, ReadFile(bobFolder() + "/data.bin"));
         // The announced nonce is fresh, never the well-known one.
@@ -232,7 +232,7 @@ TEST_F(TransferPair, DeclineEndsTheOfferOnBothSides)
     Offer(PatternBytes(100));
     bob->transfers->DeclineTransfer(bob->LastOffer());
     ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice); }));
-    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(alice->HasEvent(TransferEventKind::Failed));
     EXPECT_TRUE(ListFolder(bobFolder()).empty());
     EXPECT_TRUE(bob->transfers->GetTable().GetRecords().empty());
     // A declined empty file is not "completed" either.
@@ -241,7 +241,7 @@ TEST_F(TransferPair, DeclineEndsTheOfferOnBothSides)
     Offer({});
     bob->transfers->DeclineTransfer(bob->LastOffer());
     ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice); }));
-    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(alice->HasEvent(TransferEventKind::Failed));
 }
 
 TEST_F(TransferPair, CancelFromEitherSideLeavesNoPartialFile)
@@ -265,8 +265,8 @@ TEST_F(TransferPair, CancelFromEitherSideLeavesNoPartialFile)
         auto record = c.senderCancels ? own : offer;
         bool cancelled = false;
         // Cancel at the first sign of data on the cancelling side.
-        canceller.onEvent = [&](MsnEvent& event) {
-            if (!cancelled && event.GetEventType() == EVT_MSN_TRANSFER_STARTED) {
+        canceller.onEvent = [&](const TransferEvent& event) {
+            if (!cancelled && event.kind == TransferEventKind::Started) {
                 cancelled = true;
                 // Data stops crossing until the cancel has run.
                 board.holdData = true;
@@ -279,9 +279,9 @@ TEST_F(TransferPair, CancelFromEitherSideLeavesNoPartialFile)
         ASSERT_TRUE(bob->transfers->AcceptTransfer(offer));
         FakeTransferHost& other = c.senderCancels ? *bob : *alice;
         ASSERT_TRUE(board.RunUntil([&] { return cancelled && Ended(other); }));
-        EXPECT_TRUE(other.HasEvent(EVT_MSN_TRANSFER_FAILED));
-        EXPECT_FALSE(other.HasEvent(EVT_MSN_TRANSFER_COMPLETED));
-        EXPECT_FALSE(canceller.HasEvent(EVT_MSN_TRANSFER_COMPLETED));
+        EXPECT_TRUE(other.HasEvent(TransferEventKind::Failed));
+        EXPECT_FALSE(other.HasEvent(TransferEventKind::Completed));
+        EXPECT_FALSE(canceller.HasEvent(TransferEventKind::Completed));
         ASSERT_TRUE(board.RunUntil([&] { return !bob->transfers->GetWorkerCount(); }));
         EXPECT_TRUE(ListFolder(bobFolder()).empty()) << "partial file left";
     }
@@ -321,9 +321,9 @@ TEST_F(TransferPair, ChosenPathIsUsedAsChosenAndAnUnwritableOneFails)
     UseSwitchboardOnly();
     Offer(content);
     EXPECT_FALSE(bob->transfers->AcceptTransfer(bob->LastOffer(), wxString::FromUTF8(scratch.File("no/such/dir/x"))));
-    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(bob->HasEvent(TransferEventKind::Failed));
     ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice); }));
-    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(alice->HasEvent(TransferEventKind::Failed));
 }
 
 TEST_F(TransferPair, FileThatCannotBeReadFailsInsteadOfCompleting)
@@ -335,8 +335,8 @@ TEST_F(TransferPair, FileThatCannotBeReadFailsInsteadOfCompleting)
     WriteFile(scratch.File("data.bin"), PatternBytes(1000));
     ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
     ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
-    EXPECT_TRUE(alice->HasEvent(EVT_MSN_TRANSFER_FAILED));
-    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_TRUE(alice->HasEvent(TransferEventKind::Failed));
+    EXPECT_TRUE(bob->HasEvent(TransferEventKind::Failed));
     EXPECT_TRUE(ListFolder(bobFolder()).empty());
 }
 
@@ -357,8 +357,8 @@ TEST_F(TransferPair, DestinationThatTakesOnlyPartOfAChunkFailsInsteadOfCompletin
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, previous);
     ASSERT_TRUE(ended);
-    EXPECT_FALSE(bob->HasEvent(EVT_MSN_TRANSFER_COMPLETED));
-    EXPECT_TRUE(bob->HasEvent(EVT_MSN_TRANSFER_FAILED));
+    EXPECT_FALSE(bob->HasEvent(TransferEventKind::Completed));
+    EXPECT_TRUE(bob->HasEvent(TransferEventKind::Failed));
     EXPECT_TRUE(ListFolder(bobFolder()).empty());
 }
 
@@ -469,20 +469,20 @@ TEST(TransferTableProgress, AtMostOneEventPerSecondWithBytesAndRate)
     table.ReportProgress(*record, 1000);
     now += 500;
     table.ReportProgress(*record, 2000);
-    EXPECT_FALSE(host.HasEvent(EVT_MSN_TRANSFER_PROGRESS));
+    EXPECT_FALSE(host.HasEvent(TransferEventKind::Progress));
     now += 2500;
     table.ReportProgress(*record, 3000);
-    auto progress = host.EventsOf(EVT_MSN_TRANSFER_PROGRESS);
+    auto progress = host.EventsOf(TransferEventKind::Progress);
     ASSERT_EQ(1u, progress.size());
-    EXPECT_EQ(6000, progress[0].GetBytes());
-    EXPECT_EQ(2000, progress[0].GetRate());
-    EXPECT_EQ(wxT("5"), progress[0].GetString());
+    EXPECT_EQ(6000, progress[0].bytes);
+    EXPECT_EQ(2000, progress[0].rate);
+    EXPECT_EQ(record, progress[0].record);
 
     // Ten of twenty bytes: failed, once.
     record->state = TransferState::Transferring;
     record->bytesDone = 10;
     table.Finish(*record);
     table.Finish(*record);
-    EXPECT_EQ(1u, host.EventsOf(EVT_MSN_TRANSFER_FAILED).size());
+    EXPECT_EQ(1u, host.EventsOf(TransferEventKind::Failed).size());
     EXPECT_FALSE(table.Find(5));
 }

@@ -1,8 +1,9 @@
 #pragma once
 // TransferHost for a conversation: packets go out through the session's
-// message queue, events carry the session, and the account's settings
-// come through the session's host. Owner thread only. The session owns
-// this object and its SessionTransfers, so both go before it does.
+// message queue, each transfer report becomes its MsnEvent carrying the
+// session, and the account's settings come through the session's host.
+// Owner thread only. The session owns this object and its
+// SessionTransfers, so both go before it does.
 #include "transfer/TransferHost.h"
 
 class MsnSession;
@@ -15,7 +16,10 @@ public:
     wxString GetAccount() const override;
     wxString GetFirstParticipant() const override;
     void SendP2P(std::unique_ptr<P2PMessage> packet) override;
-    void PostEvent(MsnEvent& event) override;
+    // Posts the report's event (EVT_MSN_FILE_INVITE_SENT ...
+    // EVT_MSN_TRANSFER_FAILED) with the transfer, its key as the string,
+    // the progress figures and the session; nothing once detached.
+    void PostTransferEvent(const TransferEvent& event) override;
     wxString GetReceivedFilesFolder() const override;
     wxString GetClientIP() const override;
     wxString GetLocalIP() const override;
