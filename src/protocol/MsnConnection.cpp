@@ -22,7 +22,7 @@ int64_t Now()
 } // namespace
 
 MsnConnection::MsnConnection()
-    : lastSendTime(Now())
+    : m_lastSendTime(Now())
 {
 }
 
@@ -36,48 +36,48 @@ MsnConnection::~MsnConnection()
 void MsnConnection::SetProxy(const wxString& proxyHostValue, int proxyPortValue,
                              const wxString& proxyUserValue, const wxString& proxyPasswordValue)
 {
-    proxyHost = proxyHostValue;
-    proxyPort = proxyPortValue;
-    proxyUser = proxyUserValue;
-    proxyPassword = proxyPasswordValue;
+    m_proxyHost = proxyHostValue;
+    m_proxyPort = proxyPortValue;
+    m_proxyUser = proxyUserValue;
+    m_proxyPassword = proxyPasswordValue;
 }
 
 void MsnConnection::SetPassportServer(const wxString& url, const wxString& caFile)
 {
-    passportUrl = url;
-    passportCaFile = caFile;
-    passportServerSet = true;
+    m_passportUrl = url;
+    m_passportCaFile = caFile;
+    m_passportServerSet = true;
 }
 
 bool MsnConnection::StartTransport()
 {
-    if (transport)
+    if (m_transport)
         return false;
 
     // The login server is read here, on the owner thread, so the transport
     // thread never reads the settings store.
-    if (!passportServerSet && serverType == "NS") {
+    if (!m_passportServerSet && m_serverType == "NS") {
         if (GlobalSettings* settings = GlobalSettings::Get()) {
-            passportUrl = settings->GetPassportUrl();
-            passportCaFile = settings->GetPassportCaFile();
+            m_passportUrl = settings->GetPassportUrl();
+            m_passportCaFile = settings->GetPassportCaFile();
         }
     }
 
     std::unique_ptr<MsnTransport> created;
-    int transportPort = port;
-    if (connectionType != 0) {
+    int transportPort = m_port;
+    if (m_connectionType != 0) {
         auto gateway = std::make_unique<CURLTransport>(this, MakeProxy());
         if (transportPort <= 0)
             transportPort = kGatewayDefaultPort;
-        wxString viaHost = gatewayHost;
-        int viaPort = gatewayPort;
+        wxString viaHost = m_gatewayHost;
+        int viaPort = m_gatewayPort;
         if (viaHost.empty()) {
             if (GlobalSettings* settings = GlobalSettings::Get()) {
                 const HostPort configured = settings->GetGatewayHost();
                 viaHost = configured.host;
                 viaPort = configured.port;
             } else {
-                viaHost = host;
+                viaHost = m_host;
                 viaPort = transportPort;
             }
         }
@@ -88,13 +88,13 @@ bool MsnConnection::StartTransport()
         if (transportPort <= 0)
             transportPort = kDirectDefaultPort;
     }
-    created->SetServerType(serverType);
-    created->SetHostPort(host, transportPort);
+    created->SetServerType(m_serverType);
+    created->SetHostPort(m_host, transportPort);
     // Stored before the thread runs: its first listener call may already
     // send through it.
-    transport = std::move(created);
-    if (!transport->Start()) {
-        transport.reset();
+    m_transport = std::move(created);
+    if (!m_transport->Start()) {
+        m_transport.reset();
         return false;
     }
     return true;
@@ -102,28 +102,28 @@ bool MsnConnection::StartTransport()
 
 void MsnConnection::StopTransport()
 {
-    if (!transport)
+    if (!m_transport)
         return;
-    transport->Stop();
-    transport->Join();
-    transport.reset();
+    m_transport->Stop();
+    m_transport->Join();
+    m_transport.reset();
 }
 
 bool MsnConnection::IsConnected() const
 {
-    return transport && transport->IsConnected();
+    return m_transport && m_transport->IsConnected();
 }
 
 void MsnConnection::TouchLastSendTime()
 {
-    lastSendTime = Now();
+    m_lastSendTime = Now();
 }
 
 void MsnConnection::SendBytes(const uint8_t* data, size_t length)
 {
-    if (!transport)
+    if (!m_transport)
         return;
-    transport->Send(data, length);
+    m_transport->Send(data, length);
     TouchLastSendTime();
 }
 
@@ -154,12 +154,12 @@ void MsnConnection::SendCommandWithPayload(const MsnCommand& command, const uint
 HttpProxy MsnConnection::MakeProxy() const
 {
     HttpProxy proxy;
-    if (connectionType == 2) {
+    if (m_connectionType == 2) {
         proxy.enabled = true;
-        proxy.host = proxyHost;
-        proxy.port = proxyPort;
-        proxy.user = proxyUser;
-        proxy.password = proxyPassword;
+        proxy.host = m_proxyHost;
+        proxy.port = m_proxyPort;
+        proxy.user = m_proxyUser;
+        proxy.password = m_proxyPassword;
     }
     return proxy;
 }
@@ -167,8 +167,8 @@ HttpProxy MsnConnection::MakeProxy() const
 PassportOptions MsnConnection::MakePassportOptions() const
 {
     PassportOptions options;
-    options.url = passportUrl;
-    options.caFile = passportCaFile;
+    options.url = m_passportUrl;
+    options.caFile = m_passportCaFile;
     options.proxy = MakeProxy();
     return options;
 }
@@ -176,7 +176,7 @@ PassportOptions MsnConnection::MakePassportOptions() const
 wxString MsnConnection::RunPassportLogin(const wxString& challenge) const
 {
     PassportOptions options = MakePassportOptions();
-    if (transport)
-        options.stop = transport->GetStopFlag();
-    return PassportLogin(challenge, account, password, options);
+    if (m_transport)
+        options.stop = m_transport->GetStopFlag();
+    return PassportLogin(challenge, m_account, m_password, options);
 }

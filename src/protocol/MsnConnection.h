@@ -41,11 +41,11 @@ public:
     // thread; derived classes implement them.
 
     // --- Set-up (owner thread, before StartTransport) ---
-    void SetAccount(const wxString& value) { account = value; }
-    void SetPassword(const wxString& value) { password = value; }
+    void SetAccount(const wxString& value) { m_account = value; }
+    void SetPassword(const wxString& value) { m_password = value; }
     // 0 direct TCP, 1 HTTP gateway, 2 gateway through an HTTP proxy;
     // anything below 0 counts as 0.
-    void SetConnectionType(int type) { connectionType = type < 0 ? 0 : type; }
+    void SetConnectionType(int type) { m_connectionType = type < 0 ? 0 : type; }
     // The server (notification or switchboard). Through the gateway it is
     // the server the gateway session is opened for. A port of 0 or less
     // picks the default: 1863 for TCP, 80 for the gateway.
@@ -53,33 +53,33 @@ public:
     // notification connection follows a redirect on the transport thread:
     // SetHostPort(h, p); GetTransport()->SetHostPort(h, p);
     // GetTransport()->Connect().
-    void SetHostPort(const wxString& newHost, int newPort) { host = newHost; port = newPort; }
+    void SetHostPort(const wxString& newHost, int newPort) { m_host = newHost; m_port = newPort; }
     void SetProxy(const wxString& proxyHostValue, int proxyPortValue,
                   const wxString& proxyUserValue, const wxString& proxyPasswordValue);
     // The HTTP gateway (connection types 1 and 2). A port of 0 or less
     // means 80. When not set, StartTransport takes "gatewayServer" from the
     // current GlobalSettings, or, without settings, the server address.
-    void SetGateway(const wxString& newHost, int newPort) { gatewayHost = newHost; gatewayPort = newPort; }
+    void SetGateway(const wxString& newHost, int newPort) { m_gatewayHost = newHost; m_gatewayPort = newPort; }
     // Passport login server URL and extra CA bundle ("passportUrl",
     // "passportCaFile"); only the notification connection needs them. When
     // not set, StartTransport of an "NS" connection takes them from the
     // current GlobalSettings.
     void SetPassportServer(const wxString& url, const wxString& caFile);
 
-    const wxString& GetAccount() const { return account; }
-    const wxString& GetPassword() const { return password; }
-    int GetConnectionType() const { return connectionType; }
-    const wxString& GetHost() const { return host; }
-    int GetPort() const { return port; }
-    const wxString& GetServerType() const { return serverType; }
-    const wxString& GetProxyHost() const { return proxyHost; }
-    int GetProxyPort() const { return proxyPort; }
-    const wxString& GetProxyUser() const { return proxyUser; }
-    const wxString& GetProxyPassword() const { return proxyPassword; }
-    const wxString& GetGatewayHost() const { return gatewayHost; }
-    int GetGatewayPort() const { return gatewayPort; }
-    const wxString& GetPassportUrl() const { return passportUrl; }
-    const wxString& GetPassportCaFile() const { return passportCaFile; }
+    const wxString& GetAccount() const { return m_account; }
+    const wxString& GetPassword() const { return m_password; }
+    int GetConnectionType() const { return m_connectionType; }
+    const wxString& GetHost() const { return m_host; }
+    int GetPort() const { return m_port; }
+    const wxString& GetServerType() const { return m_serverType; }
+    const wxString& GetProxyHost() const { return m_proxyHost; }
+    int GetProxyPort() const { return m_proxyPort; }
+    const wxString& GetProxyUser() const { return m_proxyUser; }
+    const wxString& GetProxyPassword() const { return m_proxyPassword; }
+    const wxString& GetGatewayHost() const { return m_gatewayHost; }
+    int GetGatewayPort() const { return m_gatewayPort; }
+    const wxString& GetPassportUrl() const { return m_passportUrl; }
+    const wxString& GetPassportCaFile() const { return m_passportCaFile; }
 
     // --- Operation ---
 
@@ -101,7 +101,7 @@ public:
 
     // Null before StartTransport and after StopTransport. Thread: the owner,
     // or the transport thread itself (it is stable while that thread runs).
-    MsnTransport* GetTransport() const { return transport.get(); }
+    MsnTransport* GetTransport() const { return m_transport.get(); }
 
     // Serialises the command and writes it in one piece. Does nothing when
     // there is no transport. Thread: the owner, or the transport thread
@@ -118,7 +118,7 @@ public:
 
     // Seconds since the epoch of the last send (construction time before
     // any). Read by the keep-alive. Thread: any.
-    int64_t GetLastSendTime() const { return lastSendTime.load(); }
+    int64_t GetLastSendTime() const { return m_lastSendTime.load(); }
 
     // Runs the Passport request with this connection's account, password,
     // login server and (type 2) proxy; a stop of the transport cuts it
@@ -131,28 +131,28 @@ public:
 
 protected:
     // "NS" or "SB", set by the derived constructor.
-    void SetServerType(const wxString& type) { serverType = type; }
+    void SetServerType(const wxString& type) { m_serverType = type; }
 
 private:
     void TouchLastSendTime();
     // The proxy for type 2; disabled otherwise.
     HttpProxy MakeProxy() const;
 
-    std::unique_ptr<MsnTransport> transport;
-    std::atomic<int64_t> lastSendTime;
-    wxString serverType;
-    wxString account;
-    wxString password;
-    int connectionType = 0;
-    wxString host;
-    int port = 0;
-    wxString proxyHost;
-    int proxyPort = 0;
-    wxString proxyUser;
-    wxString proxyPassword;
-    wxString gatewayHost;
-    int gatewayPort = 0;
-    wxString passportUrl;
-    wxString passportCaFile;
-    bool passportServerSet = false;
+    std::unique_ptr<MsnTransport> m_transport;
+    std::atomic<int64_t> m_lastSendTime;
+    wxString m_serverType;
+    wxString m_account;
+    wxString m_password;
+    int m_connectionType = 0;
+    wxString m_host;
+    int m_port = 0;
+    wxString m_proxyHost;
+    int m_proxyPort = 0;
+    wxString m_proxyUser;
+    wxString m_proxyPassword;
+    wxString m_gatewayHost;
+    int m_gatewayPort = 0;
+    wxString m_passportUrl;
+    wxString m_passportCaFile;
+    bool m_passportServerSet = false;
 };
