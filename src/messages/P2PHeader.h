@@ -6,14 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 
-enum P2PFlags : uint32_t
-{
-    kP2PFlagSlp = 0,             // data is an MSNSLP message
-    kP2PFlagAck = 2,             // acknowledgement
-    kP2PFlagIgnore = 4,          // ignored on receipt
-    kP2PFlagHandshake = 0x100,   // direct-connection nonce
-    kP2PFlagFileData = 0x1000030 // file data
-};
+// Values of the header's flags field.
+constexpr uint32_t kP2PFlagSlp = 0;              // data is an MSNSLP message
+constexpr uint32_t kP2PFlagAck = 2;              // acknowledgement
+constexpr uint32_t kP2PFlagIgnore = 4;           // ignored on receipt
+constexpr uint32_t kP2PFlagHandshake = 0x100;    // direct-connection nonce
+constexpr uint32_t kP2PFlagFileData = 0x1000030; // file data
 
 struct P2PHeader
 {
