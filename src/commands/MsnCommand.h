@@ -37,7 +37,6 @@ public:
     void AddParam(int number);
 
     int GetTransactionId() const { return m_transactionId; }
-    bool HasTransactionId() const { return m_hasTransactionId; }
 
     // Fills name, transaction id (when this class reads one) and parameters
     // from a received line. Fields are separated by runs of spaces; a
