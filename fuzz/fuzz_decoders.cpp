@@ -1,6 +1,6 @@
-// Decoders fed with untrusted text: URL and Base64 decoding, marker
-// extraction and byte search must neither crash nor read out of bounds,
-// and encoding then decoding must give the input back.
+// Decoders fed with untrusted text: URL and Base64 decoding and byte search
+// must neither crash nor read out of bounds, and encoding then decoding must
+// give the input back.
 
 #include <cstddef>
 #include <cstdint>
@@ -40,20 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<uint8_t> roundTrip;
     FUZZ_CHECK(Base64DecodeBytes(Base64EncodeBytes(bytes), roundTrip) && roundTrip == bytes);
 
-    // The first byte splits the rest into needle and haystack, and the text
-    // into marker and subject.
+    // The first byte splits the rest into needle and haystack.
     if (size > 0) {
         const size_t split = std::min<size_t>(data[0], size - 1);
         const std::vector<uint8_t> needle(data + 1, data + 1 + split);
         const std::vector<uint8_t> haystack(data + 1 + split, data + size);
         const long found = FindBytes(haystack.data(), haystack.size(), needle.data(), needle.size());
         FUZZ_CHECK(found == -1 || size_t(found) + needle.size() < haystack.size());
-
-        const wxString startMarker = FromUtf8(needle.data(), needle.size() / 2);
-        const wxString endMarker = FromUtf8(needle.data() + needle.size() / 2, needle.size() - needle.size() / 2);
-        const wxString subject = FromUtf8(haystack.data(), haystack.size());
-        const wxString between = ExtractBetween(subject, startMarker, endMarker);
-        FUZZ_CHECK(between.length() <= subject.length());
     }
     return 0;
 }

@@ -76,9 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (packet.ParseSLP())
             CheckSlpRoundTrip(*packet.GetSLP());
         packet.ToText();
-
-        ByteBuffer echo;
-        FUZZ_CHECK(AppendP2PNonceEcho(echo, frame.data(), frame.size()));
     }
 
     // The whole input as MSNSLP text too, so the text parser is reached

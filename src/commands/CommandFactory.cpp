@@ -2,47 +2,64 @@
 
 #include <climits>
 #include <mutex>
-#include <unordered_map>
 
 #include "commands/InCommands.h"
 
 namespace
 {
-const wxString kIncomingClassPrefix = wxT("InCommand");
-
-// The incoming command classes found in wxWidgets' class registry, keyed by
-// code. The registry is filled during static initialisation; it is read
-// once, on first use, and the snapshot is then only read, so transport
-// threads never touch the registry's own (unsynchronised) hash table.
-class IncomingClassTable
+template <typename Command>
+std::unique_ptr<MsnCommand> Create()
 {
-public:
-    IncomingClassTable()
-    {
-        const wxClassInfo* base = wxCLASSINFO(MsnCommand);
-        for (const wxClassInfo* info = wxClassInfo::GetFirst(); info != nullptr; info = info->GetNext()) {
-            const wxString className = info->GetClassName();
-            if (info->IsDynamic() && info->IsKindOf(base) && className.StartsWith(kIncomingClassPrefix))
-                m_classes.emplace(className.Mid(kIncomingClassPrefix.length()).ToStdWstring(), info);
-        }
-    }
+    return std::make_unique<Command>();
+}
 
-    const wxClassInfo* Find(const wxString& code) const
-    {
-        const auto it = m_classes.find(code.ToStdWstring());
-        return it == m_classes.end() ? nullptr : it->second;
-    }
-
-private:
-    std::unordered_map<std::wstring, const wxClassInfo*> m_classes;
+struct IncomingEntry
+{
+    const char* code;
+    std::unique_ptr<MsnCommand> (*create)();
 };
 
-const IncomingClassTable& IncomingClasses()
+// Every code with a class of its own. Constant data, so transport threads
+// may read it at any time without a lock.
+const IncomingEntry kIncomingCommands[] = {
+    {"VER", Create<InCommandVER>},
+    {"CVR", Create<InCommandCVR>},
+    {"USR", Create<InCommandUSR>},
+    {"XFR", Create<InCommandXFR>},
+    {"CHL", Create<InCommandCHL>},
+    {"SYN", Create<InCommandSYN>},
+    {"LSG", Create<InCommandLSG>},
+    {"LST", Create<InCommandLST>},
+    {"ILN", Create<InCommandILN>},
+    {"NLN", Create<InCommandNLN>},
+    {"FLN", Create<InCommandFLN>},
+    {"PRP", Create<InCommandPRP>},
+    {"CHG", Create<InCommandCHG>},
+    {"ADC", Create<InCommandADC>},
+    {"ADG", Create<InCommandADG>},
+    {"REM", Create<InCommandREM>},
+    {"RMG", Create<InCommandRMG>},
+    {"REG", Create<InCommandREG>},
+    {"RNG", Create<InCommandRNG>},
+    {"MSG", Create<InCommandMSG>},
+    {"ACK", Create<InCommandACK>},
+    {"NAK", Create<InCommandNAK>},
+    {"CAL", Create<InCommandCAL>},
+    {"JOI", Create<InCommandJOI>},
+    {"ANS", Create<InCommandANS>},
+    {"IRO", Create<InCommandIRO>},
+    {"BYE", Create<InCommandBYE>},
+    {"FIL", Create<InCommandFIL>},
+};
+
+// The entry for `code` (case-sensitive), or null. The table is short enough
+// that a linear search costs less than hashing the code.
+const IncomingEntry* FindIncoming(const wxString& code)
 {
-    // Function-local static: initialised exactly once even when two
-    // transport threads race to the first line.
-    static const IncomingClassTable table;
-    return table;
+    for (const IncomingEntry& entry : kIncomingCommands)
+        if (code == entry.code)
+            return &entry;
+    return nullptr;
 }
 
 std::mutex& TransactionIdMutex()
@@ -75,11 +92,8 @@ int CommandFactory::NextTransactionId()
 
 std::unique_ptr<MsnCommand> CommandFactory::CreateIncoming(const wxString& line)
 {
-    std::unique_ptr<MsnCommand> command;
-    if (const wxClassInfo* info = IncomingClasses().Find(FirstWord(line)))
-        command.reset(dynamic_cast<MsnCommand*>(info->CreateObject()));
-    if (!command)
-        command = std::make_unique<InCommandOther>();
+    const IncomingEntry* entry = FindIncoming(FirstWord(line));
+    std::unique_ptr<MsnCommand> command = entry ? entry->create() : std::make_unique<InCommandOther>();
     command->Parse(line);
     return command;
 }

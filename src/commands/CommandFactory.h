@@ -17,7 +17,7 @@ public:
     static int NextTransactionId();
 
     // The command for a received line (without or with its "\r\n"): the
-    // registered "InCommand" + first word class, else InCommandOther.
+    // class the table gives for the first word, else InCommandOther.
     // Never null.
     static std::unique_ptr<MsnCommand> CreateIncoming(const wxString& line);
 

@@ -4,51 +4,6 @@
 
 #include "util/TextHelpers.h"
 
-// Registered under "InCommand" + code; the flag says whether the second word
-// of the line is the transaction id.
-#define WRENLIX_DEFINE_INCOMMAND(code, readsTransactionId)     \
-    wxIMPLEMENT_DYNAMIC_CLASS(InCommand##code, MsnCommand);    \
-    InCommand##code::InCommand##code()                         \
-        : MsnCommand(readsTransactionId)                       \
-    {                                                          \
-    }
-
-WRENLIX_DEFINE_INCOMMAND(VER, true)
-WRENLIX_DEFINE_INCOMMAND(CVR, true)
-WRENLIX_DEFINE_INCOMMAND(USR, true)
-WRENLIX_DEFINE_INCOMMAND(XFR, true)
-WRENLIX_DEFINE_INCOMMAND(CHL, true)
-WRENLIX_DEFINE_INCOMMAND(SYN, true)
-WRENLIX_DEFINE_INCOMMAND(LSG, false)
-WRENLIX_DEFINE_INCOMMAND(LST, false)
-WRENLIX_DEFINE_INCOMMAND(ILN, true)
-WRENLIX_DEFINE_INCOMMAND(NLN, false)
-WRENLIX_DEFINE_INCOMMAND(FLN, false)
-WRENLIX_DEFINE_INCOMMAND(PRP, false)
-WRENLIX_DEFINE_INCOMMAND(CHG, true)
-WRENLIX_DEFINE_INCOMMAND(ADC, true)
-WRENLIX_DEFINE_INCOMMAND(ADG, true)
-WRENLIX_DEFINE_INCOMMAND(REM, true)
-WRENLIX_DEFINE_INCOMMAND(RMG, true)
-WRENLIX_DEFINE_INCOMMAND(REG, true)
-WRENLIX_DEFINE_INCOMMAND(RNG, false)
-WRENLIX_DEFINE_INCOMMAND(MSG, false)
-WRENLIX_DEFINE_INCOMMAND(ACK, true)
-WRENLIX_DEFINE_INCOMMAND(NAK, true)
-WRENLIX_DEFINE_INCOMMAND(CAL, true)
-WRENLIX_DEFINE_INCOMMAND(JOI, false)
-WRENLIX_DEFINE_INCOMMAND(ANS, true)
-WRENLIX_DEFINE_INCOMMAND(IRO, true)
-WRENLIX_DEFINE_INCOMMAND(BYE, false)
-WRENLIX_DEFINE_INCOMMAND(FIL, false)
-
-#undef WRENLIX_DEFINE_INCOMMAND
-
-InCommandOther::InCommandOther()
-    : MsnCommand(false)
-{
-}
-
 namespace
 {
 wxString AfterFirstEquals(const wxString& text)

@@ -1,42 +1,43 @@
 #pragma once
-// Received commands. Each coded class is registered with wxWidgets' run-time
-// class registry as "InCommand" + code, which is how CommandFactory picks
-// the class for a line; anything else becomes InCommandOther. The classes
-// differ only in whether they read a transaction id and in their typed
-// accessors, each a plain read of the parameters (missing ones read as
-// empty text or 0).
+// Received commands. CommandFactory picks the class for a line from its
+// table of codes; anything else becomes InCommandOther. The classes differ
+// only in whether they read a transaction id (their base says which) and in
+// their typed accessors, each a plain read of the parameters (missing ones
+// read as empty text or 0).
 
 #include <vector>
 
 #include "commands/MsnCommand.h"
 #include "commands/ServerAddress.h"
 
-// Declares a registered incoming command class whose constructor sets
-// whether the line's second word is the transaction id.
-#define WRENLIX_INCOMMAND_REGISTRATION(ClassName) \
-public:                                           \
-    ClassName();                                  \
-                                                  \
-private:                                          \
-    wxDECLARE_DYNAMIC_CLASS(ClassName)
+// A received line whose second word is the transaction id.
+class IncomingWithTransactionId : public MsnCommand
+{
+protected:
+    IncomingWithTransactionId() : MsnCommand(true) {}
+};
+
+// A received line without a transaction id: every word after the code is a
+// parameter.
+class IncomingWithoutTransactionId : public MsnCommand
+{
+protected:
+    IncomingWithoutTransactionId() : MsnCommand(false) {}
+};
 
 // "VER trid ..." - version accepted.
-class InCommandVER : public MsnCommand
+class InCommandVER : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandVER);
 };
 
 // "CVR trid ..." - client version accepted.
-class InCommandCVR : public MsnCommand
+class InCommandCVR : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandCVR);
 };
 
 // "USR trid OK account ..." or "USR trid TWN S challenge".
-class InCommandUSR : public MsnCommand
+class InCommandUSR : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandUSR);
-
 public:
     bool IsOk() const { return GetParam(0) == wxT("OK"); }
     wxString GetAccount() const { return GetParam(1); }
@@ -46,10 +47,8 @@ public:
 };
 
 // "XFR trid NS|SB host:port [CKI cookie]".
-class InCommandXFR : public MsnCommand
+class InCommandXFR : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandXFR);
-
 public:
     wxString GetServerType() const { return GetParam(0); }
     wxString GetHostAndPort() const { return GetParam(1); }
@@ -59,19 +58,15 @@ public:
 };
 
 // "CHL trid challenge".
-class InCommandCHL : public MsnCommand
+class InCommandCHL : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandCHL);
-
 public:
     wxString GetChallenge() const { return GetParam(0); }
 };
 
 // "SYN trid version-part1 version-part2 contact-count group-count".
-class InCommandSYN : public MsnCommand
+class InCommandSYN : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandSYN);
-
 public:
     // The two version words joined with one space, as stored and sent back.
     wxString GetListVersion() const { return GetParam(0) + wxT(" ") + GetParam(1); }
@@ -79,20 +74,16 @@ public:
 };
 
 // "LSG name id".
-class InCommandLSG : public MsnCommand
+class InCommandLSG : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandLSG);
-
 public:
     wxString GetGroupName() const { return GetParam(0); }
     wxString GetGroupId() const { return GetParam(1); }
 };
 
 // "LST N=address F=name C=id bits groups" or "LST N=address bits".
-class InCommandLST : public MsnCommand
+class InCommandLST : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandLST);
-
 public:
     wxString GetAddress() const;
     wxString GetFriendlyName() const;
@@ -107,10 +98,8 @@ private:
 };
 
 // "ILN trid status address name ...".
-class InCommandILN : public MsnCommand
+class InCommandILN : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandILN);
-
 public:
     wxString GetStatus() const { return GetParam(0); }
     wxString GetAddress() const { return GetParam(1); }
@@ -118,10 +107,8 @@ public:
 };
 
 // "NLN status address name ..." (no transaction id).
-class InCommandNLN : public MsnCommand
+class InCommandNLN : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandNLN);
-
 public:
     wxString GetStatus() const { return GetParam(0); }
     wxString GetAddress() const { return GetParam(1); }
@@ -129,20 +116,16 @@ public:
 };
 
 // "FLN address".
-class InCommandFLN : public MsnCommand
+class InCommandFLN : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandFLN);
-
 public:
     wxString GetAddress() const { return GetParam(0); }
 };
 
 // "PRP [version] name value": during sync the line carries no transaction id
 // but may carry a number first.
-class InCommandPRP : public MsnCommand
+class InCommandPRP : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandPRP);
-
 public:
     wxString GetPropertyName() const;
     wxString GetPropertyValue() const;
@@ -152,19 +135,15 @@ private:
 };
 
 // "CHG trid status ...".
-class InCommandCHG : public MsnCommand
+class InCommandCHG : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandCHG);
-
 public:
     wxString GetStatus() const { return GetParam(0); }
 };
 
 // "ADC trid list N=address [F=name] [C=id]" or "ADC trid FL C=id group".
-class InCommandADC : public MsnCommand
+class InCommandADC : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandADC);
-
 public:
     wxString GetList() const { return GetParam(0); }
     // Empty unless the second parameter is "N=...".
@@ -178,10 +157,8 @@ public:
 
 // "ADG trid name id", or with a list version: "ADG trid version name id 0".
 // Two parameters mean the short form; three or more the versioned one.
-class InCommandADG : public MsnCommand
+class InCommandADG : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandADG);
-
 public:
     wxString GetGroupName() const { return GetParam(IsVersioned() ? 1 : 0); }
     wxString GetGroupId() const { return GetParam(IsVersioned() ? 2 : 1); }
@@ -191,10 +168,8 @@ private:
 };
 
 // "REM trid list id-or-address [group]".
-class InCommandREM : public MsnCommand
+class InCommandREM : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandREM);
-
 public:
     wxString GetList() const { return GetParam(0); }
     // Contact id on FL, address on AL, BL and RL.
@@ -204,10 +179,8 @@ public:
 };
 
 // "RMG trid id", or with a list version: "RMG trid version id".
-class InCommandRMG : public MsnCommand
+class InCommandRMG : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandRMG);
-
 public:
     wxString GetGroupId() const { return GetParam(GetParamCount() >= 2 ? 1 : 0); }
 };
@@ -215,10 +188,8 @@ public:
 // "REG trid id name [0]", or with a list version: "REG trid version id
 // name [0]". Three parameters ending in "0" are the short form with its
 // trailing zero; otherwise three or more mean the versioned one.
-class InCommandREG : public MsnCommand
+class InCommandREG : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandREG);
-
 public:
     wxString GetGroupId() const { return GetParam(IsVersioned() ? 1 : 0); }
     wxString GetGroupName() const { return GetParam(IsVersioned() ? 2 : 1); }
@@ -231,10 +202,8 @@ private:
 };
 
 // "RNG session-id host:port CKI cookie inviter inviter-name".
-class InCommandRNG : public MsnCommand
+class InCommandRNG : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandRNG);
-
 public:
     wxString GetSessionId() const { return GetParam(0); }
     wxString GetHostAndPort() const { return GetParam(1); }
@@ -246,10 +215,8 @@ public:
 };
 
 // "MSG sender name length" (switchboard) or "MSG Hotmail Hotmail length".
-class InCommandMSG : public MsnCommand
+class InCommandMSG : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandMSG);
-
 public:
     wxString GetSender() const { return GetParam(0); }
     wxString GetSenderName() const { return GetParam(1); }
@@ -258,70 +225,55 @@ public:
 };
 
 // "ACK trid" - message delivered.
-class InCommandACK : public MsnCommand
+class InCommandACK : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandACK);
 };
 
 // "NAK trid" - message not delivered.
-class InCommandNAK : public MsnCommand
+class InCommandNAK : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandNAK);
 };
 
 // "CAL trid RINGING session-id".
-class InCommandCAL : public MsnCommand
+class InCommandCAL : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandCAL);
 };
 
 // "JOI address name" - participant joined.
-class InCommandJOI : public MsnCommand
+class InCommandJOI : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandJOI);
-
 public:
     wxString GetAddress() const { return GetParam(0); }
     wxString GetFriendlyName() const { return GetParam(1); }
 };
 
 // "ANS trid OK".
-class InCommandANS : public MsnCommand
+class InCommandANS : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandANS);
 };
 
 // "IRO trid index count address name" - one participant already present.
-class InCommandIRO : public MsnCommand
+class InCommandIRO : public IncomingWithTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandIRO);
-
 public:
     wxString GetAddress() const { return GetParam(2); }
     wxString GetFriendlyName() const { return GetParam(3); }
 };
 
 // "BYE address" - participant left.
-class InCommandBYE : public MsnCommand
+class InCommandBYE : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandBYE);
-
 public:
     wxString GetAddress() const { return GetParam(0); }
 };
 
 // "FIL ..." - recognised, never handled.
-class InCommandFIL : public MsnCommand
+class InCommandFIL : public IncomingWithoutTransactionId
 {
-    WRENLIX_INCOMMAND_REGISTRATION(InCommandFIL);
 };
 
-// Any other code, numeric error replies included. Not registered; never
+// Any other code, numeric error replies included. Not in the table; never
 // reads a transaction id, so every word after the code is a parameter.
-class InCommandOther : public MsnCommand
+class InCommandOther : public IncomingWithoutTransactionId
 {
-public:
-    InCommandOther();
 };
-
-#undef WRENLIX_INCOMMAND_REGISTRATION

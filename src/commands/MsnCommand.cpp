@@ -5,8 +5,6 @@
 #include "util/TextHelpers.h"
 #include "util/UrlCoding.h"
 
-wxIMPLEMENT_ABSTRACT_CLASS(MsnCommand, wxObject);
-
 MsnCommand::MsnCommand(bool readsTransactionId)
     : m_hasTransactionId(readsTransactionId)
 {

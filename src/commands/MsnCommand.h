@@ -7,15 +7,14 @@
 #include <cstddef>
 #include <vector>
 
-#include <wx/object.h>
 #include <wx/string.h>
 
 class ByteBuffer;
 
-class MsnCommand : public wxObject
+class MsnCommand
 {
 public:
-    ~MsnCommand() override;
+    virtual ~MsnCommand();
 
     const wxString& GetName() const { return m_name; }
     // Empty when index is not below the parameter count.
@@ -38,7 +37,6 @@ public:
     void AddParam(int number);
 
     int GetTransactionId() const { return m_transactionId; }
-    bool HasTransactionId() const { return m_hasTransactionId; }
 
     // Fills name, transaction id (when this class reads one) and parameters
     // from a received line. Fields are separated by runs of spaces; a
@@ -64,6 +62,4 @@ private:
     std::vector<wxString> m_rawParams;
     int m_transactionId = -1;
     bool m_hasTransactionId = false;
-
-    wxDECLARE_ABSTRACT_CLASS(MsnCommand);
 };

@@ -71,7 +71,7 @@ void MessengerSessionHost::PrepareConnection(SessionConnection& connection) cons
     const ConnectionChoice& choice = m_messenger.GetConnectionSettings();
     connection.SetAccount(m_messenger.GetAccount());
     connection.SetConnectionType(static_cast<int>(choice.type));
-    if (choice.type == ConnectionChoice::HttpGatewayViaProxy)
+    if (choice.type == ConnectionChoice::Type::HttpGatewayViaProxy)
         connection.SetProxy(choice.proxyAddress, choice.proxyPort, choice.proxyUsername, choice.proxyPassword);
 }
 

@@ -103,9 +103,9 @@ void MsnMessenger::SignIn(const wxString& address, const wxString& password, con
     m_connection = std::make_unique<ServerConnection>(m_notifications.get(), m_connectionGeneration);
     m_connection->SetAccount(address);
     m_connection->SetPassword(password);
-    m_connection->SetConnectionType(m_connectionChoice.type);
+    m_connection->SetConnectionType(static_cast<int>(m_connectionChoice.type));
     m_connection->SetHostPort(m_connectionChoice.server.host, m_connectionChoice.server.port);
-    if (m_connectionChoice.type == ConnectionChoice::HttpGatewayViaProxy) {
+    if (m_connectionChoice.type == ConnectionChoice::Type::HttpGatewayViaProxy) {
         m_connection->SetProxy(m_connectionChoice.proxyAddress, m_connectionChoice.proxyPort,
                                m_connectionChoice.proxyUsername, m_connectionChoice.proxyPassword);
     }
@@ -397,7 +397,7 @@ void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, con
         settings->WriteString(GlobalSettings::KeyUser, m_account);
         // "server" names the direct notification server; through the
         // gateway the host is the gateway's, which "server" must not take.
-        if (m_connectionChoice.type == ConnectionChoice::Direct) {
+        if (m_connectionChoice.type == ConnectionChoice::Type::Direct) {
             wxString server = host;
             if (port != GlobalSettings::DefaultNotificationPort)
                 server << wxT(":") << port;

@@ -1,39 +1,19 @@
 #include "messages/Guid.h"
 
-#include <mutex>
-#include <random>
-
 #include <wx/wxcrt.h>
 
-namespace {
-
-std::mutex g_generatorLock;
-
-std::mt19937& Generator()
-{
-    static std::mt19937 generator{std::random_device{}()};
-    return generator;
-}
-
-uint32_t Draw(uint32_t low, uint32_t high)
-{
-    std::uniform_int_distribution<uint32_t> range(low, high);
-    std::lock_guard<std::mutex> lock(g_generatorLock);
-    return range(Generator());
-}
-
-} // namespace
+#include "util/Random.h"
 
 uint32_t RandomId()
 {
-    return Draw(1, 32767);
+    return RandomInRange(1, 32767);
 }
 
 wxString NewGuid()
 {
     uint32_t words[8];
     for (uint32_t& word : words)
-        word = Draw(0x1111, 0xFFFF);
+        word = RandomInRange(0x1111, 0xFFFF);
     return wxString::Format("%04x%04x-%04x-%04x-%04x-%04x%04x%04x", words[0], words[1], words[2],
                             words[3], words[4], words[5], words[6], words[7]);
 }

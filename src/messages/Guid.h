@@ -1,15 +1,15 @@
 #pragma once
 // Identifiers for P2P packets and MSNSLP dialogues.
+// Drawn from util/Random.h.
 //
-// Thread: any (the shared generator is locked).
+// Thread: any.
 
 #include <cstdint>
 
 #include <wx/string.h>
 
-// A fresh P2P identifier or session id, 1 to 32767. Drawn from a generator
-// seeded once per process, so two offers made within the same second get
-// different session ids (0 is never returned: it marks MSNSLP signalling).
+// A fresh P2P identifier, 1 to 32767 (0 is never returned: it marks MSNSLP
+// signalling).
 uint32_t RandomId();
 
 // GUID text without braces, xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx: eight

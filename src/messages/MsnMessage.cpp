@@ -1,6 +1,5 @@
 #include "messages/MsnMessage.h"
 
-#include <ctime>
 
 #include "util/ByteBuffer.h"
 #include "util/TextEncoding.h"
@@ -25,8 +24,7 @@ MsnMessage::MsnMessage()
 }
 
 MsnMessage::MsnMessage(const wxString& contentType, const wxString& ackMode)
-    : m_created(static_cast<int64_t>(std::time(nullptr)))
-    , m_contentType(contentType)
+    : m_contentType(contentType)
     , m_ackMode(ackMode)
 {
 }

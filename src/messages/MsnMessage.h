@@ -70,9 +70,6 @@ public:
     const MessageHeaderList& GetHeaders() const { return m_headers; }
     const MessageHeaderList& GetFields() const { return m_fields; }
 
-    // Seconds since the epoch at construction.
-    int64_t GetCreated() const { return m_created; }
-
     const wxString& GetSender() const { return m_sender; }
     void SetSender(const wxString& sender) { m_sender = sender; }
 
@@ -85,7 +82,6 @@ public:
     const wxString& GetContentType() const { return m_contentType; }
     // The letter written as the first parameter of the outgoing MSG line.
     const wxString& GetAckMode() const { return m_ackMode; }
-    void SetAckMode(const wxString& mode) { m_ackMode = mode; }
 
 protected:
     MsnMessage(const wxString& contentType, const wxString& ackMode);
@@ -95,7 +91,6 @@ protected:
     static void ParseLinePairs(const uint8_t* bytes, size_t length, MessageHeaderList& into);
     static void WritePairs(const MessageHeaderList& pairs, ByteBuffer& out);
 
-    int64_t m_created = 0;
     wxString m_sender;
     uint64_t m_connectionTag = 0;
     wxString m_contentType;

@@ -45,17 +45,3 @@ bool AppendP2PNoncePacket(ByteBuffer& out, const wxString& nonce)
     out.Append(bytes, sizeof bytes);
     return true;
 }
-
-bool AppendP2PNonceEcho(ByteBuffer& out, const uint8_t* frame, size_t length)
-{
-    if (length < P2PHeader::kSize)
-        return false;
-    uint8_t bytes[P2PHeader::kSize];
-    std::memcpy(bytes, frame, sizeof bytes);
-    bytes[4] = static_cast<uint8_t>(bytes[4] + 1);
-    // The length written is that of what follows, so a longer received
-    // frame cannot make the echo promise bytes it does not send.
-    AppendLength(out, P2PHeader::kSize);
-    out.Append(bytes, sizeof bytes);
-    return true;
-}

@@ -24,9 +24,3 @@ bool IsP2PGreeting(const uint8_t* frame, size_t length);
 // and the binary GUID `nonce` in bytes 32-47. False (nothing appended) when
 // `nonce` is not a GUID.
 bool AppendP2PNoncePacket(ByteBuffer& out, const wxString& nonce);
-
-// The echo of a received nonce packet (the bytes after its length prefix):
-// length 48 and its first 48 bytes, with the byte at offset 4 increased
-// by one (wrapping within the byte). False when the frame is shorter than
-// 48 bytes.
-bool AppendP2PNonceEcho(ByteBuffer& out, const uint8_t* frame, size_t length);

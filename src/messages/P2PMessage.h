@@ -87,7 +87,6 @@ public:
     // The attached MSNSLP part (owned), or null.
     SLPMessage* GetSLP() const { return m_slp.get(); }
     void AttachSLP(std::unique_ptr<SLPMessage> slp) { m_slp = std::move(slp); }
-    std::unique_ptr<SLPMessage> DetachSLP() { return std::move(m_slp); }
 
 private:
     // Serialised MSNSLP part if attached, else the payload.

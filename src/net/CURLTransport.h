@@ -60,8 +60,8 @@ public:
     void SetGateway(const wxString& host, int port);
 
     // Thread: this transport's own (tests read them after the thread ended).
-    const wxString& GetSessionId() const { return sessionId; }
-    const wxString& GetGatewayHost() const { return gatewayHost; }
+    const wxString& GetSessionId() const { return m_sessionId; }
+    const wxString& GetGatewayHost() const { return m_gatewayHost; }
 
 protected:
     ExitCode Entry() override;
@@ -94,20 +94,20 @@ private:
     bool SendQueuedBlock();
     void Pause();
 
-    const HttpProxy proxy;
-    wxString gatewayHost;
-    int gatewayPort = 0;
-    wxString sessionId;
+    const HttpProxy m_proxy;
+    wxString m_gatewayHost;
+    int m_gatewayPort = 0;
+    wxString m_sessionId;
     // A gateway session was opened and neither the server ended it nor a
     // failure was reported. Thread: this transport's own.
-    bool sessionOpen = false;
-    CURL* curl = nullptr;
-    curl_slist* requestHeaders = nullptr;
-    std::unique_ptr<PacketReader> reader;
+    bool m_sessionOpen = false;
+    CURL* m_curl = nullptr;
+    curl_slist* m_requestHeaders = nullptr;
+    std::unique_ptr<PacketReader> m_reader;
     // Counts Connect() calls, so delivery notices a redirect made from a
     // listener call. Thread: this transport's own.
-    unsigned connectGeneration = 0;
+    unsigned m_connectGeneration = 0;
 
-    std::mutex outgoingMutex;
-    std::deque<std::vector<uint8_t>> outgoing;
+    std::mutex m_outgoingMutex;
+    std::deque<std::vector<uint8_t>> m_outgoing;
 };

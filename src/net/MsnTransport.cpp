@@ -6,7 +6,7 @@
 #include <wx/intl.h>
 
 MsnTransport::MsnTransport(TransportListener* ownerConnection)
-    : wxThread(wxTHREAD_JOINABLE), owner(ownerConnection)
+    : wxThread(wxTHREAD_JOINABLE), m_owner(ownerConnection)
 {
 }
 
@@ -14,8 +14,8 @@ MsnTransport::~MsnTransport() = default;
 
 void MsnTransport::SetHostPort(const wxString& newHost, int newPort)
 {
-    host = newHost;
-    port = newPort;
+    m_host = newHost;
+    m_port = newPort;
 }
 
 bool MsnTransport::Start()
@@ -25,17 +25,17 @@ bool MsnTransport::Start()
         ReportWarning(_("start thread error"));
         return false;
     }
-    started = true;
+    m_started = true;
     return true;
 }
 
 void MsnTransport::Join()
 {
-    if (started.exchange(false))
+    if (m_started.exchange(false))
         Wait();
 }
 
 void MsnTransport::Stop()
 {
-    stopRequested = true;
+    m_stopRequested = true;
 }

@@ -48,16 +48,16 @@ public:
     MsnTransport& operator=(const MsnTransport&) = delete;
 
     // Thread: owner, before Start().
-    void SetServerType(const wxString& type) { serverType = type; }
+    void SetServerType(const wxString& type) { m_serverType = type; }
 
     // Thread: the owner before Start(), or this transport's own thread
     // (the notification connection follows an "XFR NS" redirect by calling
     // SetHostPort() and then Connect() from inside OnPacket).
     void SetHostPort(const wxString& newHost, int newPort);
     // Thread: this transport's own (or the owner before Start()).
-    wxString GetHost() const { return host; }
-    int GetPort() const { return port; }
-    wxString GetServerType() const { return serverType; }
+    wxString GetHost() const { return m_host; }
+    int GetPort() const { return m_port; }
+    wxString GetServerType() const { return m_serverType; }
 
     // Creates and runs the thread. On failure shows the warning
     // "start thread error" and returns false; no listener event follows.
@@ -85,13 +85,13 @@ public:
 
     // True after a successful connect until Stop(); a read error does not
     // clear it. Thread: any.
-    bool IsConnected() const { return connected.load() && !stopRequested.load(); }
-    bool IsStopRequested() const { return stopRequested.load(); }
+    bool IsConnected() const { return m_connected.load() && !m_stopRequested.load(); }
+    bool IsStopRequested() const { return m_stopRequested.load(); }
 
     // The flag that Stop() sets, for blocking helpers run on this thread
     // (the Passport request) so a stop can cut them short. Valid while the
     // transport lives. Thread: any.
-    const std::atomic<bool>* GetStopFlag() const { return &stopRequested; }
+    const std::atomic<bool>* GetStopFlag() const { return &m_stopRequested; }
 
 protected:
     // Thread body. Thread: this transport's own.
@@ -100,15 +100,15 @@ protected:
     // Thread: this transport's own. The owner pointer is stable for the
     // transport's life, so a listener call never races with the owner's
     // destruction (the owner joins first).
-    TransportListener* GetOwner() const { return owner; }
+    TransportListener* GetOwner() const { return m_owner; }
 
-    wxString serverType;
-    wxString host;
-    int port = 1863;
-    TransportListener* const owner;
-    std::atomic<bool> connected{false};
-    std::atomic<bool> stopRequested{false};
+    wxString m_serverType;
+    wxString m_host;
+    int m_port = 1863;
+    TransportListener* const m_owner;
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_stopRequested{false};
 
 private:
-    std::atomic<bool> started{false};
+    std::atomic<bool> m_started{false};
 };

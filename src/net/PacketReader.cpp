@@ -13,32 +13,32 @@ PacketReader::~PacketReader() = default;
 
 void PacketReader::Feed(const uint8_t* data, size_t length)
 {
-    if (failed || length == 0)
+    if (m_failed || length == 0)
         return;
-    buffer.Append(data, length);
+    m_buffer.Append(data, length);
 }
 
 size_t PacketReader::GetPendingLength() const
 {
-    return buffer.GetLength() + (incomplete ? incomplete->GetPayload().GetLength() : 0);
+    return m_buffer.GetLength() + (m_incomplete ? m_incomplete->GetPayload().GetLength() : 0);
 }
 
 PacketReader::Result PacketReader::TakePayload(std::unique_ptr<MsnPacket>& packet)
 {
-    const size_t take = std::min(payloadRemaining, buffer.GetLength());
+    const size_t take = std::min(m_payloadRemaining, m_buffer.GetLength());
     if (take > 0) {
-        if (!discardPayload)
-            incomplete->GetPayload().Append(buffer.GetData(), take);
-        buffer.Consume(take);
-        payloadRemaining -= take;
+        if (!m_discardPayload)
+            m_incomplete->GetPayload().Append(m_buffer.GetData(), take);
+        m_buffer.Consume(take);
+        m_payloadRemaining -= take;
     }
-    if (payloadRemaining > 0)
+    if (m_payloadRemaining > 0)
         return Result::NeedMore;
-    if (discardPayload) {
-        incomplete.reset();
+    if (m_discardPayload) {
+        m_incomplete.reset();
         return Result::NeedMore;  // caller goes on with the next line
     }
-    packet = std::move(incomplete);
+    packet = std::move(m_incomplete);
     return Result::Packet;
 }
 
@@ -46,30 +46,30 @@ PacketReader::Result PacketReader::Next(std::unique_ptr<MsnPacket>& packet)
 {
     packet.reset();
     for (;;) {
-        if (failed)
+        if (m_failed)
             return Result::Error;
 
-        if (incomplete) {
+        if (m_incomplete) {
             const Result result = TakePayload(packet);
             if (result == Result::Packet)
                 return result;
-            if (incomplete)
+            if (m_incomplete)
                 return Result::NeedMore;  // payload still short
         }
 
-        const uint8_t* data = buffer.GetData();
-        const size_t length = buffer.GetLength();
-        const void* found = length > scannedLength
-            ? std::memchr(data + scannedLength, '\n', length - scannedLength)
+        const uint8_t* data = m_buffer.GetData();
+        const size_t length = m_buffer.GetLength();
+        const void* found = length > m_scannedLength
+            ? std::memchr(data + m_scannedLength, '\n', length - m_scannedLength)
             : nullptr;
         if (!found) {
-            scannedLength = length;
+            m_scannedLength = length;
             // A "\r" right after a line of the largest size is its line end.
             const bool overLimit = length > kMaxLineLength
                 && !(length == kMaxLineLength + 1 && data[length - 1] == '\r');
             if (overLimit) {
-                failed = true;
-                buffer.Clear();
+                m_failed = true;
+                m_buffer.Clear();
                 return Result::Error;
             }
             return Result::NeedMore;
@@ -77,8 +77,8 @@ PacketReader::Result PacketReader::Next(std::unique_ptr<MsnPacket>& packet)
         const size_t lineEnd = static_cast<const uint8_t*>(found) - data;
         const size_t contentLength = lineEnd > 0 && data[lineEnd - 1] == '\r' ? lineEnd - 1 : lineEnd;
         if (contentLength > kMaxLineLength) {
-            failed = true;
-            buffer.Clear();
+            m_failed = true;
+            m_buffer.Clear();
             return Result::Error;
         }
 
@@ -88,8 +88,8 @@ PacketReader::Result PacketReader::Next(std::unique_ptr<MsnPacket>& packet)
             if (data[i] != '\r')
                 lineBytes.push_back(static_cast<char>(data[i]));
         }
-        buffer.Consume(lineEnd + 1);
-        scannedLength = 0;
+        m_buffer.Consume(lineEnd + 1);
+        m_scannedLength = 0;
 
         // Malformed UTF-8 is decoded with replacement characters rather than
         // dropped: the code and the payload length must survive a bad byte
@@ -110,13 +110,13 @@ PacketReader::Result PacketReader::Next(std::unique_ptr<MsnPacket>& packet)
 
         const long long payloadLength = next->GetPayloadLength();
         if (!IsPayloadLengthAcceptable(payloadLength)) {
-            failed = true;
-            buffer.Clear();
+            m_failed = true;
+            m_buffer.Clear();
             return Result::Error;
         }
-        discardPayload = !CommandFactory::IsPayloadDelivered(next->GetName());
-        payloadRemaining = static_cast<size_t>(payloadLength);
-        incomplete = std::move(next);
+        m_discardPayload = !CommandFactory::IsPayloadDelivered(next->GetName());
+        m_payloadRemaining = static_cast<size_t>(payloadLength);
+        m_incomplete = std::move(next);
         // Loop: the payload may already be in the buffer.
     }
 }

@@ -42,20 +42,20 @@ public:
     // Takes the next complete packet off the front of the fed bytes.
     Result Next(std::unique_ptr<MsnPacket>& packet);
 
-    bool HasError() const { return failed; }
+    bool HasError() const { return m_failed; }
     // Bytes fed but not yet turned into packets (partial line or payload).
     size_t GetPendingLength() const;
 
 private:
     Result TakePayload(std::unique_ptr<MsnPacket>& packet);
 
-    ByteBuffer buffer;
+    ByteBuffer m_buffer;
     // Where the search for the next "\n" resumes, so a long line fed in
     // small pieces is scanned once.
-    size_t scannedLength = 0;
+    size_t m_scannedLength = 0;
     // A packet whose payload has not fully arrived yet.
-    std::unique_ptr<MsnPacket> incomplete;
-    size_t payloadRemaining = 0;
-    bool discardPayload = false;
-    bool failed = false;
+    std::unique_ptr<MsnPacket> m_incomplete;
+    size_t m_payloadRemaining = 0;
+    bool m_discardPayload = false;
+    bool m_failed = false;
 };

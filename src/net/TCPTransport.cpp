@@ -34,63 +34,63 @@ TCPTransport::~TCPTransport()
 {
     // The thread destroys its socket before it ends; this only covers a
     // transport whose thread never ran.
-    if (socket)
+    if (m_socket)
         CloseSocket();
 }
 
 void TCPTransport::CloseSocket()
 {
     {
-        std::lock_guard<std::mutex> lock(descriptorMutex);
-        descriptor = -1;
+        std::lock_guard<std::mutex> lock(m_descriptorMutex);
+        m_descriptor = -1;
     }
-    if (socket) {
-        socket->Destroy();
-        socket = nullptr;
+    if (m_socket) {
+        m_socket->Destroy();
+        m_socket = nullptr;
     }
 }
 
 bool TCPTransport::Connect()
 {
     CloseSocket();
-    ++connectGeneration;
+    ++m_connectGeneration;
 
-    if (!stopRequested) {
-        socket = new wxSocketClient(wxSOCKET_BLOCK);
+    if (!m_stopRequested) {
+        m_socket = new wxSocketClient(wxSOCKET_BLOCK);
         wxIPV4address address;
-        bool started = port > 0 && port <= 65535 && address.Hostname(host)
-            && address.Service(static_cast<unsigned short>(port));
+        bool started = m_port > 0 && m_port <= 65535 && address.Hostname(m_host)
+            && address.Service(static_cast<unsigned short>(m_port));
         if (started) {
             // Not waiting here: the connect is polled below so that Stop()
             // and the time limit can cut it short.
-            const bool immediate = socket->Connect(address, false);
+            const bool immediate = m_socket->Connect(address, false);
             // Anything but "in progress" is a final answer (a refusal on
             // the local machine comes back at once).
-            if (!immediate && socket->LastError() != wxSOCKET_WOULDBLOCK)
+            if (!immediate && m_socket->LastError() != wxSOCKET_WOULDBLOCK)
                 started = false;
         }
         if (started) {
             {
-                std::lock_guard<std::mutex> lock(descriptorMutex);
-                const wxSOCKET_T handle = socket->GetSocket();
-                descriptor = handle == wxSOCKET_T(-1) ? -1 : static_cast<int>(handle);
+                std::lock_guard<std::mutex> lock(m_descriptorMutex);
+                const wxSOCKET_T handle = m_socket->GetSocket();
+                m_descriptor = handle == wxSOCKET_T(-1) ? -1 : static_cast<int>(handle);
             }
             const auto deadline = std::chrono::steady_clock::now()
                 + std::chrono::seconds(kConnectTimeoutSeconds);
-            while (!socket->IsConnected() && !stopRequested
+            while (!m_socket->IsConnected() && !m_stopRequested
                    && std::chrono::steady_clock::now() < deadline) {
-                if (socket->WaitOnConnect(0, kConnectPollMilliseconds))
+                if (m_socket->WaitOnConnect(0, kConnectPollMilliseconds))
                     break;  // connected or failed
             }
         }
-        if (started && socket->IsConnected() && !stopRequested) {
+        if (started && m_socket->IsConnected() && !m_stopRequested) {
             GetOwner()->OnTransportConnected();
             return true;
         }
         CloseSocket();
     }
     // A stop is the owner's own doing: it hears nothing more.
-    if (!stopRequested)
+    if (!m_stopRequested)
         GetOwner()->OnTransportConnectFailed();
     return false;
 }
@@ -98,20 +98,20 @@ bool TCPTransport::Connect()
 void TCPTransport::Stop()
 {
     MsnTransport::Stop();
-    std::lock_guard<std::mutex> lock(descriptorMutex);
-    if (descriptor >= 0)
-        ::shutdown(descriptor, SHUT_RDWR);
+    std::lock_guard<std::mutex> lock(m_descriptorMutex);
+    if (m_descriptor >= 0)
+        ::shutdown(m_descriptor, SHUT_RDWR);
 }
 
 void TCPTransport::Send(const uint8_t* data, size_t length)
 {
-    std::lock_guard<std::mutex> sendLock(sendMutex);
+    std::lock_guard<std::mutex> sendLock(m_sendMutex);
     size_t written = 0;
     while (written < length) {
-        std::lock_guard<std::mutex> lock(descriptorMutex);
-        if (descriptor < 0 || stopRequested)
+        std::lock_guard<std::mutex> lock(m_descriptorMutex);
+        if (m_descriptor < 0 || m_stopRequested)
             return;
-        const ssize_t sent = ::send(descriptor, data + written, length - written,
+        const ssize_t sent = ::send(m_descriptor, data + written, length - written,
                                     MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent > 0) {
             written += static_cast<size_t>(sent);
@@ -120,7 +120,7 @@ void TCPTransport::Send(const uint8_t* data, size_t length)
         if (sent < 0 && errno == EINTR)
             continue;
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd waitFor{descriptor, POLLOUT, 0};
+            pollfd waitFor{m_descriptor, POLLOUT, 0};
             ::poll(&waitFor, 1, kWritePollMilliseconds);
             continue;
         }
@@ -130,38 +130,38 @@ void TCPTransport::Send(const uint8_t* data, size_t length)
 
 wxThread::ExitCode TCPTransport::Entry()
 {
-    connected = Connect();
-    if (!connected) {
+    m_connected = Connect();
+    if (!m_connected) {
         CloseSocket();
         return nullptr;
     }
 
     auto reader = std::make_unique<PacketReader>();
-    unsigned readingGeneration = connectGeneration;
+    unsigned readingGeneration = m_connectGeneration;
     std::vector<uint8_t> chunk(kReadChunk);
     for (;;) {
-        if (stopRequested)
+        if (m_stopRequested)
             break;
 
         // Deliver every packet the bytes so far complete, in order.
         std::unique_ptr<MsnPacket> packet;
         PacketReader::Result result;
-        while (readingGeneration == connectGeneration
+        while (readingGeneration == m_connectGeneration
                && (result = reader->Next(packet)) == PacketReader::Result::Packet) {
             GetOwner()->OnPacket(*packet);
             packet.reset();
-            if (stopRequested)
+            if (m_stopRequested)
                 break;
         }
-        if (stopRequested)
+        if (m_stopRequested)
             break;
-        if (readingGeneration != connectGeneration) {
+        if (readingGeneration != m_connectGeneration) {
             // A handler followed a redirect (XFR NS) and Connect() replaced
             // the socket: what the old server still sent is stale.
-            if (!socket)
+            if (!m_socket)
                 break;  // the failed connect has been reported
             reader = std::make_unique<PacketReader>();
-            readingGeneration = connectGeneration;
+            readingGeneration = m_connectGeneration;
             continue;
         }
         if (result == PacketReader::Result::Error) {
@@ -171,14 +171,14 @@ wxThread::ExitCode TCPTransport::Entry()
 
         // Wait without the socket's own time limit: an idle connection is
         // not a broken one. Stop() wakes this by shutting the socket down.
-        while (!socket->WaitForRead(kIdleWaitSeconds) && !stopRequested) {
+        while (!m_socket->WaitForRead(kIdleWaitSeconds) && !m_stopRequested) {
         }
         size_t count = 0;
-        if (!stopRequested) {
-            socket->Read(chunk.data(), static_cast<wxUint32>(chunk.size()));
-            count = socket->LastReadCount();
+        if (!m_stopRequested) {
+            m_socket->Read(chunk.data(), static_cast<wxUint32>(chunk.size()));
+            count = m_socket->LastReadCount();
         }
-        if (stopRequested) {
+        if (m_stopRequested) {
             GetOwner()->OnTransportClosed();
             break;
         }

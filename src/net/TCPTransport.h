@@ -42,15 +42,15 @@ private:
     void CloseSocket();
 
     // Owned by the transport thread (created and destroyed there).
-    wxSocketClient* socket = nullptr;
+    wxSocketClient* m_socket = nullptr;
     // Counts Connect() calls, so the reader notices a redirect made from a
     // listener call. Thread: this transport's own.
-    unsigned connectGeneration = 0;
+    unsigned m_connectGeneration = 0;
 
-    // Guards `descriptor`: the native handle others may shut down or write
+    // Guards `m_descriptor`: the native handle others may shut down or write
     // to while the reader owns the socket object. -1 when there is none.
-    std::mutex descriptorMutex;
-    int descriptor = -1;
+    std::mutex m_descriptorMutex;
+    int m_descriptor = -1;
     // Serialises whole Send() calls so lines never interleave.
-    std::mutex sendMutex;
+    std::mutex m_sendMutex;
 };

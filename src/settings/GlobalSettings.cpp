@@ -137,24 +137,19 @@ HostPort GlobalSettings::GetGatewayHost() const
 ConnectionChoice GlobalSettings::GetConnectionChoice() const
 {
     ConnectionChoice choice;
-    switch (GetConnection()) {
-    case ConnectionChoice::HttpGateway:
-        choice.type = ConnectionChoice::HttpGateway;
-        break;
-    case ConnectionChoice::HttpGatewayViaProxy:
-        choice.type = ConnectionChoice::HttpGatewayViaProxy;
-        break;
-    default:
-        choice.type = ConnectionChoice::Direct;
-        break;
-    }
+    const int stored = GetConnection();
+    if (stored == static_cast<int>(ConnectionChoice::Type::HttpGateway)
+        || stored == static_cast<int>(ConnectionChoice::Type::HttpGatewayViaProxy))
+        choice.type = static_cast<ConnectionChoice::Type>(stored);
+    else
+        choice.type = ConnectionChoice::Type::Direct;
 
-    if (choice.type == ConnectionChoice::Direct) {
+    if (choice.type == ConnectionChoice::Type::Direct) {
         choice.server = GetNotificationServer();
         return choice;
     }
     choice.server = GetGatewayHost();
-    if (choice.type == ConnectionChoice::HttpGatewayViaProxy) {
+    if (choice.type == ConnectionChoice::Type::HttpGatewayViaProxy) {
         choice.proxyAddress = GetHttpProxyAddress();
         choice.proxyPort = GetHttpProxyPort();
         choice.proxyUsername = GetHttpProxyUsername();

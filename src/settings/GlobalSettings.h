@@ -29,8 +29,9 @@
 // carried, as chosen by "connection" and the server keys.
 struct ConnectionChoice
 {
-    enum Type { Direct = 0, HttpGateway = 1, HttpGatewayViaProxy = 2 };
-    Type type = Direct;
+    // The values are those stored under "connection".
+    enum class Type { Direct = 0, HttpGateway = 1, HttpGatewayViaProxy = 2 };
+    Type type = Type::Direct;
     // Direct: the notification server; otherwise the HTTP gateway.
     HostPort server;
     // Only filled for HttpGatewayViaProxy.

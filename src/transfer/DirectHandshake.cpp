@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
-#include <random>
 #include <sstream>
 
 #include <poll.h>
@@ -13,6 +12,7 @@
 #include "messages/P2PHeader.h"
 #include "util/ByteBuffer.h"
 #include "util/LittleEndian.h"
+#include "util/Random.h"
 
 namespace {
 
@@ -38,13 +38,8 @@ wxString FormatTransferNonce(const TransferNonce& b)
 
 TransferNonce NewTransferNonce()
 {
-    std::random_device source;
     TransferNonce nonce;
-    for (size_t i = 0; i < nonce.size(); i += 4) {
-        uint32_t value = source();
-        for (size_t j = 0; j < 4; ++j)
-            nonce[i + j] = uint8_t(value >> (8 * j));
-    }
+    RandomBytes(nonce.data(), nonce.size());
     return nonce;
 }
 

@@ -1,7 +1,6 @@
 #include "transfer/TransferTable.h"
 
 #include <chrono>
-#include <random>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -10,6 +9,7 @@
 #include "messages/P2PBuilders.h"
 #include "messages/P2PMessage.h"
 #include "transfer/TransferHost.h"
+#include "util/Random.h"
 
 namespace {
 
@@ -65,10 +65,8 @@ uint32_t TransferTable::NewSessionId() const
 {
     // Wider than the classic 15-bit ids, and checked against the table, so
     // two offers never share a key.
-    static std::mt19937 generator{std::random_device{}()};
-    std::uniform_int_distribution<uint32_t> range(1, 0x7FFFFFFF);
     for (;;) {
-        uint32_t id = range(generator);
+        const uint32_t id = RandomInRange(1, 0x7FFFFFFF);
         if (!m_records.count(id))
             return id;
     }

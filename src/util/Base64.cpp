@@ -1,24 +1,13 @@
 #include "util/Base64.h"
 
-#include <cstdio>
-#include <cstring>
+#include <wx/base64.h>
+#include <wx/intl.h>
 
 #include "util/TextEncoding.h"
+#include "util/Warnings.h"
 
 namespace
 {
-const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-constexpr int kPadValue = 64;
-
-// Value in the 65-character alphabet (the 64 plus '=' as 64), or -1.
-int TextAlphabetValue(unsigned char c)
-{
-    if (c == '=')
-        return kPadValue;
-    const char* found = c != 0 ? std::strchr(kAlphabet, c) : nullptr;
-    return found ? int(found - kAlphabet) : -1;
-}
-
 // Block codec: anything outside the alphabet, '=' included, counts as 0.
 uint8_t BlockAlphabetValue(unsigned char c)
 {
@@ -34,39 +23,7 @@ uint8_t BlockAlphabetValue(unsigned char c)
         return 63;
     return 0;
 }
-
-// Decoding failures go to standard output: the settings store that uses
-// this codec has no way to report them, and the user must not see them.
-void ReportDecodeError(const char* message)
-{
-    std::printf("%s\n", message);
-    std::fflush(stdout);
-}
 } // namespace
-
-size_t Base64EncodeBytes(char* output, const uint8_t* bytes, size_t count)
-{
-    size_t written = 0;
-    size_t i = 0;
-    for (; i + 3 <= count; i += 3) {
-        const uint32_t triple = uint32_t(bytes[i]) << 16 | uint32_t(bytes[i + 1]) << 8 | bytes[i + 2];
-        output[written++] = kAlphabet[(triple >> 18) & 0x3F];
-        output[written++] = kAlphabet[(triple >> 12) & 0x3F];
-        output[written++] = kAlphabet[(triple >> 6) & 0x3F];
-        output[written++] = kAlphabet[triple & 0x3F];
-    }
-    const size_t rest = count - i;
-    if (rest > 0) {
-        uint32_t triple = uint32_t(bytes[i]) << 16;
-        if (rest == 2)
-            triple |= uint32_t(bytes[i + 1]) << 8;
-        output[written++] = kAlphabet[(triple >> 18) & 0x3F];
-        output[written++] = kAlphabet[(triple >> 12) & 0x3F];
-        output[written++] = rest == 2 ? kAlphabet[(triple >> 6) & 0x3F] : '=';
-        output[written++] = '=';
-    }
-    return written;
-}
 
 long Base64DecodeBytes(uint8_t* output, const char* characters, size_t length)
 {
@@ -103,9 +60,7 @@ long Base64DecodeBytes(uint8_t* output, const char* characters, size_t length)
 
 std::string Base64EncodeBytes(const std::vector<uint8_t>& bytes)
 {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    out.resize(Base64EncodeBytes(out.data(), bytes.data(), bytes.size()));
-    return out;
+    return std::string(wxBase64Encode(bytes.data(), bytes.size()).ToAscii());
 }
 
 bool Base64DecodeBytes(const std::string& characters, std::vector<uint8_t>& bytes)
@@ -123,48 +78,30 @@ bool Base64DecodeBytes(const std::string& characters, std::vector<uint8_t>& byte
 wxString Base64Encode(const wxString& text)
 {
     const std::string bytes = ToUtf8(text);
-    return wxString::FromAscii(Base64EncodeBytes(std::vector<uint8_t>(bytes.begin(), bytes.end())).c_str());
+    return wxBase64Encode(bytes.data(), bytes.size());
 }
 
 wxString Base64Decode(const wxString& text)
 {
     const std::string source = ToUtf8(text);
     if (source.size() % 4 != 0) {
-        ReportDecodeError("error srouce length!");
+        ReportWarning(wxString::Format(_("Base64 text of %zu characters cannot be decoded: "
+                                         "the length is not a multiple of four."),
+                                       source.size()));
         return wxString();
     }
-    std::string decoded;
-    decoded.reserve(source.size() / 4 * 3);
-    for (size_t group = 0; group < source.size(); group += 4) {
-        int v[4];
-        bool failed = false;
-        for (int j = 0; j < 4 && !failed; ++j) {
-            v[j] = TextAlphabetValue(static_cast<unsigned char>(source[group + j]));
-            if (v[j] < 0) {
-                ReportDecodeError("revert error!");
-                failed = true;
-            }
-        }
-        if (!failed && v[2] == kPadValue && v[3] != kPadValue) {
-            ReportDecodeError("source format error!");
-            failed = true;
-        }
-        // Padding can only stand in the last two places.
-        if (!failed && (v[0] == kPadValue || v[1] == kPadValue))
-            failed = true;
-        if (failed) {
-            ReportDecodeError("error occur!");
-            break;
-        }
-        decoded.push_back(char(v[0] << 2 | v[1] >> 4));
-        if (v[2] != kPadValue) {
-            decoded.push_back(char((v[1] & 0x0F) << 4 | v[2] >> 2));
-            if (v[3] != kPadValue)
-                decoded.push_back(char((v[2] & 0x03) << 6 | v[3]));
-        }
+    size_t errorAt = wxString::npos;
+    wxMemoryBuffer decoded = wxBase64Decode(source.data(), source.size(), wxBase64DecodeMode_Strict, &errorAt);
+    if (errorAt != wxString::npos) {
+        ReportWarning(wxString::Format(_("Base64 text cannot be decoded past character %zu; "
+                                         "only the part before it is used."),
+                                       errorAt));
+        // The whole groups before the one holding the error.
+        decoded = wxBase64Decode(source.data(), errorAt / 4 * 4, wxBase64DecodeMode_Strict);
     }
-    const size_t zero = decoded.find('\0');
+    std::string bytes(static_cast<const char*>(decoded.GetData()), decoded.GetDataLen());
+    const size_t zero = bytes.find('\0');
     if (zero != std::string::npos)
-        decoded.resize(zero);
-    return FromUtf8(decoded);
+        bytes.resize(zero);
+    return FromUtf8(bytes);
 }

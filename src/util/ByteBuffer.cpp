@@ -48,19 +48,6 @@ void ByteBuffer::AppendLatin1(const wxString& text)
     Append(ToLatin1(text));
 }
 
-uint8_t* ByteBuffer::AppendUninitialized(size_t length)
-{
-    const size_t oldSize = m_bytes.size();
-    m_bytes.resize(oldSize + length);
-    return m_bytes.data() + oldSize;
-}
-
-void ByteBuffer::Truncate(size_t length)
-{
-    if (length < GetLength())
-        m_bytes.resize(m_start + length);
-}
-
 void ByteBuffer::Clear()
 {
     m_bytes.clear();

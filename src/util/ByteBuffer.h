@@ -26,12 +26,6 @@ public:
     // One byte per character; characters above 255 become '?'.
     void AppendLatin1(const wxString& text);
 
-    // Grows the buffer by `length` bytes and returns where they start, so a
-    // reader can receive straight into it; Truncate gives back what it did
-    // not fill. The pointer is valid until the next change of the buffer.
-    uint8_t* AppendUninitialized(size_t length);
-    void Truncate(size_t length);
-
     const uint8_t* GetData() const { return m_bytes.data() + m_start; }
     uint8_t* GetData() { return m_bytes.data() + m_start; }
     size_t GetLength() const { return m_bytes.size() - m_start; }

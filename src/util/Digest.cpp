@@ -42,13 +42,6 @@ wxString DigestToHex(const uint8_t digest[kMd5Length])
     return out;
 }
 
-wxString ByteToHex(uint8_t value)
-{
-    wxString out;
-    AppendHex(out, value);
-    return out;
-}
-
 wxString HexDumpHeader(const uint8_t header[kHexDumpHeaderLength])
 {
     wxString out;

@@ -15,7 +15,5 @@ void ComputeMd5(const wxString& text, uint8_t digest[kMd5Length]);
 void ComputeMd5Bytes(const void* data, size_t length, uint8_t digest[kMd5Length]);
 // 32 lowercase hexadecimal digits, byte order.
 wxString DigestToHex(const uint8_t digest[kMd5Length]);
-// Two lowercase hexadecimal digits.
-wxString ByteToHex(uint8_t value);
 // "%02x " per byte, with "\r\n" before bytes 16 and 32; ends with a space.
 wxString HexDumpHeader(const uint8_t header[kHexDumpHeaderLength]);

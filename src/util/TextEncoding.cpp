@@ -139,12 +139,3 @@ std::string ToLatin1(const wxString& text)
     }
     return out;
 }
-
-wxString MakeAscii(const wxString& text)
-{
-    wxString out;
-    out.reserve(text.length());
-    for (wxUniChar c : text)
-        out += c.GetValue() > 127 ? wxUniChar('_') : c;
-    return out;
-}

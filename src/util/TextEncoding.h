@@ -15,5 +15,3 @@ wxString FromUtf8(const std::string& bytes);
 
 // One byte per character; characters above 255 become '?'.
 std::string ToLatin1(const wxString& text);
-// Every character above 127 becomes '_' (for names that must stay ASCII).
-wxString MakeAscii(const wxString& text);

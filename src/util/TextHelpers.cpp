@@ -16,25 +16,6 @@ long FindBytes(const uint8_t* haystack, size_t haystackLength, const uint8_t* ne
     return -1;
 }
 
-wxString ExtractBetween(const wxString& text, const wxString& startMarker, const wxString& endMarker)
-{
-    const size_t start = text.find(startMarker);
-    if (start == wxString::npos)
-        return wxString();
-    const size_t valueStart = start + startMarker.length();
-    // The end marker is looked for after the start marker, never inside it.
-    size_t end = text.find(endMarker, valueStart);
-    if (end == wxString::npos)
-        end = text.length();
-    return text.substr(valueStart, end - valueStart);
-}
-
-long ParseInt(const wxString& text, int base)
-{
-    const std::wstring wide = text.ToStdWstring();
-    return std::wcstol(wide.c_str(), nullptr, base);
-}
-
 wxString FormatInt(int number)
 {
     return wxString::Format(wxT("%d"), number);

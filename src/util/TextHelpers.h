@@ -13,13 +13,6 @@
 long FindBytes(const uint8_t* haystack, size_t haystackLength,
                const uint8_t* needle, size_t needleLength);
 
-// The text between the first `startMarker` and the next `endMarker` after
-// it (or the end of the text). Empty when `startMarker` is absent.
-wxString ExtractBetween(const wxString& text, const wxString& startMarker,
-                        const wxString& endMarker);
-
-// `text` read like wcstol in `base`; 0 when it does not start with a number.
-long ParseInt(const wxString& text, int base = 10);
 // "%d".
 wxString FormatInt(int number);
 wxString FormatInt(long long number);

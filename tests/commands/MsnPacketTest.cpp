@@ -52,13 +52,8 @@ TEST(ByteBuffer, AppendConsumeAndTextForms)
     EXPECT_EQ(buffer.GetLength(), 4u);
     EXPECT_EQ(buffer[0], 0xc3);
 
-    uint8_t* space = buffer.AppendUninitialized(10);
-    space[0] = 'x';
-    buffer.Truncate(5);
-    EXPECT_EQ(buffer.ToStdString(), "\xc3\xa9\xe9?x");
-
     buffer.Append(buffer); // appending itself doubles the content
-    EXPECT_EQ(buffer.GetLength(), 10u);
+    EXPECT_EQ(buffer.ToStdString(), "\xc3\xa9\xe9?\xc3\xa9\xe9?");
 
     buffer.Consume(100);
     EXPECT_TRUE(buffer.IsEmpty());

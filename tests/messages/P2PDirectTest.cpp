@@ -91,30 +91,3 @@ TEST(P2PDirectHandshake, NoncePacket)
     EXPECT_TRUE(untouched.IsEmpty());
 }
 
-TEST(P2PDirectHandshake, NonceEchoBumpsOnlyByteFour)
-{
-    struct Case
-    {
-        uint8_t byte4, byte5;
-        uint8_t echo4, echo5;
-    };
-    const Case cases[] = {{0x00, 0x04, 0x01, 0x04}, {0xFF, 0x04, 0x00, 0x04}, {0x7F, 0xFF, 0x80, 0xFF}};
-    for (const Case& c : cases) {
-        std::vector<uint8_t> frame(48);
-        for (size_t i = 0; i < frame.size(); ++i)
-            frame[i] = uint8_t(i * 7);
-        frame[4] = c.byte4;
-        frame[5] = c.byte5;
-        ByteBuffer out;
-        ASSERT_TRUE(AppendP2PNonceEcho(out, frame.data(), frame.size()));
-        std::vector<uint8_t> expected = {48, 0, 0, 0};
-        expected.insert(expected.end(), frame.begin(), frame.end());
-        expected[4 + 4] = c.echo4;
-        expected[4 + 5] = c.echo5;
-        EXPECT_EQ(Bytes(out), expected);
-    }
-    ByteBuffer out;
-    std::vector<uint8_t> shortFrame(47);
-    EXPECT_FALSE(AppendP2PNonceEcho(out, shortFrame.data(), shortFrame.size()));
-    EXPECT_TRUE(out.IsEmpty());
-}

@@ -108,15 +108,15 @@ TEST(GlobalSettings, ConnectionChoice)
         int port;
         bool proxy;
     } cases[] = {
-        {-100, "", nullptr, ConnectionChoice::Direct, "messenger.hotmail.com", 1863, false},
-        {-1, "ns.example.com", nullptr, ConnectionChoice::Direct, "ns.example.com", 1863, false},
-        {0, "127.0.0.1:4000", nullptr, ConnectionChoice::Direct, "127.0.0.1", 4000, false},
-        {0, "bad:port", nullptr, ConnectionChoice::Direct, "messenger.hotmail.com", 1863, false},
-        {7, "ns.example.com:1864", nullptr, ConnectionChoice::Direct, "ns.example.com", 1864, false},
-        {1, "ns.example.com", nullptr, ConnectionChoice::HttpGateway, "gateway.messenger.hotmail.com", 80, false},
-        {1, "ns.example.com", "127.0.0.1:8080", ConnectionChoice::HttpGateway, "127.0.0.1", 8080, false},
-        {2, "", "gw.example.com", ConnectionChoice::HttpGatewayViaProxy, "gw.example.com", 80, true},
-        {2, "", "", ConnectionChoice::HttpGatewayViaProxy, "gateway.messenger.hotmail.com", 80, true},
+        {-100, "", nullptr, ConnectionChoice::Type::Direct, "messenger.hotmail.com", 1863, false},
+        {-1, "ns.example.com", nullptr, ConnectionChoice::Type::Direct, "ns.example.com", 1863, false},
+        {0, "127.0.0.1:4000", nullptr, ConnectionChoice::Type::Direct, "127.0.0.1", 4000, false},
+        {0, "bad:port", nullptr, ConnectionChoice::Type::Direct, "messenger.hotmail.com", 1863, false},
+        {7, "ns.example.com:1864", nullptr, ConnectionChoice::Type::Direct, "ns.example.com", 1864, false},
+        {1, "ns.example.com", nullptr, ConnectionChoice::Type::HttpGateway, "gateway.messenger.hotmail.com", 80, false},
+        {1, "ns.example.com", "127.0.0.1:8080", ConnectionChoice::Type::HttpGateway, "127.0.0.1", 8080, false},
+        {2, "", "gw.example.com", ConnectionChoice::Type::HttpGatewayViaProxy, "gw.example.com", 80, true},
+        {2, "", "", ConnectionChoice::Type::HttpGatewayViaProxy, "gateway.messenger.hotmail.com", 80, true},
     };
     for (const auto& c : cases) {
         TempFolder folder;

@@ -4,16 +4,48 @@
 #include <string>
 #include <vector>
 
+#include <wx/log.h>
+
 #include "util/Base64.h"
 
 namespace
 {
-// Runs a text decode and returns what it printed on standard output.
-std::string DecodePrinting(const wxString& encoded, wxString& decoded)
+// Records the warnings logged while it is the active log target.
+class WarningRecorder : public wxLog
 {
+public:
+    WarningRecorder() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~WarningRecorder() override { wxLog::SetActiveTarget(m_previous); }
+
+    std::vector<wxString> warnings;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
+    {
+        if (level == wxLOG_Warning)
+            warnings.push_back(message);
+    }
+
+private:
+    wxLog* m_previous;
+};
+
+struct DecodeOutcome
+{
+    wxString decoded;
+    size_t warnings = 0;
+    std::string printed; // on standard output
+};
+
+DecodeOutcome Decode(const wxString& encoded)
+{
+    DecodeOutcome outcome;
+    WarningRecorder recorder;
     testing::internal::CaptureStdout();
-    decoded = Base64Decode(encoded);
-    return testing::internal::GetCapturedStdout();
+    outcome.decoded = Base64Decode(encoded);
+    outcome.printed = testing::internal::GetCapturedStdout();
+    outcome.warnings = recorder.warnings.size();
+    return outcome;
 }
 } // namespace
 
@@ -32,36 +64,40 @@ TEST(Base64Text, RoundTripsUtf8Text)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Base64Encode(c.text), wxString(c.encoded));
-        wxString decoded;
-        EXPECT_EQ(DecodePrinting(wxString(c.encoded), decoded), "");
-        EXPECT_EQ(decoded, c.text);
+        const DecodeOutcome outcome = Decode(wxString(c.encoded));
+        EXPECT_EQ(outcome.warnings, 0u) << c.encoded;
+        EXPECT_EQ(outcome.decoded, c.text);
     }
 }
 
 TEST(Base64Text, DecodeStopsAtFirstZeroByte)
 {
-    wxString decoded;
-    DecodePrinting(wxT("YQBi"), decoded); // "a\0b"
-    EXPECT_EQ(decoded, wxT("a"));
+    EXPECT_EQ(Decode(wxT("YQBi")).decoded, wxT("a")); // "a\0b"
 }
 
-TEST(Base64Text, MalformedInputIsReportedOnStandardOutput)
+// A damaged stored value must not reach standard output, where the
+// command-line client writes its JSON events.
+TEST(Base64Text, MalformedInputIsOneWarningAndNothingPrinted)
 {
     const struct
     {
         const char* encoded;
-        const char* printed;
-        const char* decodedPrefix; // what decoded before the failure
+        const char* decodedPrefix; // the whole groups before the fault
     } cases[] = {
-        {"YWJ", "error srouce length!\n", ""},
-        {"YWJjYW*j", "revert error!\nerror occur!\n", "abc"},
-        {"YW=j", "source format error!\nerror occur!\n", ""},
-        {"=WJj", "error occur!\n", ""},
+        {"YWJ", ""},         // length
+        {"YWJjYWJ", ""},     // length: nothing decoded, not even the first group
+        {"YWJjYW*j", "abc"}, // character outside the alphabet
+        {"YW=j", ""},        // padding before a data character
+        {"=WJj", ""},        // padding first
+        {"YWJjYW=j", "abc"},
+        {"YW J", ""},        // white space is not skipped
     };
     for (const auto& c : cases) {
-        wxString decoded;
-        EXPECT_EQ(DecodePrinting(wxString(c.encoded), decoded), c.printed) << c.encoded;
-        EXPECT_EQ(decoded, wxString(c.decodedPrefix)) << c.encoded;
+        SCOPED_TRACE(c.encoded);
+        const DecodeOutcome outcome = Decode(wxString(c.encoded));
+        EXPECT_EQ(outcome.printed, "");
+        EXPECT_EQ(outcome.warnings, 1u);
+        EXPECT_EQ(outcome.decoded, wxString(c.decodedPrefix));
     }
 }
 

@@ -28,13 +28,6 @@ TEST(Digest, Md5OfUtf8TextInLowercaseHex)
         EXPECT_EQ(Md5Hex(c.text), wxString(c.hex)) << c.text;
 }
 
-TEST(Digest, ByteToHexIsTwoLowercaseDigits)
-{
-    EXPECT_EQ(ByteToHex(0x00), wxT("00"));
-    EXPECT_EQ(ByteToHex(0x0a), wxT("0a"));
-    EXPECT_EQ(ByteToHex(0xff), wxT("ff"));
-}
-
 TEST(Digest, HexDumpHeaderBreaksBeforeBytes16And32)
 {
     uint8_t header[kHexDumpHeaderLength];

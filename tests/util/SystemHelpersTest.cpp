@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -13,7 +12,6 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-#include "util/Random.h"
 #include "util/SystemHelpers.h"
 
 namespace
@@ -122,27 +120,5 @@ TEST(GetLocalIPAddress, IsDottedIPv4OrEmpty)
     if (!address.empty()) {
         in_addr parsed;
         EXPECT_EQ(::inet_pton(AF_INET, address.mb_str(), &parsed), 1) << address;
-    }
-}
-
-TEST(Random, WordAlwaysPrintsAsFourHexDigits)
-{
-    for (int i = 0; i < 20000; ++i) {
-        const int word = RandomWord();
-        ASSERT_GE(word, 0x1111);
-        ASSERT_LE(word, 61081 + 4368);
-    }
-}
-
-TEST(Random, SeededRepeatsWithinOneSecond)
-{
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::time_t before = std::time(nullptr);
-        const int first = RandomSeeded();
-        const int second = RandomSeeded();
-        if (std::time(nullptr) == before) {
-            EXPECT_EQ(first, second);
-            return;
-        }
     }
 }

@@ -32,25 +32,6 @@ TEST(FindBytes, IgnoresAnOccurrenceEndingAtTheLastByte)
     }
 }
 
-TEST(ExtractBetween, TakesTextAfterStartUpToEnd)
-{
-    const struct
-    {
-        const char* text;
-        const char* start;
-        const char* end;
-        const char* result;
-    } cases[] = {
-        {"SessionID=abc; GW-IP=1.2.3.4", "SessionID=", ";", "abc"},
-        {"GW-IP=1.2.3.4; SessionID=xyz", "SessionID=", ";", "xyz"}, // runs to the end
-        {";x SessionID=abc;", "SessionID=", ";", "abc"},             // end before start ignored
-        {"a=b=c", "a=", "=", "b"},                                    // end marker not inside start
-        {"nothing here", "SessionID=", ";", ""},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ExtractBetween(c.text, c.start, c.end), wxString(c.result)) << c.text;
-}
-
 TEST(Numbers, LeadingIntegerReadsLikeAtoiAndSaturates)
 {
     const struct
@@ -74,11 +55,8 @@ TEST(Numbers, LeadingIntegerReadsLikeAtoiAndSaturates)
     EXPECT_EQ(ParseLeadingInt(wxT("-4294967296")), INT_MIN);
 }
 
-TEST(Numbers, ParseIntHonoursBaseAndFormatIntIsDecimal)
+TEST(Numbers, FormatIntIsDecimal)
 {
-    EXPECT_EQ(ParseInt(wxT("12abc")), 12);
-    EXPECT_EQ(ParseInt(wxT("ff"), 16), 255);
-    EXPECT_EQ(ParseInt(wxT("x1")), 0);
     EXPECT_EQ(FormatInt(-42), wxT("-42"));
     EXPECT_EQ(FormatInt(5000000000LL), wxT("5000000000"));
 }
@@ -131,5 +109,4 @@ TEST(TextEncoding, Utf8RoundTripAndDamagedInput)
     EXPECT_EQ(damaged, wxString(L"x\uFFFDy\uFFFD\uFFFDz\uFFFD\uFFFD\uFFFD"));
 
     EXPECT_EQ(ToLatin1(wxString(L"a\u00e9\u4e2d")), "a\xe9?");
-    EXPECT_EQ(MakeAscii(wxString(L"a\u00e9b\u4e2d")), wxT("a_b_"));
 }
