@@ -27,12 +27,11 @@
 
 namespace {
 
-enum ExitStatus {
-    ExitOk = 0,
-    ExitUsage = 2,
-    ExitSignInFailed = 3,
-    ExitConnectionBroken = 4,
-};
+// The process exit status.
+constexpr int ExitOk = 0;
+constexpr int ExitUsage = 2;
+constexpr int ExitSignInFailed = 3;
+constexpr int ExitConnectionBroken = 4;
 
 // Keep-alive and conversation sweep period.
 constexpr int kMinuteMilliseconds = 60 * 1000;
@@ -73,15 +72,15 @@ public:
 
     void OnLine(const wxString& line)
     {
-        m_input.push_back(Input{Input::Line, line});
+        m_input.push_back(Input{Input::Kind::Line, line});
         Drain();
     }
 
-    void OnOverlongLine() { m_input.push_back(Input{Input::Overlong, wxString()}); Drain(); }
+    void OnOverlongLine() { m_input.push_back(Input{Input::Kind::Overlong, wxString()}); Drain(); }
 
     void OnEndOfInput()
     {
-        m_input.push_back(Input{Input::End, wxString()});
+        m_input.push_back(Input{Input::Kind::End, wxString()});
         Drain();
     }
 
@@ -110,7 +109,7 @@ public:
 private:
     struct Input
     {
-        enum Kind { Line, Overlong, End } kind;
+        enum class Kind { Line, Overlong, End } kind;
         wxString text;
     };
 
@@ -141,13 +140,13 @@ private:
             Input input = m_input.front();
             m_input.pop_front();
             switch (input.kind) {
-            case Input::Line:
+            case Input::Kind::Line:
                 m_table.Execute(m_context, input.text);
                 break;
-            case Input::Overlong:
+            case Input::Kind::Overlong:
                 m_context.Error(wxT("line too long"));
                 break;
-            case Input::End:
+            case Input::Kind::End:
                 Finish(ExitOk);
                 break;
             }
