@@ -25,7 +25,7 @@ void ReadTypedFields(const MsnCommand& command)
         sink << c->GetChallenge();
     if (auto* c = dynamic_cast<const InCommandSYN*>(&command)) {
         sink << c->GetListVersion();
-        number += c->GetItemCount();
+        number += c->GetContactCount() + c->GetGroupCount();
     }
     if (auto* c = dynamic_cast<const InCommandLSG*>(&command))
         sink << c->GetGroupName() << c->GetGroupId();

@@ -41,6 +41,8 @@ class InCommandUSR : public IncomingWithTransactionId
 public:
     bool IsOk() const { return GetParam(0) == wxT("OK"); }
     wxString GetAccount() const { return GetParam(1); }
+    // The user's display name, in the OK form.
+    wxString GetFriendlyName() const { return GetParam(2); }
     // The Passport challenge goes back to the login server byte for byte, so
     // it must not be URL-decoded like other parameters.
     wxString GetChallenge() const { return GetRawParam(2); }
@@ -70,7 +72,8 @@ class InCommandSYN : public IncomingWithTransactionId
 public:
     // The two version words joined with one space, as stored and sent back.
     wxString GetListVersion() const { return GetParam(0) + wxT(" ") + GetParam(1); }
-    long long GetItemCount() const { return GetParamInt64(2) + GetParamInt64(3); }
+    long long GetContactCount() const { return GetParamInt64(2); }
+    long long GetGroupCount() const { return GetParamInt64(3); }
 };
 
 // "LSG name id".

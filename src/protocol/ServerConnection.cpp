@@ -139,7 +139,7 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
         return;
     if (usr->IsOk()) {
         const wxString address = usr->GetAccount();
-        const wxString name = usr->GetParam(2);
+        const wxString name = usr->GetFriendlyName();
         const wxString host = GetHost();
         const int port = GetPort();
         Deliver([address, name, host, port](NotificationHandler& m) { m.OnSignedIn(address, name, host, port); });
@@ -225,8 +225,8 @@ void ServerConnection::HandleSYN(MsnPacket& packet)
     if (!syn)
         return;
     const wxString version = syn->GetListVersion();
-    const int contacts = ClampCount(syn->GetParamInt64(2));
-    const int groups = ClampCount(syn->GetParamInt64(3));
+    const int contacts = ClampCount(syn->GetContactCount());
+    const int groups = ClampCount(syn->GetGroupCount());
     Deliver([version, contacts, groups](NotificationHandler& m) { m.OnSyncReply(version, contacts, groups); });
 }
 

@@ -164,7 +164,8 @@ TEST(SignInReplies, UsrSynAndPresence)
 
     const auto syn = Parse<InCommandSYN>("SYN 8 2005-04-23T18:57:44.8130000-07:00 2005-04-23T18:57:54.2070000-07:00 3 2");
     EXPECT_EQ(syn->GetListVersion(), wxT("2005-04-23T18:57:44.8130000-07:00 2005-04-23T18:57:54.2070000-07:00"));
-    EXPECT_EQ(syn->GetItemCount(), 5);
+    EXPECT_EQ(syn->GetContactCount(), 3);
+    EXPECT_EQ(syn->GetGroupCount(), 2);
 
     const auto iln = Parse<InCommandILN>("ILN 9 AWY a@b.c A%20B 0");
     EXPECT_EQ(iln->GetStatus(), wxT("AWY"));
