@@ -22,6 +22,7 @@ public:
     ~App() override;
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
     // Switches the interface language. The code is the stored settings
@@ -54,6 +55,9 @@ private:
     std::unique_ptr<wxImageList> m_presenceIcons;
     wxWeakRef<MainFrame> m_mainFrame;
     bool m_socketsInitialised = false;
+    // Set when the command line only asked for help or the version, or was
+    // wrong: the program ends with this status instead of running.
+    int m_earlyExitStatus = -1;
 };
 
 wxDECLARE_APP(App);

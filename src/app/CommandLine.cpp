@@ -1,0 +1,110 @@
+#include "app/CommandLine.h"
+
+#include "app/Version.h"
+#include "settings/DataPaths.h"
+#include "settings/GlobalSettings.h"
+
+#include <wx/cmdline.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/msgout.h>
+
+#include <string>
+
+namespace {
+
+void Describe(wxCmdLineParser& parser)
+{
+    parser.SetSwitchChars(wxT("-"));
+    parser.AddLongSwitch(wxT("help"), _("show this help and exit"), wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddLongSwitch(wxT("version"), _("show the version and exit"), wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddLongOption(wxT("data-dir"), _("keep settings and account data in DIR"), wxCMD_LINE_VAL_STRING,
+                         wxCMD_LINE_PARAM_OPTIONAL);
+    parser.AddLongOption(wxT("set"), _("write the program-wide setting KEY=VALUE before starting"),
+                         wxCMD_LINE_VAL_STRING, wxCMD_LINE_PARAM_OPTIONAL | wxCMD_LINE_PARAM_MULTIPLE);
+}
+
+} // namespace
+
+bool ParseAppOptions(const std::vector<wxString>& args, AppOptions& options, wxString& error)
+{
+    std::vector<std::wstring> words{L"wrenlix"};
+    for (const wxString& arg : args)
+        words.push_back(arg.ToStdWstring());
+    std::vector<wchar_t*> argv;
+    for (std::wstring& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    wxCmdLineParser parser(static_cast<int>(words.size()), argv.data());
+    Describe(parser);
+    wxString errors;
+    {
+        // The parser reports its complaints through the message output;
+        // they are returned to the caller instead.
+        class Capture : public wxMessageOutput
+        {
+        public:
+            explicit Capture(wxString& text) : m_text(text) {}
+            void Output(const wxString& text) override { m_text << text; }
+
+        private:
+            wxString& m_text;
+        } capture(errors);
+        wxMessageOutput* previous = wxMessageOutput::Set(&capture);
+        const int result = parser.Parse(false);
+        wxMessageOutput::Set(previous);
+        if (result != 0) {
+            error = errors.Strip(wxString::both);
+            if (error.empty())
+                error = _("invalid arguments");
+            return false;
+        }
+    }
+    options.help = parser.FoundSwitch(wxT("help")) == wxCMD_SWITCH_ON;
+    options.version = parser.FoundSwitch(wxT("version")) == wxCMD_SWITCH_ON;
+    parser.Found(wxT("data-dir"), &options.dataDir);
+    for (const wxCmdLineArg& arg : parser.GetArguments()) {
+        if (arg.GetKind() != wxCMD_LINE_OPTION || arg.GetLongName() != wxT("set"))
+            continue;
+        const wxString value = arg.GetStrVal();
+        const size_t equals = value.find('=');
+        if (equals == wxString::npos || equals == 0) {
+            error = wxString::Format(_("--set needs KEY=VALUE: %s"), value);
+            return false;
+        }
+        options.settings.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+    }
+    return true;
+}
+
+wxString AppUsage()
+{
+    wxCmdLineParser parser;
+    Describe(parser);
+    parser.SetLogo(_("Wrenlix, an MSN Messenger client."));
+    return parser.GetUsageString();
+}
+
+wxString AppVersionText()
+{
+    return wxString(wxT("wrenlix ")) + kWrenlixVersion;
+}
+
+void ApplySettingOverrides(GlobalSettings& settings, const std::vector<std::pair<wxString, wxString>>& values)
+{
+    for (const auto& [key, value] : values) {
+        if (key == GlobalSettings::KeyHttpProxyPassword)
+            settings.SetHttpProxyPassword(value);
+        else
+            settings.WriteString(key, value);
+    }
+}
+
+void ApplyDataFolder(const wxString& dataDir)
+{
+    if (dataDir.empty())
+        return;
+    wxFileName folder = wxFileName::DirName(dataDir);
+    folder.MakeAbsolute();
+    DataPaths::SetDataFolderOverride(folder.GetPath());
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Command-line arguments of the desktop program:
+//
+//   wrenlix [--data-dir DIR] [--set KEY=VALUE]... [--help] [--version]
+//
+// --data-dir and --set mean what they mean for wrenlix-cli: the data folder
+// to use instead of the per-user one, and program-wide settings written
+// before anything else runs (in order).
+#include <utility>
+#include <vector>
+
+#include <wx/string.h>
+
+class GlobalSettings;
+
+struct AppOptions
+{
+    wxString dataDir;
+    std::vector<std::pair<wxString, wxString>> settings;
+    bool help = false;
+    bool version = false;
+};
+
+// False with `error` set for a usage error. `args` excludes the program
+// name.
+bool ParseAppOptions(const std::vector<wxString>& args, AppOptions& options, wxString& error);
+
+// The usage text in the current language.
+wxString AppUsage();
+// "wrenlix 0.3.1".
+wxString AppVersionText();
+
+// Writes the --set values into the program-wide settings. The proxy
+// password is stored encoded, as the options dialog stores it.
+void ApplySettingOverrides(GlobalSettings& settings, const std::vector<std::pair<wxString, wxString>>& values);
+
+// Makes the data folder absolute and points the program at it.
+void ApplyDataFolder(const wxString& dataDir);
