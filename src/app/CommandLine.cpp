@@ -4,10 +4,16 @@
 #include "settings/DataPaths.h"
 #include "settings/GlobalSettings.h"
 
+#include <wx/app.h>
 #include <wx/cmdline.h>
+#include <wx/init.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgout.h>
+#include <wx/stdpaths.h>
+#include <wx/translation.h>
+
+#include <cstdio>
 
 #include <string>
 
@@ -79,7 +85,9 @@ bool ParseAppOptions(const std::vector<wxString>& args, AppOptions& options, wxS
 
 wxString AppUsage()
 {
-    wxCmdLineParser parser;
+    wchar_t program[] = L"wrenlix";
+    wchar_t* argv[] = {program, nullptr};
+    wxCmdLineParser parser(1, argv);
     Describe(parser);
     parser.SetLogo(_("Wrenlix, an MSN Messenger client."));
     return parser.GetUsageString();
@@ -107,4 +115,68 @@ void ApplyDataFolder(const wxString& dataDir)
     wxFileName folder = wxFileName::DirName(dataDir);
     folder.MakeAbsolute();
     DataPaths::SetDataFolderOverride(folder.GetPath());
+}
+
+namespace {
+
+wxString ArgumentText(const char* arg)
+{
+    wxString text = wxString::FromUTF8(arg);
+    return text.empty() && *arg ? wxString(arg, wxConvLibc) : text;
+}
+
+void Print(FILE* stream, const wxString& text)
+{
+    std::fputs(text.utf8_str(), stream);
+    std::fflush(stream);
+}
+
+// The program's catalog in the stored language, for the help text.
+void LoadStoredLanguage(const char* programPath)
+{
+    const int language = GlobalSettings(DataPaths::GetGlobalSettingsFile()).GetLanguage();
+    if (language != GlobalSettings::LanguageChineseSimplified)
+        return;
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    translations->SetLanguage(wxT("zh_CN"));
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxT("./resource/lang"));
+    wxFileName program(ArgumentText(programPath));
+    program.MakeAbsolute();
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath() + wxT("/resource/lang"));
+    translations->AddCatalog(wxT("wrn"));
+}
+
+} // namespace
+
+int AnswerWithoutDisplay(int argc, char** argv)
+{
+    // Status for a wrong command line, as wrenlix-cli.
+    constexpr int kExitUsage = 2;
+    std::vector<wxString> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(ArgumentText(argv[i]));
+    AppOptions options;
+    wxString error;
+    if (!ParseAppOptions(args, options, error)) {
+        Print(stderr, wxT("wrenlix: ") + error + wxT("\n") + AppUsage());
+        return kExitUsage;
+    }
+    if (options.version) {
+        Print(stdout, AppVersionText() + wxT("\n"));
+        return 0;
+    }
+    if (options.help) {
+        // A console application is enough for the translations; the
+        // desktop application would need a display.
+        wxApp::SetInitializerFunction(nullptr);
+        wxInitializer console(argc, argv);
+        if (console.IsOk()) {
+            ApplyDataFolder(options.dataDir);
+            LoadStoredLanguage(argv[0]);
+        }
+        Print(stdout, AppUsage());
+        return 0;
+    }
+    return -1;
 }

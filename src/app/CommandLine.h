@@ -34,5 +34,10 @@ wxString AppVersionText();
 // password is stored encoded, as the options dialog stores it.
 void ApplySettingOverrides(GlobalSettings& settings, const std::vector<std::pair<wxString, wxString>>& values);
 
+// Answers --help, --version and a wrong command line before the toolkit
+// starts (they need no display): prints, and returns the exit status; -1
+// when the program should start. The help is in the stored language.
+int AnswerWithoutDisplay(int argc, char** argv);
+
 // Makes the data folder absolute and points the program at it.
 void ApplyDataFolder(const wxString& dataDir);
