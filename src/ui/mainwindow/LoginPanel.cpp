@@ -51,9 +51,9 @@ LoginPanel::LoginPanel(wxWindow* parent, MessengerPanel& owner)
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_addressLabel, 0, wxLEFT | wxTOP, 3);
-    sizer->Add(m_address, 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALL, 3);
+    sizer->Add(m_address, 0, wxEXPAND | wxALL, 3);
     sizer->Add(m_passwordLabel, 0, wxLEFT | wxTOP, 3);
-    sizer->Add(m_password, 0, wxEXPAND | wxALIGN_CENTER_HORIZONTAL | wxALL, 3);
+    sizer->Add(m_password, 0, wxEXPAND | wxALL, 3);
     sizer->Add(m_status, 0, wxALL, 3);
     sizer->Add(m_message, 0, wxALL, 5);
     sizer->Add(m_button, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

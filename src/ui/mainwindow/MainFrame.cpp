@@ -13,7 +13,9 @@
 #include "ui/mainwindow/MessengerPanelLogic.h"
 #include "ui/mainwindow/TaskBarIcon.h"
 
+#include <wx/app.h>
 #include <wx/artprov.h>
+#include <wx/evtloop.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -56,7 +58,7 @@ const MainFrameIds& MainFrameIds::Get()
 
 MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE, "frame"),
-      m_statusTimer(this, MainFrameIds::Get().statusTimer), m_clock(DefaultSessionClock())
+      m_statusTimer(this, MainFrameIds::Get().statusTimer), m_clock(mainframe::WallClockSeconds())
 {
     const MainFrameIds& ids = MainFrameIds::Get();
 
@@ -308,7 +310,10 @@ void MainFrame::SetStatusNotice(const wxString& text)
 
 void MainFrame::RequestAttention()
 {
-    RequestUserAttention(wxUSER_ATTENTION_INFO);
+    // The toolkit's request runs the event loop briefly: only with a
+    // running main loop (not during start-up, nor in a test's own pump).
+    if (wxTheApp && wxTheApp->GetMainLoop() && wxEventLoopBase::GetActive())
+        RequestUserAttention(wxUSER_ATTENTION_INFO);
 }
 
 void MainFrame::SwitchLanguage(int language)
@@ -332,7 +337,7 @@ void MainFrame::ShowFromTray()
     Raise();
 }
 
-void MainFrame::SetClock(SessionClock clock)
+void MainFrame::SetClock(mainframe::SecondsClock clock)
 {
     m_clock = std::move(clock);
     m_noticeClearer = std::make_unique<mainframe::StatusNoticeClearer>(m_clock());

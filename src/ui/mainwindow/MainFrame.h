@@ -6,7 +6,6 @@
 // MainFrameLogic.h.
 //
 // Thread: GUI.
-#include "engine/MsnSession.h"
 #include "ui/mainwindow/MainFrameLogic.h"
 
 #include <wx/bookctrl.h>
@@ -79,7 +78,7 @@ public:
     // ---- for tests ----
     // The clock (seconds) behind the notice clearing and the notification
     // interval.
-    void SetClock(SessionClock clock);
+    void SetClock(mainframe::SecondsClock clock);
     wxTimer& GetStatusTimer() { return m_statusTimer; }
     // Where desktop notifications go (default: the desktop's notification
     // service).
@@ -106,7 +105,7 @@ private:
     bool m_trayShown = false;
     mainframe::TrayPicture m_trayPicture = mainframe::TrayPicture::Offline;
     wxTimer m_statusTimer;
-    SessionClock m_clock;
+    mainframe::SecondsClock m_clock;
     std::unique_ptr<mainframe::StatusNoticeClearer> m_noticeClearer;
     mainframe::ArrivalNotifications m_arrivals;
     NotificationSink m_notificationSink;

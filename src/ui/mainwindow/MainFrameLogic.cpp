@@ -3,9 +3,15 @@
 #include "app/Version.h"
 #include "settings/GlobalSettings.h"
 
+#include <wx/datetime.h>
 #include <wx/intl.h>
 
 namespace mainframe {
+
+SecondsClock WallClockSeconds()
+{
+    return [] { return static_cast<int64_t>(wxDateTime::Now().GetTicks()); };
+}
 
 CommandStates ComputeCommandStates(bool hasCurrentPage, bool currentPageSignedIn)
 {

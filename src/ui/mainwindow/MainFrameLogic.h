@@ -5,11 +5,16 @@
 // which tray picture is shown, the About text, and when an arriving
 // message also gets a desktop notification.
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include <wx/string.h>
 
 namespace mainframe {
+
+// Seconds since the epoch; tests drive their own.
+using SecondsClock = std::function<int64_t()>;
+SecondsClock WallClockSeconds();
 
 struct CommandStates
 {

@@ -37,7 +37,7 @@ const TimerIds& GetTimerIds()
 
 MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     : wxPanel(&notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
-      m_notebook(notebook), m_engine(std::make_unique<MsnMessenger>()), m_clock(DefaultSessionClock())
+      m_notebook(notebook), m_engine(std::make_unique<MsnMessenger>()), m_clock(mainframe::WallClockSeconds())
 {
     m_engine->SetEventSink(this);
 
@@ -120,10 +120,11 @@ void MessengerPanel::SetPageText(const wxString& text)
         m_notebook.SetPageText(static_cast<size_t>(index), text);
 }
 
-void MessengerPanel::SetClock(SessionClock clock)
+void MessengerPanel::SetClock(mainframe::SecondsClock clock)
 {
     m_clock = clock;
-    m_engine->GetSessions().SetClock(std::move(clock));
+    // Conversations count in milliseconds.
+    m_engine->GetSessions().SetClock([clock] { return clock() * 1000; });
 }
 
 void MessengerPanel::StopTimers()

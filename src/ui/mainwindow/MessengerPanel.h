@@ -6,7 +6,7 @@
 // MessengerPanelLogic.h.
 //
 // Thread: GUI (the engine belongs to it too).
-#include "engine/MsnSession.h"
+#include "ui/mainwindow/MainFrameLogic.h"
 
 #include <wx/panel.h>
 #include <wx/timer.h>
@@ -58,8 +58,8 @@ public:
 
     // ---- for tests ----
     // The clock (seconds) for the keep-alive and for conversations created
-    // from now on (their acknowledgement sweep).
-    void SetClock(SessionClock clock);
+    // from now on (their acknowledgement sweep and typing interval).
+    void SetClock(mainframe::SecondsClock clock);
     // Present only while signed in.
     wxTimer* GetPingTimer() const { return m_pingTimer.get(); }
     wxTimer* GetSweepTimer() const { return m_sweepTimer.get(); }
@@ -79,7 +79,7 @@ private:
 
     MessengerNotebook& m_notebook;
     std::unique_ptr<MsnMessenger> m_engine;
-    SessionClock m_clock;
+    mainframe::SecondsClock m_clock;
     wxSplitterWindow* m_splitter = nullptr;
     wxPanel* m_leftPane = nullptr;
     LoginPanel* m_login = nullptr;
