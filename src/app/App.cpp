@@ -1,5 +1,7 @@
 #include "app/App.h"
 
+#include "app/CommandLine.h"
+
 #include "engine/PresenceStatus.h"
 #include "resources/PresenceIcons.h"
 #include "settings/AccountSettings.h"
@@ -17,6 +19,9 @@
 #include <wx/stdpaths.h>
 #include <wx/translation.h>
 
+#include <cstdio>
+#include <vector>
+
 namespace {
 
 const char* const kCatalogName = "wrn";
@@ -28,6 +33,15 @@ wxLanguage ToolkitLanguage(int storedLanguage)
     if (storedLanguage == GlobalSettings::LanguageChineseSimplified)
         return wxLANGUAGE_CHINESE_SIMPLIFIED;
     return wxLANGUAGE_ENGLISH;
+}
+
+// Exit status for a wrong command line (as wrenlix-cli).
+constexpr int kExitUsage = 2;
+
+void PrintTo(FILE* stream, const wxString& text)
+{
+    std::fputs(text.utf8_str(), stream);
+    std::fflush(stream);
 }
 
 } // namespace
@@ -43,9 +57,36 @@ bool App::OnInit()
 {
     AccountSettings::SetDefaultFontPointSize(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize());
 
+    std::vector<wxString> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    AppOptions options;
+    wxString error;
+    if (!ParseAppOptions(args, options, error)) {
+        PrintTo(stderr, wxT("wrenlix: ") + error + wxT("\n") + AppUsage());
+        m_earlyExitStatus = kExitUsage;
+        return true;
+    }
+    if (options.version) {
+        PrintTo(stdout, AppVersionText() + wxT("\n"));
+        m_earlyExitStatus = 0;
+        return true;
+    }
+    if (!options.dataDir.empty())
+        DataPaths::SetDataFolderOverride(options.dataDir);
+    if (options.help) {
+        // In the stored language, without creating anything on disk.
+        SetLanguage(GlobalSettings(DataPaths::GetGlobalSettingsFile()).GetLanguage());
+        PrintTo(stdout, AppUsage());
+        m_earlyExitStatus = 0;
+        return true;
+    }
+
     DataPaths::PrepareDataFolder();
     m_settings = std::make_unique<GlobalSettings>(DataPaths::GetGlobalSettingsFile());
     GlobalSettings::SetCurrent(m_settings.get());
+    for (const auto& [key, value] : options.settings)
+        m_settings->ApplyOverride(key, value);
 
     int language = m_settings->GetLanguage();
     if (language == -1) {
@@ -66,6 +107,13 @@ bool App::OnInit()
     SetTopWindow(frame);
     frame->Show();
     return true;
+}
+
+int App::OnRun()
+{
+    if (m_earlyExitStatus >= 0)
+        return m_earlyExitStatus;
+    return wxApp::OnRun();
 }
 
 int App::OnExit()
@@ -122,5 +170,5 @@ void App::RequestAttention()
     // loop exists (during start-up) there is nothing to flash yet.
     MainFrame* frame = GetMainFrame();
     if (frame && GetMainLoop())
-        frame->RequestUserAttention(wxUSER_ATTENTION_INFO);
+        frame->RequestAttention();
 }

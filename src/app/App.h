@@ -8,6 +8,8 @@
 #include <wx/app.h>
 #include <wx/weakref.h>
 
+#include "ui/mainwindow/AppHost.h"
+
 #include <memory>
 
 class GlobalSettings;
@@ -15,20 +17,21 @@ class MainFrame;
 class wxImageList;
 class wxLocale;
 
-class App : public wxApp
+class App : public wxApp, public AppHost
 {
 public:
     App();
     ~App() override;
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
     // Switches the interface language. The code is the stored settings
     // value (56 English, 44 simplified Chinese); it is stored whether or not
     // the language could be applied. The caller re-translates the presence
     // names and rebuilds its texts.
-    void SetLanguage(int language);
+    void SetLanguage(int language) override;
 
     // A warning the user sees (a message box in the desktop program).
     static void ReportWarning(const wxString& text);
@@ -39,7 +42,7 @@ public:
     // Null before start-up created it and after it was destroyed.
     MainFrame* GetMainFrame() const { return m_mainFrame.get(); }
     // The nine presence icons shared by the notebooks and the contact tree.
-    wxImageList* GetPresenceImageList() const { return m_presenceIcons.get(); }
+    wxImageList* GetPresenceImageList() const override { return m_presenceIcons.get(); }
     GlobalSettings* GetGlobalSettings() const { return m_settings.get(); }
 
     // The folders searched for translation catalogs, in order:
@@ -54,6 +57,9 @@ private:
     std::unique_ptr<wxImageList> m_presenceIcons;
     wxWeakRef<MainFrame> m_mainFrame;
     bool m_socketsInitialised = false;
+    // Set when the command line only asked for help or the version, or was
+    // wrong: the program ends with this status instead of running.
+    int m_earlyExitStatus = -1;
 };
 
 wxDECLARE_APP(App);

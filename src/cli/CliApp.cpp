@@ -178,13 +178,8 @@ int RunClient(const CliOptions& options, wxString password)
     DataPaths::PrepareDataFolder();
     GlobalSettings globals(DataPaths::GetGlobalSettingsFile());
     GlobalSettings::SetCurrent(&globals);
-    for (const auto& setting : options.settings) {
-        // The proxy password is kept encoded, as the options dialog keeps it.
-        if (setting.first == GlobalSettings::KeyHttpProxyPassword)
-            globals.SetHttpProxyPassword(setting.second);
-        else
-            globals.WriteString(setting.first, setting.second);
-    }
+    for (const auto& [key, value] : options.settings)
+        globals.ApplyOverride(key, value);
 
     wxConsoleEventLoop loop;
     wxEventLoopActivator activate(&loop);
@@ -244,11 +239,8 @@ int main(int argc, char** argv)
         std::fputs(CliUsage().utf8_str(), stdout);
         return ExitOk;
     }
-    if (!options.dataDir.empty()) {
-        wxFileName folder = wxFileName::DirName(options.dataDir);
-        folder.MakeAbsolute();
-        DataPaths::SetDataFolderOverride(folder.GetPath());
-    }
+    if (!options.dataDir.empty())
+        DataPaths::SetDataFolderOverride(options.dataDir);
 
     wxString password;
     const bool havePassword = options.passwordFile.empty() ? ReadPasswordFromInput(password)

@@ -1,7 +1,5 @@
 #include "commands/OutCommands.h"
 
-#include "util/Version.h"
-
 #include <wx/utils.h>
 
 OutCommandVER::OutCommandVER()
@@ -13,11 +11,13 @@ OutCommandVER::OutCommandVER()
 
 wxString OutCommandCVR::ClientDescription()
 {
+    // "Wrenlax 0.1" is the client identity servers know; it stays whatever
+    // the program's own version.
     int major = 0;
     int minor = 0;
     wxGetOsVersion(&major, &minor);
     const wxString system = wxGetOsDescription().BeforeFirst(' ');
-    return wxString::Format(wxT("0x0412 %s %d.%d x86 Wrenlax %s MSMSGS"), system, major, minor, wxT(WRENLIX_VERSION_SHORT));
+    return wxString::Format(wxT("0x0412 %s %d.%d x86 Wrenlax 0.1 MSMSGS"), system, major, minor);
 }
 
 OutCommandNotifyUSR::OutCommandNotifyUSR()

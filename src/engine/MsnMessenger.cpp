@@ -1,6 +1,7 @@
 #include "engine/MsnMessenger.h"
 
 #include <wx/datetime.h>
+#include <wx/intl.h>
 
 #include "commands/MsnList.h"
 #include "commands/OutCommands.h"
@@ -38,12 +39,12 @@ wxString MsnMessenger::StateText(State state)
 {
     switch (state) {
     case State::Idle: return wxString();
-    case State::Connecting: return wxT("Connecting...");
-    case State::SignedIn: return wxT("Signed in");
-    case State::SignedOut: return wxT("Signed out");
-    case State::ConnectFailed: return wxT("Can not connect to MSN server");
-    case State::ConnectionBroken: return wxT("Connection is broken");
-    case State::LoginFailed: return wxT("Can not login MSN server");
+    case State::Connecting: return wxTRANSLATE("Connecting...");
+    case State::SignedIn: return wxTRANSLATE("Signed in");
+    case State::SignedOut: return wxTRANSLATE("Signed out");
+    case State::ConnectFailed: return wxTRANSLATE("Can not connect to MSN server");
+    case State::ConnectionBroken: return wxTRANSLATE("Connection is broken");
+    case State::LoginFailed: return wxTRANSLATE("Can not login MSN server");
     }
     return wxString();
 }

@@ -114,6 +114,19 @@ int GlobalSettings::GetDirectTransfers() const
     return m_file.ReadInt(KeyDirectTransfers, 1);
 }
 
+void GlobalSettings::ApplyOverride(const wxString& key, const wxString& value)
+{
+    if (key == KeyHttpProxyPassword)
+        SetHttpProxyPassword(value);
+    else
+        WriteString(key, value);
+}
+
+int GlobalSettings::GetNotifications() const
+{
+    return m_file.ReadInt(KeyNotifications, 1);
+}
+
 HostPort GlobalSettings::GetNotificationServer() const
 {
     HostPort server = ParseHostPort(GetServer(), DefaultNotificationPort);

@@ -58,6 +58,7 @@ public:
     static constexpr const char* KeyProductId = "productId";
     static constexpr const char* KeyProductKey = "productKey";
     static constexpr const char* KeyDirectTransfers = "directTransfers";
+    static constexpr const char* KeyNotifications = "notifications";
 
     static constexpr const char* DefaultNotificationHost = "messenger.hotmail.com";
     static constexpr int DefaultNotificationPort = 1863;
@@ -99,6 +100,14 @@ public:
     wxString GetProductId() const;
     wxString GetProductKey() const;
     int GetDirectTransfers() const;
+    // 1 (default): a desktop notification for a message that arrives while
+    // the main window is not the active one; 0: none.
+    int GetNotifications() const;
+
+    // A value given on the command line (--set KEY=VALUE): written as it
+    // stands, except the proxy password, which is kept encoded as the
+    // options dialog keeps it.
+    void ApplyOverride(const wxString& key, const wxString& value);
 
     // "server" parsed (port 1863 by default); the default notification
     // server when "server" is empty or unusable.

@@ -73,7 +73,7 @@ bool EnsurePrivateDirectory(const wxString& path)
 
 void OpenWithDefaultApplication(const wxString& path)
 {
-    if (path.empty() || !wxFileName::FileExists(path))
+    if (path.empty() || !(wxFileName::FileExists(path) || wxFileName::DirExists(path)))
         return;
     // An absolute path cannot be taken for an option or a URL by the opener.
     wxFileName file(path);

@@ -12,9 +12,10 @@ bool EnsureDirectory(const wxString& path);
 // directory loses any group/other permission bits. For user data folders.
 bool EnsurePrivateDirectory(const wxString& path);
 
-// Opens an existing file with the desktop's default application, without
-// waiting. The path is handed over as one argument (no shell), so a file
-// name cannot change what runs. Nothing happens when the file is missing.
+// Opens an existing file with the desktop's default application, or an
+// existing folder in its file browser, without waiting. The path is handed
+// over as one argument (no shell), so a name cannot change what runs.
+// Nothing happens when it is missing.
 void OpenWithDefaultApplication(const wxString& path);
 
 // Dotted IPv4 address the local host name resolves to (first address);

@@ -1,14 +1,428 @@
 #include "ui/mainwindow/MainFrame.h"
 
+#include "ui/mainwindow/AppHost.h"
+#include "engine/MsnContact.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 #include "resources/PresenceIcons.h"
+#include "settings/GlobalSettings.h"
+#include "ui/mainwindow/MessengerNotebook.h"
+#include "ui/mainwindow/MessengerPanel.h"
+#include "ui/mainwindow/MessengerPanelLogic.h"
+#include "ui/mainwindow/TaskBarIcon.h"
+#include "util/SystemHelpers.h"
 
+#include <wx/app.h>
+#include <wx/artprov.h>
+#include <wx/evtloop.h>
 #include <wx/icon.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/notifmsg.h>
+#include <wx/statusbr.h>
+#include <wx/textdlg.h>
+#include <wx/toolbar.h>
 
-MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSize& size)
-    : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE, "frame")
+namespace {
+
+bool NotificationsEnabled()
+{
+    const GlobalSettings* settings = GlobalSettings::Get();
+    return !settings || settings->GetNotifications() != 0;
+}
+
+wxIcon IconFromPresence(int index)
 {
     wxIcon icon;
-    icon.CopyFromBitmap(GetPresenceBitmap(PresenceStatus::IconOnline));
-    SetIcon(icon);
+    icon.CopyFromBitmap(GetPresenceBitmap(index));
+    return icon;
+}
+
+wxBitmap ToolBitmap(const wxArtID& id)
+{
+    return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(16, 16));
+}
+
+} // namespace
+
+const MainFrameIds& MainFrameIds::Get()
+{
+    static const MainFrameIds ids = [] {
+        MainFrameIds reserved;
+        for (wxWindowID* id : {&reserved.newPage, &reserved.newPageTool, &reserved.close, &reserved.closeTool,
+                               &reserved.closeAll, &reserved.signOut, &reserved.addContact, &reserved.addGroup,
+                               &reserved.options, &reserved.optionsTool, &reserved.transferWindow,
+                               &reserved.transferWindowTool, &reserved.receivedFolder, &reserved.historyFolder,
+                               &reserved.chinese, &reserved.english, &reserved.notebook, &reserved.statusTimer})
+            *id = wxIdManager::ReserveId();
+        return reserved;
+    }();
+    return ids;
+}
+
+MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSize& size)
+    : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE, "frame"),
+      m_statusTimer(this, MainFrameIds::Get().statusTimer), m_clock(mainframe::WallClockSeconds())
+{
+    const MainFrameIds& ids = MainFrameIds::Get();
+
+    // A tray icon only where the desktop shows one; otherwise the close box
+    // minimises (see MainFrameLogic.h).
+    if (wxTaskBarIcon::IsAvailable()) {
+        m_tray = std::make_unique<TaskBarIcon>(*this);
+        m_trayShown = m_tray->SetIcon(IconFromPresence(PresenceStatus::IconOffline), wxT("Wrenlix"));
+    }
+
+    BuildMenuBar();
+    BuildToolBar();
+
+    m_notebook = new MessengerNotebook(this, *this, ids.notebook);
+    m_notebook->AddNewPage();
+
+    CreateStatusBar(3, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
+    SetIcon(IconFromPresence(PresenceStatus::IconOnline));
+
+    BindCommands();
+    m_noticeClearer = std::make_unique<mainframe::StatusNoticeClearer>(m_clock());
+    m_statusTimer.Start(1000);
+    UpdateCommandStates();
+}
+
+MainFrame::~MainFrame()
+{
+    m_closing = true;
+    m_statusTimer.Stop();
+    // The pages go first, while the frame is whole: each one signs its
+    // account out and tells the frame it closed.
+    if (m_notebook)
+        m_notebook->DeleteAllPages();
+    if (m_tray) {
+        m_tray->RemoveIcon();
+        m_tray.reset();
+    }
+}
+
+void MainFrame::BuildMenuBar()
+{
+    const MainFrameIds& ids = MainFrameIds::Get();
+
+    auto* file = new wxMenu;
+    file->Append(ids.newPage, _("New"));
+    file->Append(ids.close, _("Close"));
+    file->Append(ids.closeAll, _("Close All"));
+    file->AppendSeparator();
+    file->Append(ids.signOut, _("Sign Out"));
+    file->AppendSeparator();
+    file->Append(MainFrameIds::kQuit, _("&Quit\tAlt-F4"));
+
+    auto* contact = new wxMenu;
+    contact->Append(ids.addContact, _("Add Contact"));
+    contact->Append(ids.addGroup, _("Add Group"));
+
+    auto* tools = new wxMenu;
+    tools->Append(ids.options, _("Options"));
+    tools->AppendSeparator();
+    tools->Append(ids.transferWindow, _("Open File Transfer Window"));
+    tools->AppendSeparator();
+    tools->Append(ids.receivedFolder, _("Open Received File Folder"));
+    tools->Append(ids.historyFolder, _("Open Message History Folder"));
+
+    auto* language = new wxMenu;
+    language->AppendRadioItem(ids.chinese, _("Chinese"));
+    language->AppendRadioItem(ids.english, _("English"));
+    const GlobalSettings* settings = GlobalSettings::Get();
+    switch (mainframe::CheckedLanguageItem(settings ? settings->GetLanguage() : -1)) {
+    case mainframe::LanguageItem::Chinese:
+        language->Check(ids.chinese, true);
+        break;
+    case mainframe::LanguageItem::English:
+        language->Check(ids.english, true);
+        break;
+    case mainframe::LanguageItem::None:
+        break;
+    }
+
+    auto* help = new wxMenu;
+    help->Append(MainFrameIds::kAbout, _("About"));
+
+    auto* bar = new wxMenuBar;
+    bar->Append(file, _("&File"));
+    bar->Append(contact, _("&Contact"));
+    bar->Append(tools, _("&Tools"));
+    bar->Append(language, _("Language"));
+    bar->Append(help, _("&Help"));
+
+    wxMenuBar* old = GetMenuBar();
+    SetMenuBar(bar);
+    delete old;
+}
+
+void MainFrame::BuildToolBar()
+{
+    const MainFrameIds& ids = MainFrameIds::Get();
+    if (wxToolBar* old = GetToolBar()) {
+        SetToolBar(nullptr);
+        old->Destroy();
+    }
+    wxToolBar* bar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, wxID_ANY, "toolBar");
+    bar->SetToolBitmapSize(wxSize(16, 16));
+    bar->AddTool(ids.newPageTool, wxString(), ToolBitmap(wxART_NEW), _("New"));
+    bar->AddTool(ids.closeTool, wxString(), ToolBitmap(wxART_CLOSE), _("Close"));
+    bar->AddSeparator();
+    bar->AddTool(ids.optionsTool, wxString(), ToolBitmap(wxART_HELP_SETTINGS), _("Options"));
+    bar->AddTool(ids.transferWindowTool, wxString(), ToolBitmap(wxART_GO_DOWN), _("Open File Transfer Window"));
+    bar->Realize();
+}
+
+void MainFrame::BindCommands()
+{
+    const MainFrameIds& ids = MainFrameIds::Get();
+    auto onBoth = [this](wxWindowID menuId, wxWindowID toolId, std::function<void()> action) {
+        Bind(wxEVT_MENU, [action](wxCommandEvent&) { action(); }, menuId);
+        if (toolId != wxID_NONE)
+            Bind(wxEVT_TOOL, [action](wxCommandEvent&) { action(); }, toolId);
+    };
+
+    onBoth(ids.newPage, ids.newPageTool, [this] {
+        m_notebook->AddNewPage();
+        UpdateCommandStates();
+    });
+    onBoth(ids.close, ids.closeTool, [this] {
+        const int selected = m_notebook->GetSelection();
+        if (selected != wxNOT_FOUND)
+            m_notebook->DeletePage(static_cast<size_t>(selected));
+        UpdateCommandStates();
+    });
+    onBoth(ids.closeAll, wxID_NONE, [this] {
+        m_notebook->DeleteAllPages();
+        UpdateCommandStates();
+    });
+    onBoth(ids.signOut, wxID_NONE, [this] {
+        MessengerPanel* panel = GetCurrentPanel();
+        if (panel && panel->GetEngine().IsSignedIn())
+            panel->SignOut();
+    });
+    onBoth(MainFrameIds::kQuit, wxID_NONE, [this] { Destroy(); });
+    Bind(wxEVT_MENU, &MainFrame::OnAddContact, this, ids.addContact);
+    Bind(wxEVT_MENU, &MainFrame::OnAddGroup, this, ids.addGroup);
+    // The options dialog is not part of this window; it plugs in here.
+    onBoth(ids.options, ids.optionsTool, [] {});
+    onBoth(ids.transferWindow, ids.transferWindowTool, [this] {
+        if (MessengerPanel* panel = GetCurrentPanel(); panel && panel->GetEngine().IsSignedIn())
+            panel->OpenTransferWindow();
+    });
+    onBoth(ids.receivedFolder, wxID_NONE, [this] { OpenAccountFolder(false); });
+    onBoth(ids.historyFolder, wxID_NONE, [this] { OpenAccountFolder(true); });
+    onBoth(ids.chinese, wxID_NONE, [this] { SwitchLanguage(GlobalSettings::LanguageChineseSimplified); });
+    onBoth(ids.english, wxID_NONE, [this] { SwitchLanguage(GlobalSettings::LanguageEnglish); });
+    onBoth(MainFrameIds::kAbout, wxID_NONE, [] {
+        wxMessageBox(mainframe::AboutText(), mainframe::AboutCaption(), wxOK | wxCENTRE, nullptr);
+    });
+
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnCloseBox, this);
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this, ids.notebook);
+    Bind(EVT_MSN_PANEL_CLOSED, &MainFrame::OnPanelClosed, this);
+    Bind(wxEVT_TIMER, &MainFrame::OnStatusTimer, this, ids.statusTimer);
+}
+
+MessengerPanel* MainFrame::GetCurrentPanel() const
+{
+    return m_notebook ? m_notebook->GetCurrentPanel() : nullptr;
+}
+
+MsnMessenger* MainFrame::GetCurrentEngine() const
+{
+    MessengerPanel* panel = GetCurrentPanel();
+    return panel ? &panel->GetEngine() : nullptr;
+}
+
+void MainFrame::UpdateCommandStates()
+{
+    const MainFrameIds& ids = MainFrameIds::Get();
+    MessengerPanel* panel = GetCurrentPanel();
+    const mainframe::CommandStates states =
+        mainframe::ComputeCommandStates(panel != nullptr, panel && panel->GetEngine().IsSignedIn());
+
+    wxMenuBar* bar = GetMenuBar();
+    wxToolBar* tools = GetToolBar();
+    for (wxWindowID id : {ids.signOut, ids.addContact, ids.addGroup, ids.transferWindow, ids.receivedFolder,
+                          ids.historyFolder})
+        bar->Enable(id, states.accountCommands);
+    tools->EnableTool(ids.transferWindowTool, states.accountCommands);
+    bar->Enable(ids.close, states.pageCommands);
+    bar->Enable(ids.closeAll, states.pageCommands);
+    tools->EnableTool(ids.closeTool, states.pageCommands);
+}
+
+void MainFrame::UpdateIcons()
+{
+    const mainframe::TrayPicture picture = mainframe::TrayPictureFor(m_notebook && m_notebook->AnySignedIn());
+    SetIcon(IconFromPresence(picture == mainframe::TrayPicture::Online ? PresenceStatus::IconOnline
+                                                                        : PresenceStatus::IconOffline));
+    SetTrayPicture(picture);
+}
+
+void MainFrame::SetTrayPicture(mainframe::TrayPicture picture)
+{
+    m_trayPicture = picture;
+    if (!m_trayShown)
+        return;
+    int icon = PresenceStatus::IconOffline;
+    if (picture == mainframe::TrayPicture::Online)
+        icon = PresenceStatus::IconOnline;
+    else if (picture == mainframe::TrayPicture::NewMessage)
+        icon = PresenceStatus::IconMessage;
+    m_tray->SetIcon(IconFromPresence(icon), wxString());
+}
+
+bool MainFrame::HasTrayIcon() const
+{
+    return m_trayShown;
+}
+
+bool MainFrame::IsActiveWindow() const
+{
+    return IsShown() && !IsIconized() && const_cast<MainFrame*>(this)->IsActive();
+}
+
+void MainFrame::NotifyArrival(const void* conversation, const wxString& senderLabel, const wxString& text)
+{
+    if (mainframe::ShowNewMessagePicture(IsShown()))
+        SetTrayPicture(mainframe::TrayPicture::NewMessage);
+    const bool active = IsActiveWindow();
+    if (!active)
+        RequestAttention();
+    if (m_arrivals.ShouldNotify(conversation, m_clock(), NotificationsEnabled(), active))
+        ShowDesktopNotification(senderLabel, mainframe::FirstLine(text));
+}
+
+void MainFrame::ShowDesktopNotification(const wxString& title, const wxString& body)
+{
+    if (m_notificationSink) {
+        m_notificationSink(title, body);
+        return;
+    }
+    // Kept until the next one: the notification lives as long as its object.
+    m_notification = std::make_unique<wxNotificationMessage>(title, body, this);
+    m_notification->Show(wxNotificationMessage::Timeout_Auto);
+}
+
+void MainFrame::SetStatusNotice(const wxString& text)
+{
+    SetStatusText(text, 1);
+}
+
+void MainFrame::RequestAttention()
+{
+    // The toolkit's request runs the event loop briefly: only with a
+    // running main loop (not during start-up, nor in a test's own pump).
+    if (wxTheApp && wxTheApp->GetMainLoop() && wxEventLoopBase::GetActive())
+        RequestUserAttention(wxUSER_ATTENTION_INFO);
+}
+
+void MainFrame::SwitchLanguage(int language)
+{
+    if (AppHost* host = GetAppHost())
+        host->SetLanguage(language);
+    PresenceStatus::TranslateNames();
+    BuildMenuBar();
+    BuildToolBar();
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        m_notebook->GetPanel(i)->RefreshTexts();
+    UpdateCommandStates();
+    Layout();
+}
+
+void MainFrame::ShowFromTray()
+{
+    SetTrayPicture(mainframe::TrayPictureFor(m_notebook && m_notebook->AnySignedIn()));
+    Show();
+    if (IsIconized())
+        Iconize(false);
+    Raise();
+}
+
+void MainFrame::SetClock(mainframe::SecondsClock clock)
+{
+    m_clock = std::move(clock);
+    m_noticeClearer = std::make_unique<mainframe::StatusNoticeClearer>(m_clock());
+}
+
+void MainFrame::OpenAccountFolder(bool history)
+{
+    MsnMessenger* engine = GetCurrentEngine();
+    if (!engine || !engine->IsSignedIn())
+        return;
+    OpenWithDefaultApplication(history ? engine->GetHistoryFolder() : engine->GetReceivedFilesFolder());
+}
+
+void MainFrame::OnCloseBox(wxCloseEvent& event)
+{
+    if (!event.CanVeto()) {
+        Destroy();
+        return;
+    }
+    event.Veto();
+    switch (mainframe::ChooseCloseBoxAction(HasTrayIcon())) {
+    case mainframe::CloseBoxAction::HideToTray:
+        Hide();
+        break;
+    case mainframe::CloseBoxAction::Minimise:
+        Iconize(true);
+        break;
+    }
+}
+
+void MainFrame::OnPageChanged(wxBookCtrlEvent& event)
+{
+    if (event.GetEventObject() != m_notebook) {
+        event.Skip();
+        return;
+    }
+    if (MessengerPanel* panel = GetCurrentPanel()) {
+        if (panel->GetEngine().IsSignedIn() && panel->GetEngine().GetOwnContact())
+            panel->SetPageImage(messengerpage::OwnStatusImage(panel->GetEngine().GetOwnContact()->GetStatus()));
+        panel->FocusCurrent();
+    }
+    UpdateCommandStates();
+}
+
+void MainFrame::OnPanelClosed(MsnEvent&)
+{
+    if (m_closing)
+        return;
+    if (MessengerPanel* panel = GetCurrentPanel())
+        panel->FocusCurrent();
+    UpdateCommandStates();
+    UpdateIcons();
+}
+
+void MainFrame::OnStatusTimer(wxTimerEvent&)
+{
+    if (m_noticeClearer->Tick(m_clock()))
+        SetStatusText(wxString(), 1);
+}
+
+void MainFrame::OnAddContact(wxCommandEvent&)
+{
+    wxTextEntryDialog dialog(this, _("Enter the email:"), _("Add Contact"), wxString(), wxOK | wxCANCEL);
+    if (dialog.ShowModal() != wxID_OK || dialog.GetValue().empty())
+        return;
+    MsnMessenger* engine = GetCurrentEngine();
+    if (!engine || !engine->IsSignedIn())
+        return;
+    engine->AddContact(dialog.GetValue());
+    engine->AllowContact(dialog.GetValue());
+}
+
+void MainFrame::OnAddGroup(wxCommandEvent&)
+{
+    wxTextEntryDialog dialog(this, _("Enter the group name:"), _("Add Group"), wxString(), wxOK | wxCANCEL);
+    if (dialog.ShowModal() != wxID_OK || dialog.GetValue().empty())
+        return;
+    MsnMessenger* engine = GetCurrentEngine();
+    if (engine && engine->IsSignedIn())
+        engine->AddGroup(dialog.GetValue());
 }

@@ -1,10 +1,114 @@
 #pragma once
-// The program's one main window. For now an empty frame; the menus, the
-// toolbar, the status bar and the account notebook are added on top of it.
+// The program's one main window: menus, toolbar, a three-field status bar
+// and the notebook of account pages. Its commands act on the page in
+// front. It owns the tray icon. The decisions (enabled commands, close box,
+// notice clearing, tray picture, desktop notifications) are in
+// MainFrameLogic.h.
+//
+// Thread: GUI.
+#include "ui/mainwindow/MainFrameLogic.h"
+
+#include <wx/bookctrl.h>
 #include <wx/frame.h>
+#include <wx/timer.h>
+
+#include <functional>
+#include <memory>
+
+class MessengerNotebook;
+class MessengerPanel;
+class MsnEvent;
+class MsnMessenger;
+class TaskBarIcon;
+class wxNotificationMessage;
+
+// Command identifiers: fixed for Quit and About, the others reserved once
+// per process. A menu item and the tool of the same command have different
+// identifiers and the same handler.
+struct MainFrameIds
+{
+    static constexpr int kQuit = 1001;
+    static constexpr int kAbout = 1004;
+
+    wxWindowID newPage, newPageTool, close, closeTool, closeAll, signOut, addContact, addGroup, options,
+        optionsTool, transferWindow, transferWindowTool, receivedFolder, historyFolder, chinese, english,
+        notebook, statusTimer;
+
+    static const MainFrameIds& Get();
+};
 
 class MainFrame : public wxFrame
 {
 public:
+    // Builds the tray icon, menus, toolbar, the notebook with its first
+    // page, the status bar and the one-second notice timer.
     MainFrame(const wxString& title, const wxPoint& position, const wxSize& size);
+    ~MainFrame() override;
+
+    MessengerNotebook* GetNotebook() const { return m_notebook; }
+    MessengerPanel* GetCurrentPanel() const;
+    // The engine of the page in front, or null.
+    MsnMessenger* GetCurrentEngine() const;
+
+    // Enables the commands for the page in front.
+    void UpdateCommandStates();
+    // Window and tray icon: online when any page is signed in.
+    void UpdateIcons();
+    // A message arrived for a conversation (`conversation` is its key):
+    // new-message tray picture while hidden, a taskbar flash and a desktop
+    // notification while the window is not the active one.
+    void NotifyArrival(const void* conversation, const wxString& senderLabel, const wxString& text);
+    // The transient notice field (typing notices).
+    void SetStatusNotice(const wxString& text);
+    // Asks the window system for the user's attention.
+    void RequestAttention();
+
+    // Stores and applies the language, then rebuilds every text.
+    void SwitchLanguage(int language);
+
+    // Whether the window counts as the active one (shown, not minimised,
+    // focused).
+    bool IsActiveWindow() const;
+    // Whether a tray icon is really shown.
+    bool HasTrayIcon() const;
+    mainframe::TrayPicture GetTrayPicture() const { return m_trayPicture; }
+    // Shows, restores and raises the window (the tray's "Open Wrenlix").
+    void ShowFromTray();
+
+    // ---- for tests ----
+    // The clock (seconds) behind the notice clearing and the notification
+    // interval.
+    void SetClock(mainframe::SecondsClock clock);
+    wxTimer& GetStatusTimer() { return m_statusTimer; }
+    // Where desktop notifications go (default: the desktop's notification
+    // service).
+    using NotificationSink = std::function<void(const wxString& title, const wxString& body)>;
+    void SetNotificationSink(NotificationSink sink) { m_notificationSink = std::move(sink); }
+
+private:
+    void BuildMenuBar();
+    void BuildToolBar();
+    void BindCommands();
+    void SetTrayPicture(mainframe::TrayPicture picture);
+    void ShowDesktopNotification(const wxString& title, const wxString& body);
+    void OpenAccountFolder(bool history);
+
+    void OnCloseBox(wxCloseEvent& event);
+    void OnPageChanged(wxBookCtrlEvent& event);
+    void OnPanelClosed(MsnEvent& event);
+    void OnStatusTimer(wxTimerEvent& event);
+    void OnAddContact(wxCommandEvent& event);
+    void OnAddGroup(wxCommandEvent& event);
+
+    MessengerNotebook* m_notebook = nullptr;
+    std::unique_ptr<TaskBarIcon> m_tray;
+    bool m_trayShown = false;
+    mainframe::TrayPicture m_trayPicture = mainframe::TrayPicture::Offline;
+    wxTimer m_statusTimer;
+    mainframe::SecondsClock m_clock;
+    std::unique_ptr<mainframe::StatusNoticeClearer> m_noticeClearer;
+    mainframe::ArrivalNotifications m_arrivals;
+    NotificationSink m_notificationSink;
+    std::unique_ptr<wxNotificationMessage> m_notification;
+    bool m_closing = false;
 };

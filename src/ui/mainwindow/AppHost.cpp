@@ -1,0 +1,8 @@
+#include "ui/mainwindow/AppHost.h"
+
+#include <wx/app.h>
+
+AppHost* GetAppHost()
+{
+    return dynamic_cast<AppHost*>(wxTheApp);
+}

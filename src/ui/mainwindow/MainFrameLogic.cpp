@@ -1,0 +1,85 @@
+#include "ui/mainwindow/MainFrameLogic.h"
+
+#include "util/Version.h"
+#include "settings/GlobalSettings.h"
+
+#include <wx/datetime.h>
+#include <wx/intl.h>
+
+namespace mainframe {
+
+SecondsClock WallClockSeconds()
+{
+    return [] { return static_cast<int64_t>(wxDateTime::Now().GetTicks()); };
+}
+
+CommandStates ComputeCommandStates(bool hasCurrentPage, bool currentPageSignedIn)
+{
+    CommandStates states;
+    states.accountCommands = hasCurrentPage && currentPageSignedIn;
+    states.pageCommands = hasCurrentPage;
+    return states;
+}
+
+LanguageItem CheckedLanguageItem(int storedLanguage)
+{
+    if (storedLanguage == GlobalSettings::LanguageChineseSimplified)
+        return LanguageItem::Chinese;
+    if (storedLanguage == GlobalSettings::LanguageEnglish)
+        return LanguageItem::English;
+    return LanguageItem::None;
+}
+
+CloseBoxAction ChooseCloseBoxAction(bool trayIconShown)
+{
+    return trayIconShown ? CloseBoxAction::HideToTray : CloseBoxAction::Minimise;
+}
+
+bool StatusNoticeClearer::Tick(int64_t now)
+{
+    if (now - m_lastClear < kClearSeconds)
+        return false;
+    m_lastClear = now;
+    return true;
+}
+
+TrayPicture TrayPictureFor(bool anyAccountSignedIn)
+{
+    return anyAccountSignedIn ? TrayPicture::Online : TrayPicture::Offline;
+}
+
+bool ShowNewMessagePicture(bool windowShown)
+{
+    return !windowShown;
+}
+
+wxString AboutCaption()
+{
+    return _("About") + wxT(" Wrenlix");
+}
+
+wxString AboutText()
+{
+    return _("Wrenlix is a simple MSN client application, the current version is ") + wxT(WRENLIX_VERSION) + wxT(".") +
+           wxT("\r\n\r\n") + _("If you have any problems or advices, please contact") + wxT(": ") + wxT(WRENLIX_CONTACT) +
+           wxT(".");
+}
+
+bool ArrivalNotifications::ShouldNotify(const void* conversation, int64_t now, bool enabled, bool windowActive)
+{
+    if (!enabled || windowActive)
+        return false;
+    auto found = m_lastShown.find(conversation);
+    if (found != m_lastShown.end() && now - found->second < kIntervalSeconds)
+        return false;
+    m_lastShown[conversation] = now;
+    return true;
+}
+
+wxString FirstLine(const wxString& text)
+{
+    const size_t end = text.find_first_of(wxT("\r\n"));
+    return end == wxString::npos ? text : text.substr(0, end);
+}
+
+} // namespace mainframe

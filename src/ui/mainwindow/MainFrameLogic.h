@@ -1,0 +1,100 @@
+#pragma once
+// The main window's decisions, apart from the window so tests can check
+// them directly: which commands are enabled, which language item is
+// checked, what the close box does, when the typing notice is cleared,
+// which tray picture is shown, the About text, and when an arriving
+// message also gets a desktop notification.
+#include <cstdint>
+#include <functional>
+#include <map>
+
+#include <wx/string.h>
+
+namespace mainframe {
+
+// Seconds since the epoch; tests drive their own.
+using SecondsClock = std::function<int64_t()>;
+SecondsClock WallClockSeconds();
+
+struct CommandStates
+{
+    // Sign Out, Add Contact, Add Group, Open File Transfer Window and the
+    // two folder commands: they act on the account in front.
+    bool accountCommands = false;
+    // Close and Close All.
+    bool pageCommands = false;
+};
+CommandStates ComputeCommandStates(bool hasCurrentPage, bool currentPageSignedIn);
+
+// The Language menu's radio item that is checked for the stored value.
+enum class LanguageItem
+{
+    None,
+    Chinese,
+    English,
+};
+LanguageItem CheckedLanguageItem(int storedLanguage);
+
+// The close box hides the window to the tray, but only when a tray icon is
+// really shown; without one a hidden window could not be brought back, so
+// it is minimised instead.
+enum class CloseBoxAction
+{
+    HideToTray,
+    Minimise,
+};
+CloseBoxAction ChooseCloseBoxAction(bool trayIconShown);
+
+// Clears the transient notice field: the one-second timer asks Tick with
+// the current time (seconds); true means "clear now". A notice therefore
+// stays up for at most about kClearSeconds.
+class StatusNoticeClearer
+{
+public:
+    static constexpr int64_t kClearSeconds = 6;
+
+    explicit StatusNoticeClearer(int64_t now) : m_lastClear(now) {}
+    bool Tick(int64_t now);
+
+private:
+    int64_t m_lastClear;
+};
+
+enum class TrayPicture
+{
+    Offline,
+    Online,
+    NewMessage,
+};
+// After a sign-in change (and when the window is brought back).
+TrayPicture TrayPictureFor(bool anyAccountSignedIn);
+// When a message arrives: the new-message picture only while the window is
+// hidden; otherwise the picture stays as it is (returns false).
+bool ShowNewMessagePicture(bool windowShown);
+
+// The About box.
+wxString AboutCaption();
+wxString AboutText();
+
+// Desktop notifications for arriving messages: only when enabled and the
+// window is not the active one, at most one per conversation every
+// kIntervalSeconds.
+class ArrivalNotifications
+{
+public:
+    static constexpr int64_t kIntervalSeconds = 5;
+
+    // `conversation` identifies the conversation (any stable key).
+    bool ShouldNotify(const void* conversation, int64_t now, bool enabled, bool windowActive);
+    // Forgets a conversation (its key may be reused).
+    void Forget(const void* conversation) { m_lastShown.erase(conversation); }
+
+private:
+    std::map<const void*, int64_t> m_lastShown;
+};
+
+// The first line of a chat text (without its line end), for the
+// notification body.
+wxString FirstLine(const wxString& text);
+
+} // namespace mainframe

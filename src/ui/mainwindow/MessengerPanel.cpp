@@ -1,0 +1,259 @@
+#include "ui/mainwindow/MessengerPanel.h"
+
+#include "engine/IncomingText.h"
+#include "engine/MsnContact.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSessionList.h"
+#include "settings/GlobalSettings.h"
+#include "ui/mainwindow/ContactPanelPlaceholder.h"
+#include "ui/mainwindow/LoginPanel.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MessengerNotebook.h"
+#include "ui/mainwindow/MessengerPanelLogic.h"
+#include "ui/mainwindow/NotifyWindow.h"
+
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/splitter.h>
+
+namespace {
+
+constexpr int kMinuteMilliseconds = 60 * 1000;
+
+struct TimerIds
+{
+    wxWindowID ping = wxIdManager::ReserveId();
+    wxWindowID sweep = wxIdManager::ReserveId();
+};
+
+const TimerIds& GetTimerIds()
+{
+    static const TimerIds ids;
+    return ids;
+}
+
+} // namespace
+
+MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
+    : wxPanel(&notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
+      m_notebook(notebook), m_engine(std::make_unique<MsnMessenger>()), m_clock(mainframe::WallClockSeconds())
+{
+    m_engine->SetEventSink(this);
+
+    m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxSize(600, 600),
+                                      wxSP_3D | wxSP_LIVE_UPDATE, "splitter");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_splitter, 1, wxEXPAND);
+    SetSizer(sizer);
+
+    m_leftPane = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    auto* leftSizer = new wxBoxSizer(wxVERTICAL);
+    m_login = new LoginPanel(m_leftPane, *this);
+    leftSizer->Add(m_login, 1, wxEXPAND);
+    m_leftPane->SetSizer(leftSizer);
+    if (const GlobalSettings* settings = GlobalSettings::Get())
+        m_login->SetAddress(settings->GetUser());
+
+    // The conversation tabs plug into this notebook.
+    m_conversations = new wxNotebook(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    m_splitter->SetMinimumPaneSize(100);
+    // The form needs its own width where the texts are long.
+    const int sash = std::max(200, m_login->GetBestSize().GetWidth());
+    m_splitter->SplitVertically(m_leftPane, m_conversations, sash);
+
+    Bind(EVT_MSN_SIGNED_IN, &MessengerPanel::OnSignedIn, this);
+    Bind(EVT_MSN_CONNECT_FAILED, &MessengerPanel::OnSignInFailed, this);
+    Bind(EVT_MSN_LOGIN_FAILED, &MessengerPanel::OnSignInFailed, this);
+    Bind(EVT_MSN_CONNECTION_BROKEN, &MessengerPanel::OnConnectionBroken, this);
+    Bind(EVT_MSN_OWN_STATUS_CHANGED, &MessengerPanel::OnOwnStatusChanged, this);
+    Bind(EVT_MSN_OWN_NAME_CHANGED, &MessengerPanel::OnOwnNameChanged, this);
+    Bind(EVT_MSN_ADDED_BY_CONTACT, &MessengerPanel::OnAddedByContact, this);
+    Bind(EVT_MSN_TYPING, &MessengerPanel::OnTyping, this);
+    Bind(EVT_MSN_MESSAGE_RECEIVED, &MessengerPanel::OnMessageReceived, this);
+
+    const TimerIds& ids = GetTimerIds();
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (m_engine->IsSignedIn())
+            m_engine->Ping(m_clock());
+    }, ids.ping);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_engine->GetSessions().SweepAll(); }, ids.sweep);
+    // Conversation tab changes stay inside the page.
+    m_conversations->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent&) { FocusCurrent(); });
+}
+
+MessengerPanel::~MessengerPanel()
+{
+    m_conversations->DeleteAllPages();
+    StopTimers();
+    m_engine->SetEventSink(nullptr);
+    m_engine.reset();
+    wxQueueEvent(&GetMainFrame(), new MsnEvent(EVT_MSN_PANEL_CLOSED));
+}
+
+MainFrame& MessengerPanel::GetMainFrame() const
+{
+    return m_notebook.GetMainFrame();
+}
+
+int MessengerPanel::PageIndex() const
+{
+    return m_notebook.FindPage(this);
+}
+
+bool MessengerPanel::IsCurrentPage() const
+{
+    return m_notebook.GetCurrentPanel() == this;
+}
+
+void MessengerPanel::SetPageImage(int image)
+{
+    const int index = PageIndex();
+    if (index != wxNOT_FOUND)
+        m_notebook.SetPageImage(static_cast<size_t>(index), image);
+}
+
+void MessengerPanel::SetPageText(const wxString& text)
+{
+    const int index = PageIndex();
+    if (index != wxNOT_FOUND)
+        m_notebook.SetPageText(static_cast<size_t>(index), text);
+}
+
+void MessengerPanel::SetClock(mainframe::SecondsClock clock)
+{
+    m_clock = clock;
+    // Conversations count in milliseconds.
+    m_engine->GetSessions().SetClock([clock] { return clock() * 1000; });
+}
+
+void MessengerPanel::StopTimers()
+{
+    m_pingTimer.reset();
+    m_sweepTimer.reset();
+}
+
+void MessengerPanel::SignOut()
+{
+    m_engine->SignOut();
+    ShowSignedOut();
+}
+
+void MessengerPanel::ShowSignedOut()
+{
+    ShowFormOrList();
+    StopTimers();
+    SetPageImage(messengerpage::SignedOutImage());
+    GetMainFrame().UpdateCommandStates();
+    GetMainFrame().UpdateIcons();
+}
+
+void MessengerPanel::ShowFormOrList()
+{
+    const bool form = messengerpage::ShowsSignInForm(m_engine->GetState());
+    if (m_contacts)
+        m_contacts->Show(!form);
+    m_login->Show(form);
+    if (form)
+        m_login->UpdateState();
+    m_leftPane->Layout();
+}
+
+void MessengerPanel::FocusCurrent()
+{
+    if (m_login->IsShown())
+        m_login->FocusFirstEmpty();
+    // Otherwise the current conversation tab's input box takes the focus
+    // once conversation tabs exist.
+}
+
+void MessengerPanel::OpenTransferWindow()
+{
+    // The account's file-transfer window plugs in here.
+}
+
+void MessengerPanel::RefreshTexts()
+{
+    m_login->RefreshTexts();
+    if (m_contacts)
+        m_contacts->RefreshTexts();
+    const int index = PageIndex();
+    if (index != wxNOT_FOUND)
+        SetPageText(messengerpage::PageTextAfterLanguageChange(m_engine->IsSignedIn(),
+                                                               m_notebook.GetPageText(static_cast<size_t>(index))));
+    m_leftPane->Layout();
+}
+
+void MessengerPanel::OnSignedIn(MsnEvent& event)
+{
+    const TimerIds& ids = GetTimerIds();
+    m_pingTimer = std::make_unique<wxTimer>(this, ids.ping);
+    m_sweepTimer = std::make_unique<wxTimer>(this, ids.sweep);
+    m_pingTimer->Start(kMinuteMilliseconds);
+    m_sweepTimer->Start(kMinuteMilliseconds);
+
+    if (m_contacts)
+        m_contacts->Destroy();
+    m_contacts = new ContactPanelPlaceholder(m_leftPane);
+    m_leftPane->GetSizer()->Add(m_contacts, 1, wxEXPAND);
+    ShowFormOrList();
+
+    const std::shared_ptr<MsnContact>& own = event.GetContact();
+    m_contacts->ShowOwnName(own ? own->GetLabel() : m_engine->GetAccount());
+    m_contacts->ShowOwnStatus(own ? own->GetStatus() : wxString());
+    SetPageText(own ? own->GetAddress() : m_engine->GetAccount());
+    GetMainFrame().UpdateCommandStates();
+    GetMainFrame().UpdateIcons();
+}
+
+void MessengerPanel::OnSignInFailed(MsnEvent&)
+{
+    m_login->UpdateState();
+}
+
+void MessengerPanel::OnConnectionBroken(MsnEvent&)
+{
+    m_login->UpdateState();
+    ShowSignedOut();
+}
+
+void MessengerPanel::OnOwnStatusChanged(MsnEvent& event)
+{
+    if (m_contacts)
+        m_contacts->ShowOwnStatus(event.GetString());
+    SetPageImage(messengerpage::OwnStatusImage(event.GetString()));
+}
+
+void MessengerPanel::OnOwnNameChanged(MsnEvent& event)
+{
+    if (m_contacts)
+        m_contacts->ShowOwnName(event.GetString());
+}
+
+void MessengerPanel::OnAddedByContact(MsnEvent& event)
+{
+    const std::shared_ptr<MsnContact>& contact = event.GetContact();
+    if (!contact)
+        return;
+    GetMainFrame().RequestAttention();
+    (new NotifyWindow(*this, contact->GetAddress(), contact->GetName()))->Show();
+}
+
+void MessengerPanel::OnTyping(MsnEvent& event)
+{
+    const wxString notice = messengerpage::TypingNotice(event.GetString(), IsCurrentPage());
+    if (!notice.empty())
+        GetMainFrame().SetStatusNotice(notice);
+}
+
+void MessengerPanel::OnMessageReceived(MsnEvent& event)
+{
+    const std::shared_ptr<IncomingText>& text = event.GetText();
+    if (!text)
+        return;
+    // The conversation tab shows the line once conversation tabs exist;
+    // until then the page and the window still tell that it came.
+    if (messengerpage::MarksUnread(IsCurrentPage()))
+        SetPageImage(messengerpage::UnreadMessageImage());
+    GetMainFrame().NotifyArrival(text->session.get(), m_engine->GetContactLabel(text->sender), text->text);
+}

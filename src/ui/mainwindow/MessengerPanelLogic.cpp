@@ -1,0 +1,52 @@
+#include "ui/mainwindow/MessengerPanelLogic.h"
+
+#include "engine/MsnMessenger.h"
+#include "engine/PresenceStatus.h"
+
+#include <wx/intl.h>
+
+namespace messengerpage {
+
+int SignedOutImage()
+{
+    return PresenceStatus::IconOffline;
+}
+
+int OwnStatusImage(const wxString& statusCode)
+{
+    return PresenceStatus::GetIconIndex(statusCode);
+}
+
+int UnreadMessageImage()
+{
+    return PresenceStatus::IconMessage;
+}
+
+bool MarksUnread(bool isCurrentPage)
+{
+    return !isCurrentPage;
+}
+
+bool ShowsSignInForm(MsnMessenger::State engineState)
+{
+    return engineState != MsnMessenger::State::SignedIn;
+}
+
+wxString NewPageText()
+{
+    return _("New Page");
+}
+
+wxString PageTextAfterLanguageChange(bool signedIn, const wxString& currentText)
+{
+    return signedIn ? currentText : NewPageText();
+}
+
+wxString TypingNotice(const wxString& address, bool isCurrentPage)
+{
+    if (!isCurrentPage)
+        return wxString();
+    return address + _(" is typing...");
+}
+
+} // namespace messengerpage

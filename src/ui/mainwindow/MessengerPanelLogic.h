@@ -1,0 +1,33 @@
+#pragma once
+// The decisions of an account page, apart from the page so tests can
+// check them without a window: which tab image and text the page carries,
+// when the sign-in form is shown, and the typing notice.
+#include <wx/string.h>
+
+#include "engine/MsnMessenger.h"
+
+namespace messengerpage {
+
+// The tab image of a page that is not signed in (also a new page).
+int SignedOutImage();
+// The tab image of a signed-in page for its own status code.
+int OwnStatusImage(const wxString& statusCode);
+// The tab image of a page that has an unread message (set only when the
+// page is not the one in front).
+int UnreadMessageImage();
+bool MarksUnread(bool isCurrentPage);
+
+// Every state except "signed in" shows the sign-in form.
+bool ShowsSignInForm(MsnMessenger::State engineState);
+
+// The tab text of a new page, and the text a page keeps after a language
+// change: a signed-in page keeps its account address, any other page
+// becomes "New Page" again (translated).
+wxString NewPageText();
+wxString PageTextAfterLanguageChange(bool signedIn, const wxString& currentText);
+
+// "<address> is typing..." for the status line; empty when the page is not
+// the one in front (only the page in front reports typing).
+wxString TypingNotice(const wxString& address, bool isCurrentPage);
+
+} // namespace messengerpage

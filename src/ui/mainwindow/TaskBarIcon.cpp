@@ -1,0 +1,44 @@
+#include "ui/mainwindow/TaskBarIcon.h"
+
+#include "ui/mainwindow/MainFrame.h"
+
+#include <wx/intl.h>
+#include <wx/menu.h>
+
+namespace {
+
+struct TrayIds
+{
+    wxWindowID open = wxIdManager::ReserveId();
+    wxWindowID exit = wxIdManager::ReserveId();
+};
+
+const TrayIds& GetTrayIds()
+{
+    static const TrayIds ids;
+    return ids;
+}
+
+} // namespace
+
+TaskBarIcon::TaskBarIcon(MainFrame& frame) : m_frame(frame)
+{
+    const TrayIds& ids = GetTrayIds();
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowMainWindow(); }, ids.open);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_frame.Destroy(); }, ids.exit);
+    Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { ShowMainWindow(); });
+}
+
+void TaskBarIcon::ShowMainWindow()
+{
+    m_frame.ShowFromTray();
+}
+
+wxMenu* TaskBarIcon::CreatePopupMenu()
+{
+    const TrayIds& ids = GetTrayIds();
+    auto* menu = new wxMenu;
+    menu->Append(ids.open, _("Open Wrenlix"));
+    menu->Append(ids.exit, _("Exit"));
+    return menu;
+}

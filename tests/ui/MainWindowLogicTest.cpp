@@ -1,0 +1,162 @@
+// The main window's decisions, checked without a window: the form's text
+// and locking per engine state, the enabled commands, the close box, the
+// notice clearing, the "added you" answer, arrival notifications, and the
+// desktop program's command line.
+#include "app/CommandLine.h"
+#include "engine/MsnMessenger.h"
+#include "settings/GlobalSettings.h"
+#include "ui/mainwindow/LoginPanelLogic.h"
+#include "ui/mainwindow/MainFrameLogic.h"
+#include "ui/mainwindow/NotifyWindowLogic.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+TEST(LoginFormLogic, EveryEngineStateHasItsMessageButtonAndLock)
+{
+    struct Case
+    {
+        MsnMessenger::State state;
+        const char* message;
+        const char* button;
+        bool locked;
+    };
+    const Case cases[] = {
+        {MsnMessenger::State::Idle, "", "Sign In", false},
+        {MsnMessenger::State::Connecting, "Connecting...", "Cancel", true},
+        {MsnMessenger::State::SignedIn, "", "Sign In", false},
+        {MsnMessenger::State::SignedOut, "", "Sign In", false},
+        {MsnMessenger::State::ConnectFailed, "Can not connect to MSN server", "Sign In", false},
+        {MsnMessenger::State::ConnectionBroken, "Connection is broken", "Sign In", false},
+        {MsnMessenger::State::LoginFailed, "Can not login MSN server", "Sign In", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state));
+        EXPECT_EQ(loginform::MessageKey(c.state), c.message);
+        EXPECT_EQ(loginform::ButtonKey(c.state), c.button);
+        EXPECT_EQ(loginform::FieldsLocked(c.state), c.locked);
+        EXPECT_EQ(loginform::ButtonCancels(c.state), c.locked);
+    }
+    // Typed values are taken as they are: blanks count as text.
+    EXPECT_EQ(loginform::NextStep("", "pw"), loginform::Step::FocusAddress);
+    EXPECT_EQ(loginform::NextStep("a@b", ""), loginform::Step::FocusPassword);
+    EXPECT_EQ(loginform::NextStep(" ", " "), loginform::Step::SignIn);
+}
+
+TEST(MainFrameLogic, CommandsFollowThePageInFront)
+{
+    EXPECT_FALSE(mainframe::ComputeCommandStates(false, false).pageCommands);
+    EXPECT_FALSE(mainframe::ComputeCommandStates(false, false).accountCommands);
+    EXPECT_TRUE(mainframe::ComputeCommandStates(true, false).pageCommands);
+    EXPECT_FALSE(mainframe::ComputeCommandStates(true, false).accountCommands);
+    EXPECT_TRUE(mainframe::ComputeCommandStates(true, true).accountCommands);
+
+    EXPECT_EQ(mainframe::CheckedLanguageItem(44), mainframe::LanguageItem::Chinese);
+    EXPECT_EQ(mainframe::CheckedLanguageItem(56), mainframe::LanguageItem::English);
+    EXPECT_EQ(mainframe::CheckedLanguageItem(-1), mainframe::LanguageItem::None);
+
+    EXPECT_EQ(mainframe::ChooseCloseBoxAction(true), mainframe::CloseBoxAction::HideToTray);
+    EXPECT_EQ(mainframe::ChooseCloseBoxAction(false), mainframe::CloseBoxAction::Minimise);
+}
+
+TEST(MainFrameLogic, NoticeIsClearedOnTheSixthSecondAfterTheLastClear)
+{
+    mainframe::StatusNoticeClearer clearer(100);
+    EXPECT_FALSE(clearer.Tick(101));
+    EXPECT_FALSE(clearer.Tick(105));
+    EXPECT_TRUE(clearer.Tick(106));
+    EXPECT_FALSE(clearer.Tick(111));
+    EXPECT_TRUE(clearer.Tick(112));
+}
+
+TEST(MainFrameLogic, ArrivalNotificationsAtMostEveryFiveSecondsPerConversation)
+{
+    mainframe::ArrivalNotifications notices;
+    int first = 0, second = 0;
+    EXPECT_FALSE(notices.ShouldNotify(&first, 0, true, true)) << "the window is active";
+    EXPECT_FALSE(notices.ShouldNotify(&first, 0, false, false)) << "turned off";
+    EXPECT_TRUE(notices.ShouldNotify(&first, 0, true, false));
+    EXPECT_FALSE(notices.ShouldNotify(&first, 4, true, false));
+    EXPECT_TRUE(notices.ShouldNotify(&second, 4, true, false)) << "another conversation";
+    EXPECT_TRUE(notices.ShouldNotify(&first, 5, true, false));
+
+    EXPECT_EQ(mainframe::FirstLine("one\r\ntwo"), "one");
+    EXPECT_EQ(mainframe::FirstLine("one\ntwo"), "one");
+    EXPECT_EQ(mainframe::FirstLine("single"), "single");
+}
+
+TEST(MainFrameLogic, AboutTextNamesVersionAndTheProjectAddress)
+{
+    EXPECT_EQ(mainframe::AboutCaption(), "About Wrenlix");
+    EXPECT_EQ(mainframe::AboutText(),
+              "Wrenlix is a simple MSN client application, the current version is 0.3.1.\r\n\r\n"
+              "If you have any problems or advices, please contact: maintainers@wrenlix.org.");
+}
+
+TEST(AddedYouLogic, TheAnswerSendsTheChosenLists)
+{
+    using addednotice::ListAction;
+    using Actions = std::vector<ListAction>;
+    EXPECT_EQ(addednotice::AnswerActions(true, false, false), Actions({ListAction::Allow}));
+    EXPECT_EQ(addednotice::AnswerActions(true, true, true), Actions({ListAction::AddToContacts, ListAction::Block}));
+    EXPECT_EQ(addednotice::AnswerActions(true, true, false), Actions({ListAction::AddToContacts, ListAction::Allow}));
+    EXPECT_TRUE(addednotice::AnswerActions(false, true, true).empty());
+}
+
+TEST(AppCommandLine, DataFolderAndSettingsAsForTheCommandLineClient)
+{
+    struct Case
+    {
+        std::vector<wxString> args;
+        bool ok;
+        wxString dataDir;
+        size_t settings;
+        bool help, version;
+    };
+    const std::vector<Case> cases = {
+        {{}, true, "", 0, false, false},
+        {{"--data-dir", "/tmp/d", "--set", "server=127.0.0.1:1", "--set=passportUrl=https://x/y"},
+         true, "/tmp/d", 2, false, false},
+        {{"--data-dir=/tmp/e"}, true, "/tmp/e", 0, false, false},
+        {{"--help"}, true, "", 0, true, false},
+        {{"--version"}, true, "", 0, false, true},
+        {{"--set", "novalue"}, false, "", 0, false, false},
+        {{"--set", "=x"}, false, "", 0, false, false},
+        {{"--unknown"}, false, "", 0, false, false},
+        {{"--data-dir"}, false, "", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? wxString("(none)").ToStdString() : c.args[0].ToStdString());
+        AppOptions options;
+        wxString error;
+        ASSERT_EQ(ParseAppOptions(c.args, options, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(options.dataDir, c.dataDir);
+        EXPECT_EQ(options.settings.size(), c.settings);
+        EXPECT_EQ(options.help, c.help);
+        EXPECT_EQ(options.version, c.version);
+    }
+
+    // Values keep their '=' and are written as given; the proxy password
+    // is stored encoded.
+    AppOptions options;
+    wxString error;
+    ASSERT_TRUE(ParseAppOptions({"--set", "passportUrl=https://h/p?a=b", "--set", "httpProxyPassword=s3cret"},
+                                options, error));
+    const wxString file = wxFileName::CreateTempFileName("wrenlix-globals");
+    {
+        GlobalSettings settings(file);
+        for (const auto& [key, value] : options.settings)
+            settings.ApplyOverride(key, value);
+        EXPECT_EQ(settings.GetPassportUrl(), "https://h/p?a=b");
+        EXPECT_EQ(settings.GetHttpProxyPassword(), "s3cret");
+        EXPECT_NE(settings.ReadString(GlobalSettings::KeyHttpProxyPassword), "s3cret");
+    }
+    wxRemoveFile(file);
+}

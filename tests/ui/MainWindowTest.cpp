@@ -1,0 +1,473 @@
+// The main window on the real engine against the local test server: the
+// sign-in form, account pages, menus, the "added you" dialog, typing
+// notices and arrival notifications. Controls are worked as a person does
+// (typing into the fields, Enter, buttons, menu items) and the checks look
+// at what the window shows, or at what the server holds.
+#include "MainWindowSupport.h"
+
+#include "app/GuiTestSupport.h"
+#include "engine/IncomingText.h"
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSessionList.h"
+#include "engine/PresenceStatus.h"
+#include "settings/GlobalSettings.h"
+#include "ui/mainwindow/ContactPanelPlaceholder.h"
+#include "ui/mainwindow/LoginPanel.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MessengerNotebook.h"
+#include "ui/mainwindow/MessengerPanel.h"
+#include "ui/mainwindow/NotifyWindow.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/menu.h>
+#include <wx/radiobox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <vector>
+
+using namespace mainwindowtest;
+using testsupport::TestServerProcess;
+
+namespace {
+
+const wxString kAlice = "alice@example.com";
+const wxString kBob = "bob@example.com";
+
+std::unique_ptr<TestServerProcess> g_server;
+
+class MainWindow : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!guitest::HaveDisplay())
+            return;
+        EnsureAppStarted();
+        g_server = std::make_unique<TestServerProcess>(ServerConfig());
+    }
+    static void TearDownTestSuite() { g_server.reset(); }
+
+    void SetUp() override
+    {
+        WRENLIX_REQUIRE_DISPLAY();
+        ASSERT_TRUE(g_server && g_server->IsRunning());
+        UseServer(*g_server);
+        GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString());
+    }
+
+    TestServerProcess& Server() { return *g_server; }
+};
+
+// The form's locked/unlocked look for a state that is not "connecting".
+void ExpectFormOpen(LoginPanel& form, const wxString& message)
+{
+    EXPECT_TRUE(form.IsShown());
+    EXPECT_TRUE(form.GetAddressField()->IsEnabled());
+    EXPECT_TRUE(form.GetPasswordField()->IsEnabled());
+    EXPECT_TRUE(form.GetStatusChoice()->IsEnabled());
+    EXPECT_EQ(form.GetActionButton()->GetLabel(), "Sign In");
+    EXPECT_EQ(form.GetMessage()->GetLabel(), message);
+}
+
+void ExpectAccountCommands(MainFrame& frame, bool enabled)
+{
+    const MainFrameIds& ids = MainFrameIds::Get();
+    for (int id : {ids.signOut, ids.addContact, ids.addGroup, ids.transferWindow, ids.receivedFolder,
+                   ids.historyFolder})
+        EXPECT_EQ(MenuEnabled(frame, id), enabled) << frame.GetMenuBar()->GetLabel(id);
+    EXPECT_EQ(frame.GetToolBar()->GetToolEnabled(ids.transferWindowTool), enabled);
+}
+
+void ExpectPageCommands(MainFrame& frame, bool enabled)
+{
+    const MainFrameIds& ids = MainFrameIds::Get();
+    EXPECT_EQ(MenuEnabled(frame, ids.close), enabled);
+    EXPECT_EQ(MenuEnabled(frame, ids.closeAll), enabled);
+    EXPECT_EQ(frame.GetToolBar()->GetToolEnabled(ids.closeTool), enabled);
+}
+
+} // namespace
+
+TEST_F(MainWindow, SignInFromTheFormTurnsThePageIntoTheAccount)
+{
+    Window window;
+    MessengerPanel& page = *window.CurrentPage();
+    LoginPanel& form = *page.GetLoginPanel();
+    EXPECT_EQ(PageText(page), "New Page");
+    EXPECT_EQ(PageImage(page), PresenceStatus::IconOffline);
+    ExpectAccountCommands(window.Frame(), false);
+    ExpectPageCommands(window.Frame(), true);
+
+    // Enter with an empty password does not sign in.
+    Type(form.GetAddressField(), kAlice);
+    PressEnter(form.GetAddressField());
+    EXPECT_EQ(page.GetEngine().GetState(), MsnMessenger::State::Idle);
+
+    // Enter in the password field does; the status chosen is "Busy".
+    Type(form.GetPasswordField(), kPassword);
+    form.GetStatusChoice()->SetSelection(PresenceStatus::IndexOfCode("BSY"));
+    PressEnter(form.GetPasswordField());
+    EXPECT_EQ(form.GetMessage()->GetLabel(), "Connecting...");
+    EXPECT_EQ(form.GetActionButton()->GetLabel(), "Cancel");
+    EXPECT_FALSE(form.GetAddressField()->IsEnabled());
+    EXPECT_FALSE(form.GetPasswordField()->IsEnabled());
+    EXPECT_FALSE(form.GetStatusChoice()->IsEnabled());
+
+    ASSERT_TRUE(WaitSignedIn(page));
+    EXPECT_EQ(PageText(page), kAlice);
+    EXPECT_FALSE(form.IsShown());
+    ASSERT_NE(page.GetContactPanel(), nullptr);
+    EXPECT_TRUE(page.GetContactPanel()->IsShown());
+    EXPECT_EQ(page.GetContactPanel()->GetShownName(), "Alice");
+    ExpectAccountCommands(window.Frame(), true);
+    ExpectPageCommands(window.Frame(), true);
+    ASSERT_TRUE(PumpUntil([&] { return PageImage(page) == PresenceStatus::IconBusy; }));
+    EXPECT_EQ(page.GetContactPanel()->GetShownStatus(), "Busy");
+    EXPECT_NE(page.GetPingTimer(), nullptr);
+    EXPECT_NE(page.GetSweepTimer(), nullptr);
+
+    // Signing out brings the form back with the account kept as page text.
+    ChooseMenu(window.Frame(), MainFrameIds::Get().signOut);
+    ExpectFormOpen(form, "");
+    EXPECT_FALSE(page.GetContactPanel()->IsShown());
+    EXPECT_EQ(PageText(page), kAlice);
+    EXPECT_EQ(PageImage(page), PresenceStatus::IconOffline);
+    EXPECT_EQ(page.GetPingTimer(), nullptr);
+    ExpectAccountCommands(window.Frame(), false);
+    EXPECT_EQ(form.GetAddressField()->GetValue(), kAlice);
+
+    // A new page offers the last account signed in.
+    ChooseMenu(window.Frame(), MainFrameIds::Get().newPage);
+    EXPECT_EQ(window.CurrentPage()->GetLoginPanel()->GetAddressField()->GetValue(), kAlice);
+}
+
+// Each failure shows its message and leaves the form open for another try.
+TEST_F(MainWindow, FailuresShowTheirMessageAndUnlockTheForm)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> arrange;
+        wxString password;
+        wxString message;
+    };
+    PlainPort refusing(false);
+    const std::vector<Case> cases = {
+        {"wrong password", [] {}, "wrong", "Can not login MSN server"},
+        {"nothing listening", [&] { UseServerPort(refusing.Port()); }, kPassword, "Can not connect to MSN server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseServer(Server());
+        c.arrange();
+        Window window;
+        MessengerPanel& page = *window.CurrentPage();
+        SignInFromForm(page, kAlice, c.password);
+        LoginPanel& form = *page.GetLoginPanel();
+        ASSERT_TRUE(PumpUntil([&] { return form.GetMessage()->GetLabel() == c.message; }))
+            << form.GetMessage()->GetLabel();
+        ExpectFormOpen(form, c.message);
+        EXPECT_EQ(PageText(page), "New Page");
+        ExpectAccountCommands(window.Frame(), false);
+    }
+}
+
+TEST_F(MainWindow, BrokenConnectionAfterSignInReturnsToTheFormWithItsMessage)
+{
+    auto server = std::make_unique<TestServerProcess>(ServerConfig());
+    ASSERT_TRUE(server->IsRunning());
+    UseServer(*server);
+    Window window;
+    MessengerPanel& page = *window.CurrentPage();
+    SignInFromForm(page, kAlice, kPassword);
+    ASSERT_TRUE(WaitSignedIn(page));
+
+    server.reset();
+    LoginPanel& form = *page.GetLoginPanel();
+    ASSERT_TRUE(PumpUntil([&] { return form.IsShown(); }));
+    ExpectFormOpen(form, "Connection is broken");
+    EXPECT_EQ(PageText(page), kAlice);
+    EXPECT_EQ(PageImage(page), PresenceStatus::IconOffline);
+    EXPECT_EQ(page.GetPingTimer(), nullptr);
+    ExpectAccountCommands(window.Frame(), false);
+}
+
+// A server that accepts the connection and never answers keeps the page
+// connecting: the language can change meanwhile, and Cancel stops it.
+TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTheForm)
+{
+    PlainPort silent(true);
+    UseServerPort(silent.Port());
+    Window window;
+    MainFrame& frame = window.Frame();
+    MessengerPanel& page = *window.CurrentPage();
+    LoginPanel& form = *page.GetLoginPanel();
+    const int away = PresenceStatus::IndexOfCode("AWY");
+    SignInFromForm(page, kAlice, kPassword, away);
+    ASSERT_EQ(page.GetEngine().GetState(), MsnMessenger::State::Connecting);
+
+    ChooseMenu(frame, MainFrameIds::Get().chinese);
+    EXPECT_EQ(GlobalSettings::Get()->GetLanguage(), GlobalSettings::LanguageChineseSimplified);
+    EXPECT_EQ(page.GetEngine().GetState(), MsnMessenger::State::Connecting);
+    EXPECT_EQ(form.GetMessage()->GetLabel(), wxString::FromUTF8("正在连接..."));
+    EXPECT_EQ(form.GetActionButton()->GetLabel(), wxString::FromUTF8("取消"));
+    EXPECT_FALSE(form.GetAddressField()->IsEnabled());
+    EXPECT_EQ(form.GetStatusChoice()->GetSelection(), away);
+    EXPECT_EQ(form.GetStatusChoice()->GetString(away), wxString::FromUTF8("离开"));
+    EXPECT_EQ(PageText(page), wxString::FromUTF8("新页面"));
+    EXPECT_EQ(frame.GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8("文件(&F)"));
+    EXPECT_TRUE(frame.GetMenuBar()->IsChecked(MainFrameIds::Get().chinese));
+    ExpectAccountCommands(frame, false);
+    ExpectPageCommands(frame, true);
+
+    Click(form.GetActionButton());
+    EXPECT_EQ(page.GetEngine().GetState(), MsnMessenger::State::SignedOut);
+    EXPECT_EQ(form.GetActionButton()->GetLabel(), wxString::FromUTF8("登录"));
+    EXPECT_EQ(form.GetMessage()->GetLabel(), "");
+    EXPECT_TRUE(form.GetAddressField()->IsEnabled());
+    EXPECT_TRUE(form.GetStatusChoice()->IsEnabled());
+
+    ChooseMenu(frame, MainFrameIds::Get().english);
+    EXPECT_EQ(GlobalSettings::Get()->GetLanguage(), GlobalSettings::LanguageEnglish);
+    EXPECT_EQ(form.GetActionButton()->GetLabel(), "Sign In");
+    EXPECT_EQ(form.GetStatusChoice()->GetString(away), "Away");
+    EXPECT_EQ(frame.GetMenuBar()->GetMenuLabel(0), "&File");
+}
+
+TEST_F(MainWindow, TwoAccountsOnTwoPagesAndClosingOneSignsOnlyThatOneOut)
+{
+    Window window;
+    MainFrame& frame = window.Frame();
+    MessengerPanel& alicePage = *window.CurrentPage();
+    SignInFromForm(alicePage, kAlice, kPassword);
+    ASSERT_TRUE(WaitSignedIn(alicePage));
+
+    ChooseMenu(frame, MainFrameIds::Get().newPage);
+    ASSERT_EQ(frame.GetNotebook()->GetPageCount(), 2u);
+    MessengerPanel& bobPage = *window.CurrentPage();
+    ASSERT_NE(&bobPage, &alicePage);
+    // The new page is a sign-in form: the account commands wait for it.
+    ExpectAccountCommands(frame, false);
+    SignInFromForm(bobPage, kBob, kPassword, PresenceStatus::IndexOfCode("BSY"));
+    ASSERT_TRUE(WaitSignedIn(bobPage));
+
+    ASSERT_TRUE(PumpUntil([&] {
+        return PageImage(alicePage) == PresenceStatus::IconOnline && PageImage(bobPage) == PresenceStatus::IconBusy;
+    }));
+    EXPECT_EQ(PageText(alicePage), kAlice);
+    EXPECT_EQ(PageText(bobPage), kBob);
+    // Alice sees Bob busy at the server.
+    auto bobSeenByAlice = [&]() -> wxString {
+        MsnContactList* list = alicePage.GetEngine().GetContactList();
+        auto bob = list ? list->FindContact(kBob) : nullptr;
+        return bob ? bob->GetStatus() : wxString("?");
+    };
+    ASSERT_TRUE(PumpUntil([&] { return bobSeenByAlice() == "BSY"; }));
+
+    ChooseMenu(frame, MainFrameIds::Get().close);
+    ASSERT_EQ(frame.GetNotebook()->GetPageCount(), 1u);
+    EXPECT_EQ(window.CurrentPage(), &alicePage);
+    EXPECT_TRUE(alicePage.GetEngine().IsSignedIn());
+    ASSERT_TRUE(PumpUntil([&] { return bobSeenByAlice().empty(); })) << "Bob still " << bobSeenByAlice();
+    ExpectAccountCommands(frame, true);
+
+    // Close All leaves nothing to act on; New gives a fresh form.
+    ChooseMenu(frame, MainFrameIds::Get().closeAll);
+    ASSERT_EQ(frame.GetNotebook()->GetPageCount(), 0u);
+    guitest::PumpEvents(50);
+    ExpectAccountCommands(frame, false);
+    ExpectPageCommands(frame, false);
+    EXPECT_EQ(frame.GetCurrentEngine(), nullptr);
+    ChooseMenu(frame, MainFrameIds::Get().newPage);
+    ASSERT_EQ(frame.GetNotebook()->GetPageCount(), 1u);
+    MessengerPanel& fresh = *window.CurrentPage();
+    EXPECT_EQ(PageText(fresh), "New Page");
+    EXPECT_TRUE(fresh.GetLoginPanel()->IsShown());
+    EXPECT_EQ(fresh.GetEngine().GetState(), MsnMessenger::State::Idle);
+    ExpectPageCommands(frame, true);
+    ExpectAccountCommands(frame, false);
+}
+
+namespace {
+
+// Counts events of one type reaching a page (before the page handles them).
+std::shared_ptr<int> CountEvents(MessengerPanel& page, const wxEventTypeTag<MsnEvent>& type)
+{
+    auto count = std::make_shared<int>(0);
+    page.Bind(type, [count](MsnEvent& event) {
+        ++*count;
+        event.Skip();
+    });
+    return count;
+}
+
+} // namespace
+
+namespace {
+
+NotifyWindow* FindNotice(const wxString& address)
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* notice = dynamic_cast<NotifyWindow*>(window); notice && notice->GetAddress() == address)
+            return notice;
+    return nullptr;
+}
+
+} // namespace
+
+// The answer to "added you" reaches the server (seen from the account's
+// next sign-in, which downloads the server's list); after a sign-out it
+// sends nothing and still closes.
+TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
+{
+    Window window;
+    MessengerPanel& page = *window.CurrentPage();
+    SignInFromForm(page, kAlice, kPassword);
+    ASSERT_TRUE(WaitSignedIn(page));
+
+    struct Case
+    {
+        wxString adder;
+        bool addBack;
+        int choice; // 0 allow, 1 block
+        bool signOutFirst;
+        bool onForward, onAllow, onBlock;
+    };
+    const std::vector<Case> cases = {
+        {"carol@example.com", false, 0, false, false, true, false},
+        {"dave@example.com", true, 1, false, true, false, true},
+        {"erin@example.com", true, 0, true, false, false, false},
+    };
+    std::vector<std::unique_ptr<OtherPerson>> adders;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adder.ToStdString());
+        adders.push_back(std::make_unique<OtherPerson>(Server(), c.adder));
+        ASSERT_TRUE(adders.back()->Engine().AddContact(kAlice));
+        NotifyWindow* notice = nullptr;
+        ASSERT_TRUE(PumpUntil([&] { return (notice = FindNotice(c.adder)) != nullptr; }));
+        EXPECT_TRUE(notice->IsShown());
+        EXPECT_EQ(notice->GetChoice()->GetSelection(), 0);
+        EXPECT_TRUE(notice->GetAddBox()->GetValue());
+
+        if (c.signOutFirst)
+            ChooseMenu(window.Frame(), MainFrameIds::Get().signOut);
+        notice->GetAddBox()->SetValue(c.addBack);
+        notice->GetChoice()->SetSelection(c.choice);
+        Click(static_cast<wxButton*>(notice->FindWindow(wxID_OK)));
+        ASSERT_TRUE(PumpUntil([&] { return FindNotice(c.adder) == nullptr; }));
+        if (c.signOutFirst) {
+            UseServer(Server());
+            SignInFromForm(page, kAlice, kPassword);
+            ASSERT_TRUE(WaitSignedIn(page));
+        }
+    }
+
+    // What the server holds, from a fresh sign-in of the account (the
+    // server always sends the whole list; a cached list is announced first
+    // and completed in place).
+    ChooseMenu(window.Frame(), MainFrameIds::Get().signOut);
+    UseServer(Server());
+    const auto listsReady = CountEvents(page, EVT_MSN_CONTACT_LIST_READY);
+    SignInFromForm(page, kAlice, kPassword);
+    ASSERT_TRUE(WaitSignedIn(page));
+    ASSERT_TRUE(PumpUntil([&] { return *listsReady >= 1 && page.GetEngine().GetPendingListItems() == 0; })) << static_cast<int>(page.GetEngine().GetState()) << " pending "
+                                                             << page.GetEngine().GetPendingListItems();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.adder.ToStdString());
+        auto contact = page.GetEngine().GetContactList()->FindContact(c.adder);
+        ASSERT_TRUE(contact);
+        EXPECT_TRUE(contact->IsOnList(MsnContact::kReverseList));
+        EXPECT_EQ(contact->IsOnList(MsnContact::kForwardList), c.onForward);
+        EXPECT_EQ(contact->IsOnList(MsnContact::kAllowList), c.onAllow);
+        EXPECT_EQ(contact->IsOnList(MsnContact::kBlockList), c.onBlock);
+    }
+}
+
+
+// Bob writes to Alice. The typing notice shows only for the page in front
+// and goes within six seconds (driven clock); arriving messages mark a page
+// that is not in front and, while the window is not the active one, give a
+// desktop notification at most every five seconds per conversation.
+TEST_F(MainWindow, TypingNoticeAndArrivalNotifications)
+{
+    Window window;
+    MainFrame& frame = window.Frame();
+    DrivenClock clock;
+    frame.SetClock(clock.Function());
+    auto notifications = std::make_shared<std::vector<std::pair<wxString, wxString>>>();
+    frame.SetNotificationSink(
+        [notifications](const wxString& title, const wxString& body) { notifications->emplace_back(title, body); });
+
+    MessengerPanel& alicePage = *window.CurrentPage();
+    SignInFromForm(alicePage, kAlice, kPassword);
+    ASSERT_TRUE(WaitSignedIn(alicePage));
+    ChooseMenu(frame, MainFrameIds::Get().newPage);
+    MessengerPanel& otherPage = *window.CurrentPage();
+    SignInFromForm(otherPage, "frank@example.com", kPassword);
+    ASSERT_TRUE(WaitSignedIn(otherPage));
+    ASSERT_TRUE(PumpUntil([&] { return PageImage(otherPage) == PresenceStatus::IconOnline; }));
+    const auto arrivals = CountEvents(alicePage, EVT_MSN_MESSAGE_RECEIVED);
+    const auto typings = CountEvents(alicePage, EVT_MSN_TYPING);
+
+    OtherPerson bob(Server(), kBob);
+    // Conversations count in milliseconds.
+    DrivenClock bobClock;
+    bob.Engine().GetSessions().SetClock([now = bobClock.now] { return *now * 1000; });
+    auto conversation = bob.Engine().GetSessions().GetOrCreate(kAlice);
+    conversation->SendText("hello there\nsecond line");
+
+    // Alice's page is behind Frank's: marked, no typing notice.
+    ASSERT_TRUE(PumpUntil([&] { return *arrivals == 1; }));
+    EXPECT_EQ(PageImage(alicePage), PresenceStatus::IconMessage);
+    EXPECT_EQ(PageImage(otherPage), PresenceStatus::IconOnline);
+    ASSERT_TRUE(conversation->SendTyping());
+    ASSERT_TRUE(PumpUntil([&] { return *typings == 1; }));
+    EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1), "");
+
+    // With Alice in front the notice shows, and goes on the sixth second.
+    frame.GetNotebook()->SetSelection(0);
+    bobClock.Advance(10);
+    ASSERT_TRUE(conversation->SendTyping());
+    ASSERT_TRUE(PumpUntil([&] { return *typings == 2; }));
+    const wxString notice = "bob@example.com is typing...";
+    EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1), notice);
+    clock.Advance(5);
+    frame.GetStatusTimer().Notify();
+    EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1), notice);
+    clock.Advance(1);
+    frame.GetStatusTimer().Notify();
+    EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1), "");
+
+    // Notifications, with the window hidden: one per five seconds.
+    frame.Hide();
+    notifications->clear();
+    auto receive = [&](const wxString& text) {
+        const int expected = *arrivals + 1;
+        conversation->SendText(text);
+        return PumpUntil([&] { return *arrivals == expected; });
+    };
+    ASSERT_TRUE(receive("one\nmore"));
+    ASSERT_TRUE(receive("two"));
+    clock.Advance(5);
+    ASSERT_TRUE(receive("three"));
+    ASSERT_EQ(notifications->size(), 2u);
+    EXPECT_EQ((*notifications)[0].first, "Bob");
+    EXPECT_EQ((*notifications)[0].second, "one");
+    EXPECT_EQ((*notifications)[1].second, "three");
+
+    // Turned off by the setting.
+    GlobalSettings::Get()->WriteInt("notifications", 0);
+    clock.Advance(10);
+    ASSERT_TRUE(receive("four"));
+    EXPECT_EQ(notifications->size(), 2u);
+    GlobalSettings::Get()->WriteInt("notifications", 1);
+    frame.Show();
+}

@@ -1,0 +1,140 @@
+// Pictures of the main window's states for people to look at, taken from
+// the screen (the real windows, not drawings of them). Runs only when
+// WRENLIX_SCREENSHOT_DIR names the folder for the PNG files
+// (tools/screenshots.sh sets it); otherwise it is skipped.
+#include "MainWindowSupport.h"
+
+#include "app/GuiTestSupport.h"
+#include "engine/MsnMessenger.h"
+#include "engine/PresenceStatus.h"
+#include "settings/GlobalSettings.h"
+#include "ui/mainwindow/LoginPanel.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MessengerNotebook.h"
+#include "ui/mainwindow/MessengerPanel.h"
+#include "ui/mainwindow/NotifyWindow.h"
+
+#include <gtest/gtest.h>
+#include <wx/evtloop.h>
+#include <wx/stattext.h>
+#include <wx/timer.h>
+
+#include <cstdlib>
+#include <dlfcn.h>
+
+using namespace mainwindowtest;
+
+namespace {
+
+wxString ScreenshotFolder()
+{
+    const char* folder = std::getenv("WRENLIX_SCREENSHOT_DIR");
+    return folder ? wxString::FromUTF8(folder) : wxString();
+}
+
+// The toolkit's screen device context reads nothing back under GTK 3, so
+// the pixels come from the X server through GDK, which the toolkit has
+// loaded already (looked up at run time: the test does not link GDK).
+struct Gdk
+{
+    using RootWindow = void* (*)();
+    using FromWindow = void* (*)(void*, int, int, int, int);
+    using Save = int (*)(void*, const char*, const char*, void**, ...);
+    using Unref = void (*)(void*);
+    using WidgetWindow = void* (*)(void*);
+    WidgetWindow widgetWindow = reinterpret_cast<WidgetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    RootWindow rootWindow = reinterpret_cast<RootWindow>(dlsym(RTLD_DEFAULT, "gdk_get_default_root_window"));
+    FromWindow fromWindow = reinterpret_cast<FromWindow>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_get_from_window"));
+    Save save = reinterpret_cast<Save>(dlsym(RTLD_DEFAULT, "gdk_pixbuf_save"));
+    Unref unref = reinterpret_cast<Unref>(dlsym(RTLD_DEFAULT, "g_object_unref"));
+    bool Ok() const { return widgetWindow && rootWindow && fromWindow && save && unref; }
+};
+
+void Capture(wxTopLevelWindow& window, const wxString& name)
+{
+    window.Raise();
+    window.Refresh();
+    // A real event loop for a moment, so the toolkit paints the windows.
+    wxGUIEventLoop loop;
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    stop.StartOnce(600);
+    loop.Run();
+    const wxRect rect = window.GetScreenRect();
+    const wxString path = ScreenshotFolder() + "/" + name + ".png";
+    static const Gdk gdk;
+    ASSERT_TRUE(gdk.Ok());
+    void* pixbuf = gdk.fromWindow(gdk.widgetWindow(window.GetHandle()), 0, 0, rect.GetWidth(), rect.GetHeight());
+    ASSERT_NE(pixbuf, nullptr);
+    EXPECT_TRUE(gdk.save(pixbuf, path.utf8_str(), "png", nullptr, nullptr)) << path;
+    gdk.unref(pixbuf);
+}
+
+} // namespace
+
+TEST(Screenshots, MainWindowStates)
+{
+    WRENLIX_REQUIRE_DISPLAY();
+    if (ScreenshotFolder().empty())
+        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
+    EnsureAppStarted();
+    testsupport::TestServerProcess server(ServerConfig());
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+    GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString());
+
+    Window window;
+    MainFrame& frame = window.Frame();
+    MessengerPanel& first = *window.CurrentPage();
+    Capture(frame, "1-sign-in-form");
+
+    {
+        PlainPort silent(true);
+        UseServerPort(silent.Port());
+        SignInFromForm(first, "alice@example.com", kPassword);
+        Capture(frame, "2-connecting");
+        Click(first.GetLoginPanel()->GetActionButton());
+    }
+
+    UseServer(server);
+    SignInFromForm(first, "alice@example.com", "wrong");
+    ASSERT_TRUE(PumpUntil([&] { return first.GetEngine().GetState() == MsnMessenger::State::LoginFailed; }));
+    Capture(frame, "3-login-failed");
+
+    SignInFromForm(first, "alice@example.com", kPassword);
+    ASSERT_TRUE(WaitSignedIn(first));
+    PumpUntil([&] { return PageImage(first) == PresenceStatus::IconOnline; });
+    Capture(frame, "4-signed-in");
+
+    ChooseMenu(frame, MainFrameIds::Get().newPage);
+    MessengerPanel& second = *window.CurrentPage();
+    SignInFromForm(second, "bob@example.com", kPassword, PresenceStatus::IndexOfCode("BSY"));
+    ASSERT_TRUE(WaitSignedIn(second));
+    PumpUntil([&] { return PageImage(second) == PresenceStatus::IconBusy; });
+    Capture(frame, "5-two-pages");
+
+    // Chinese: a third page that failed to sign in, beside the two accounts.
+    ChooseMenu(frame, MainFrameIds::Get().newPage);
+    MessengerPanel& third = *window.CurrentPage();
+    SignInFromForm(third, "carol@example.com", "wrong", PresenceStatus::IndexOfCode("LUN"));
+    ASSERT_TRUE(PumpUntil([&] { return third.GetEngine().GetState() == MsnMessenger::State::LoginFailed; }));
+    ChooseMenu(frame, MainFrameIds::Get().chinese);
+    Capture(frame, "6-chinese");
+
+    // The "added you" dialog, in Chinese too.
+    OtherPerson dave(server, "dave@example.com");
+    frame.GetNotebook()->SetSelection(0);
+    dave.Engine().AddContact("alice@example.com");
+    NotifyWindow* notice = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if ((notice = dynamic_cast<NotifyWindow*>(top)))
+                return true;
+        return false;
+    }));
+    notice->Move(frame.GetScreenRect().GetRight() + 10, 50);
+    Capture(*notice, "7-added-you-chinese");
+    notice->Destroy();
+
+    ChooseMenu(frame, MainFrameIds::Get().english);
+}

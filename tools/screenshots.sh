@@ -1,0 +1,18 @@
+#!/bin/sh
+# Takes pictures of the desktop window's main states (sign-in form,
+# connecting, login failed, signed in, two accounts, Chinese, the "added
+# you" dialog) against the local test server, under Xvfb, into
+# build/screenshots/*.png. Builds what it needs first.
+set -e
+cd "$(dirname "$0")/.."
+BUILD=${BUILD_DIR:-build}
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENLIX_BENCH=OFF
+fi
+cmake --build "$BUILD" --target test_gui wrenlix_translations
+out="$(pwd)/$BUILD/screenshots"
+rm -rf "$out"
+mkdir -p "$out"
+WRENLIX_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$BUILD/test_gui" --gtest_filter='Screenshots.*'
+ls -1 "$out"
