@@ -41,7 +41,11 @@ wxString InCommandLST::GetContactId() const
 
 int InCommandLST::GetListBits() const
 {
-    return GetParamInt(HasContactId() ? 3 : 1);
+    if (HasContactId())
+        return GetParamInt(3);
+    // A contact off the forward list comes as "N=a bits" or, with its
+    // name, "N=a F=name bits".
+    return GetParamInt(GetParam(1).StartsWith(wxT("F=")) ? 2 : 1);
 }
 
 std::vector<wxString> InCommandLST::GetGroupIds() const

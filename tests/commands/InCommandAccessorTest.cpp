@@ -35,6 +35,11 @@ TEST(InCommandLST, LongAndShortForms)
     EXPECT_EQ(shortForm->GetListBits(), 4);
     EXPECT_TRUE(shortForm->GetGroupIds().empty());
 
+    const auto namedOffList = Parse<InCommandLST>("LST N=a F=Al%20B 10");
+    EXPECT_EQ(namedOffList->GetFriendlyName(), wxT("Al B"));
+    EXPECT_EQ(namedOffList->GetContactId(), wxString());
+    EXPECT_EQ(namedOffList->GetListBits(), 10);
+
     const auto noGroups = Parse<InCommandLST>("LST N=a F=My%20Name=x C=c 3");
     EXPECT_EQ(noGroups->GetFriendlyName(), wxT("My Name=x")); // only the first "=" splits
     EXPECT_TRUE(noGroups->GetGroupIds().empty());
