@@ -17,20 +17,17 @@ public:
     // own-status menu.
     static constexpr int Count = 8;
 
-    // Positions in the shared nine-icon list.
-    enum Icon
-    {
-        IconOnline = 0,
-        IconBusy = 1,
-        IconAway = 2, // also idle, be right back, phone, lunch
-        IconOffline = 3, // also hidden and every unknown code
-        IconBlocked = 4,
-        IconMessage = 5, // a page with an unread message
-        IconGroupChat = 6, // a conversation with several partners
-        IconGroupCollapsed = 7,
-        IconGroupExpanded = 8,
-        IconCount = 9
-    };
+    // Positions in the shared nine-icon list (image-list indices).
+    static constexpr int IconOnline = 0;
+    static constexpr int IconBusy = 1;
+    static constexpr int IconAway = 2;    // also idle, be right back, phone, lunch
+    static constexpr int IconOffline = 3; // also hidden and every unknown code
+    static constexpr int IconBlocked = 4;
+    static constexpr int IconMessage = 5;   // a page with an unread message
+    static constexpr int IconGroupChat = 6; // a conversation with several partners
+    static constexpr int IconGroupCollapsed = 7;
+    static constexpr int IconGroupExpanded = 8;
+    static constexpr int IconCount = 9;
 
     // "NLN", "BSY", "IDL", "BRB", "AWY", "PHN", "LUN", "HDN"; empty when out
     // of range.
