@@ -103,13 +103,13 @@ void SessionTransfers::SetLoopbackPeersAllowed(bool allowed)
 int SessionTransfers::Listen(P2PConnection& worker, const SLPMessage& request) const
 {
     const std::string local(LocalAddress().utf8_str());
-    std::vector<uint32_t> sources = PeerAddressValues(PeerAddresses(request));
+    std::vector<uint32_t> sources = PeerAddressValues(AnnouncedSources(request));
     if (m_firstPort < 0)
         return worker.Listen(g_defaultFirstPort, g_defaultLastPort, local, std::move(sources));
     return worker.Listen(m_firstPort, m_lastPort, local, std::move(sources));
 }
 
-std::vector<std::string> SessionTransfers::PeerAddresses(const SLPMessage& slp)
+std::vector<std::string> SessionTransfers::AnnouncedSources(const SLPMessage& slp)
 {
     // Peers behind a router announce their outside address separately.
     const wxString announced = slp.GetField(wxT("IPv4Internal-Addrs")) + wxT(" ")

@@ -185,8 +185,11 @@ private:
     // Direct connections are enabled and the conversation has exactly one
     // other participant.
     bool DirectAllowed() const;
-    // The usable addresses among the fields of the peer's message.
-    static std::vector<std::string> PeerAddresses(const SLPMessage& slp);
+    // The usable addresses the peer's message names as its own (internal
+    // and external); a listener takes connections only from these when
+    // there are any. A peer behind a router that names only its inside
+    // addresses is then not admitted, and the switchboard carries the file.
+    static std::vector<std::string> AnnouncedSources(const SLPMessage& slp);
     wxString LocalAddress() const;
     wxString ConnectionKind() const;
     // The record's Call-ID as sent on the wire (with braces).
