@@ -31,6 +31,8 @@ class QuietHost : public TransferHost
 public:
     wxString GetAccount() const override { return wxT("me@example.com"); }
     wxString GetFirstParticipant() const override { return wxT("peer@example.com"); }
+    size_t GetParticipantCount() const override { return 1; }
+    size_t CountAccountPendingOffers() const override { return 0; }
     void SendP2P(std::unique_ptr<P2PMessage> packet) override
     {
         if (outbox.size() < 64)

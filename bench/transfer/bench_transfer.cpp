@@ -124,7 +124,7 @@ double DirectTransfer(const std::string& from, const std::string& to, uint64_t s
     plan.nonce = nonce;
     DirectTransferPlan sendPlan = plan, receivePlan = plan;
     sendPlan.path = from;
-    receivePlan.path = to;
+    receivePlan.fd = open(to.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     WaitingSink sendSink, receiveSink;
     P2PFileReceiver receiver(receivePlan, &receiveSink);
     P2PFileSender sender(sendPlan, &sendSink);

@@ -1,5 +1,6 @@
 // File-transfer commands of wrenlix-cli (send, accept, decline, cancel,
-// direct-ports) and the printing of transfer events:
+// and the test aids direct-ports and direct-loopback) and the printing of
+// transfer events:
 //
 //   {"event":"file_offer","conv":N,"transfer":"ID","direction":"in"|"out",
 //    "from":ADDRESS,"to":ADDRESS,"file":NAME,"size":BYTES}
@@ -150,6 +151,16 @@ void Register(CliCommandTable& table, CliEventPrinter& printer)
             return;
         }
         SessionTransfers::SetDefaultListenPorts(int(firstPort), int(lastPort));
+    });
+    // Test aid: peers may announce loopback addresses for direct transfers
+    // (both clients on one machine). Off by default.
+    table.Add(wxT("direct-loopback"), wxT("on|off"), [](CliContext& context, const wxString& args) {
+        const wxString value = args.Strip(wxString::both);
+        if (value != wxT("on") && value != wxT("off")) {
+            UsageError(context, wxT("direct-loopback"), wxT("on|off"));
+            return;
+        }
+        SessionTransfers::SetLoopbackPeersAllowed(value == wxT("on"));
     });
 }
 

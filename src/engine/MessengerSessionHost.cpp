@@ -3,8 +3,10 @@
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnMessenger.h"
+#include "engine/MsnSessionList.h"
 #include "protocol/SessionConnection.h"
 #include "settings/AccountSettings.h"
+#include "transfer/SessionTransfers.h"
 
 wxString MessengerSessionHost::GetAccount() const
 {
@@ -93,6 +95,15 @@ wxString MessengerSessionHost::GetClientIP() const
 wxString MessengerSessionHost::GetLocalIP() const
 {
     return m_messenger.GetLocalIP();
+}
+
+size_t MessengerSessionHost::CountPendingOffers() const
+{
+    size_t pending = 0;
+    for (const auto& session : m_messenger.GetSessions())
+        if (const SessionTransfers* transfers = session->GetTransfers())
+            pending += transfers->CountPendingOffers();
+    return pending;
 }
 
 bool MessengerSessionHost::DirectTransfersEnabled() const

@@ -26,6 +26,7 @@ public:
     wxString GetClientIP() const override;
     wxString GetLocalIP() const override;
     bool DirectTransfersEnabled() const override;
+    size_t CountPendingOffers() const override;
 
 private:
     MsnMessenger& m_messenger;

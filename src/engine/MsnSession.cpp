@@ -518,6 +518,8 @@ void MsnSession::AddParticipant(const wxString& address)
     if (address.empty() || HasParticipant(address))
         return;
     m_participants.push_back(address);
+    if (m_transfers)
+        m_transfers->OnParticipantsChanged();
 }
 
 void MsnSession::RemoveParticipant(const wxString& address)

@@ -4,6 +4,7 @@
 // their own so a conversation can be driven without a notification server.
 // Every call is made on the owner thread.
 
+#include <cstddef>
 #include <cstdint>
 
 #include <wx/string.h>
@@ -44,4 +45,7 @@ public:
     // Setting "directTransfers" (GlobalSettings): 0 keeps transfers on the
     // switchboard.
     virtual bool DirectTransfersEnabled() const { return true; }
+    // File offers received and not yet answered in all of the account's
+    // conversations.
+    virtual size_t CountPendingOffers() const { return 0; }
 };

@@ -40,6 +40,17 @@ wxString SessionTransferHost::GetFirstParticipant() const
     return m_session.FirstParticipant();
 }
 
+size_t SessionTransferHost::GetParticipantCount() const
+{
+    return m_session.GetParticipants().size();
+}
+
+size_t SessionTransferHost::CountAccountPendingOffers() const
+{
+    const SessionHost* host = m_session.GetHost();
+    return host ? host->CountPendingOffers() : 0;
+}
+
 void SessionTransferHost::SendP2P(std::unique_ptr<P2PMessage> packet)
 {
     m_session.SendMessage(std::move(packet));

@@ -15,6 +15,8 @@ public:
 
     wxString GetAccount() const override;
     wxString GetFirstParticipant() const override;
+    size_t GetParticipantCount() const override;
+    size_t CountAccountPendingOffers() const override;
     void SendP2P(std::unique_ptr<P2PMessage> packet) override;
     // Posts the report's event (EVT_MSN_FILE_INVITE_SENT ...
     // EVT_MSN_TRANSFER_FAILED) with the transfer, its key as the string,

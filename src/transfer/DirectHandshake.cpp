@@ -1,5 +1,6 @@
 #include "transfer/DirectHandshake.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "messages/Guid.h"
 #include "messages/P2PDirectHandshake.h"
 #include "messages/P2PHeader.h"
+#include "transfer/PeerAddresses.h"
 #include "util/ByteBuffer.h"
 #include "util/LittleEndian.h"
 #include "util/Random.h"
@@ -112,7 +114,7 @@ int RemainingMs(std::chrono::steady_clock::time_point deadline)
 } // namespace
 
 DirectSocket AcceptAuthenticatedPeer(DirectSocket& listener, const TransferNonce& nonce, int timeoutMs,
-                                     const std::atomic<bool>* stop)
+                                     const std::atomic<bool>* stop, const std::vector<uint32_t>& sources)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::vector<std::unique_ptr<Candidate>> candidates;
@@ -142,7 +144,9 @@ DirectSocket AcceptAuthenticatedPeer(DirectSocket& listener, const TransferNonce
         }
         if ((watched[0].revents & POLLIN) && candidates.size() < kMaxCandidates) {
             DirectSocket incoming = listener.Accept(0, stop);
-            if (incoming.IsOpen()) {
+            const bool fromPeer = sources.empty()
+                || std::find(sources.begin(), sources.end(), incoming.GetPeerAddress()) != sources.end();
+            if (incoming.IsOpen() && fromPeer) {
                 candidates.push_back(std::make_unique<Candidate>());
                 candidates.back()->socket = std::move(incoming);
             }
@@ -157,7 +161,7 @@ DirectSocket ConnectAuthenticatedPeer(const std::string& addresses, int port, co
     std::istringstream list(addresses);
     std::string address;
     const std::vector<uint8_t> opening = direct_handshake::BuildOpening(nonce);
-    while (list >> address) {
+    for (size_t tried = 0; tried < kMaxPeerAddresses && list >> address; ++tried) {
         if (stop && stop->load())
             break;
         DirectSocket socket;

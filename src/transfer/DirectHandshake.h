@@ -49,13 +49,17 @@ bool IsNonceFrame(const uint8_t* frame, const TransferNonce& nonce);
 // Listening side: waits up to timeoutMs for a peer that completes the
 // handshake with `nonce`. Connections that send anything else (or nothing)
 // are closed and the wait goes on; several may be pending at once, so a
-// silent stranger does not block the real peer. Returns the peer's socket,
-// or a closed socket when none came in time or `stop` was set.
+// silent stranger does not block the real peer. When `sources` is not
+// empty, connections from any other address (host byte order) are closed
+// at once. Returns the peer's socket, or a closed socket when none came in
+// time or `stop` was set.
 DirectSocket AcceptAuthenticatedPeer(DirectSocket& listener, const TransferNonce& nonce, int timeoutMs,
-                                     const std::atomic<bool>* stop);
+                                     const std::atomic<bool>* stop,
+                                     const std::vector<uint32_t>& sources = std::vector<uint32_t>());
 
 // Connecting side: tries each address of the space-separated list in turn
-// (perAddressMs to connect, then the handshake); the first one whose answer
-// carries `nonce` wins. Returns a closed socket when none does.
+// (perAddressMs to connect, then the handshake), the first
+// kMaxPeerAddresses of them at most; the first one whose answer carries
+// `nonce` wins. Returns a closed socket when none does.
 DirectSocket ConnectAuthenticatedPeer(const std::string& addresses, int port, const TransferNonce& nonce,
                                       int perAddressMs, const std::atomic<bool>* stop);

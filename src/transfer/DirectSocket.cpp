@@ -79,9 +79,13 @@ void DirectSocket::Close()
     }
 }
 
-int DirectSocket::ListenOnFirstFree(int first, int last)
+int DirectSocket::ListenOnFirstFree(int first, int last, const std::string& local)
 {
     Close();
+    in_addr bound{};
+    bound.s_addr = htonl(INADDR_ANY);
+    if (!local.empty() && !ParseIPv4(local, bound))
+        return -1;
     for (int port = first; port <= last; ++port) {
         int fd = NewStreamSocket();
         if (fd < 0)
@@ -92,7 +96,7 @@ int DirectSocket::ListenOnFirstFree(int first, int last)
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
+        address.sin_addr = bound;
         address.sin_port = htons(uint16_t(port));
         if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && listen(fd, 8) == 0) {
             m_fd = fd;
@@ -250,4 +254,14 @@ int DirectSocket::GetLocalPort() const
     if (getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
         return -1;
     return ntohs(address.sin_port);
+}
+
+uint32_t DirectSocket::GetPeerAddress() const
+{
+    sockaddr_in address{};
+    socklen_t size = sizeof address;
+    if (m_fd < 0 || getpeername(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0
+        || address.sin_family != AF_INET)
+        return 0;
+    return ntohl(address.sin_addr.s_addr);
 }

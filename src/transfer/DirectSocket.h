@@ -31,10 +31,10 @@ public:
     int GetDescriptor() const { return m_fd; }
     void Close();
 
-    // Listens on any local address at the first port of first..last that
-    // can be bound (port 0: any free port). Returns the port, or -1 when
-    // none could.
-    int ListenOnFirstFree(int first, int last);
+    // Listens at the first port of first..last that can be bound (port 0:
+    // any free port), on the dotted IPv4 address `local` (empty: any local
+    // address). Returns the port, or -1 when none could.
+    int ListenOnFirstFree(int first, int last, const std::string& local = std::string());
     // Waits up to timeoutMs for a connection on this listening socket.
     // Returns an open socket, or a closed one on timeout, stop or error.
     DirectSocket Accept(int timeoutMs, const std::atomic<bool>* stop);
@@ -59,6 +59,9 @@ public:
 
     // Port of a listening or connected socket; -1 when closed.
     int GetLocalPort() const;
+    // IPv4 address (host byte order) of the other end of a connected
+    // socket; 0 when unknown.
+    uint32_t GetPeerAddress() const;
 
 private:
     explicit DirectSocket(int fd) : m_fd(fd) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <unistd.h>
 
 #include <wx/intl.h>
 
@@ -38,11 +39,14 @@ P2PConnection::~P2PConnection()
     // Only reached after the subclass joined; joining again is harmless.
     RequestStop();
     Join();
+    if (m_plan.fd >= 0)
+        close(m_plan.fd);
 }
 
-int P2PConnection::Listen(int firstPort, int lastPort)
+int P2PConnection::Listen(int firstPort, int lastPort, const std::string& local, std::vector<uint32_t> acceptFrom)
 {
-    return m_listener.ListenOnFirstFree(firstPort, lastPort);
+    m_acceptFrom = std::move(acceptFrom);
+    return m_listener.ListenOnFirstFree(firstPort, lastPort, local);
 }
 
 void P2PConnection::SetPeer(const std::string& addresses, int port)
@@ -88,7 +92,8 @@ wxThread::ExitCode P2PConnection::Entry()
 bool P2PConnection::Establish()
 {
     if (m_listener.IsOpen()) {
-        m_socket = AcceptAuthenticatedPeer(m_listener, m_plan.nonce, m_plan.acceptTimeoutMs, StopFlag());
+        m_socket = AcceptAuthenticatedPeer(m_listener, m_plan.nonce, m_plan.acceptTimeoutMs, StopFlag(),
+                                           m_acceptFrom);
         m_listener.Close();
     } else if (!m_peerAddresses.empty()) {
         m_socket = ConnectAuthenticatedPeer(m_peerAddresses, m_peerPort, m_plan.nonce, m_plan.perAddressMs,

@@ -28,9 +28,12 @@ struct DirectTransferPlan
     uint32_t sessionId = 0;
     // Copied into every report.
     uint64_t workerTag = 0;
-    // File to read (sender) or to write (receiver), in the file system's
-    // encoding. The receiver truncates it; the engine created it at accept.
+    // File to read (sender), in the file system's encoding.
     std::string path;
+    // Receiver: descriptor of the (temporary) file to write, from the
+    // exclusive create at acceptance; the worker owns and closes it. The
+    // receiver empties it first and writes at each packet's offset.
+    int fd = -1;
     uint64_t totalSize = 0;
     // Identifier of every data packet (sender).
     uint32_t baseIdentifier = 0;
@@ -52,12 +55,16 @@ public:
 
     P2PConnection(DirectTransferPlan plan, TransferWorkerSink* sink);
     // Subclasses stop and join in their own destructors, before their part
-    // of the object goes; this one only closes the sockets.
+    // of the object goes; this one only closes the sockets and the file.
     ~P2PConnection() override;
 
-    // Opens the listening socket (owner thread, before StartThread); the
-    // thread then waits for the peer. Returns the port or -1.
-    int Listen(int firstPort = kFirstPort, int lastPort = kLastPort);
+    // Opens the listening socket (owner thread, before StartThread) on the
+    // dotted IPv4 address `local` (empty: every local address); the thread
+    // then waits for the peer, taking connections only from the addresses
+    // (host byte order) in `acceptFrom` unless it is empty. Returns the
+    // port or -1.
+    int Listen(int firstPort = kFirstPort, int lastPort = kLastPort, const std::string& local = std::string(),
+               std::vector<uint32_t> acceptFrom = std::vector<uint32_t>());
     // The thread connects to one of these space-separated addresses.
     void SetPeer(const std::string& addresses, int port);
 
@@ -112,6 +119,7 @@ private:
     std::atomic<bool> m_stop{false};
     bool m_started = false;
     DirectSocket m_listener;
+    std::vector<uint32_t> m_acceptFrom;
     std::string m_peerAddresses;
     int m_peerPort = 0;
     int64_t m_lastProgressMs = 0;

@@ -16,14 +16,14 @@ constexpr size_t kWriteBlock = 256 * 1024;
 // After the last packet the sender's BYE normally follows at once.
 constexpr int kByeWaitMs = 5000;
 
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes)
+bool WriteAllAt(int fd, const std::vector<uint8_t>& bytes, uint64_t offset)
 {
     size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        ssize_t put = pwrite(fd, bytes.data() + done, bytes.size() - done, off_t(offset + done));
         if (put > 0)
             done += size_t(put);
-        else if (put < 0 && errno != EINTR)
+        else if (put == 0 || errno != EINTR)
             return false;
     }
     return true;
@@ -39,16 +39,15 @@ P2PFileReceiver::~P2PFileReceiver()
 
 void P2PFileReceiver::Transfer()
 {
-    int fd = open(m_plan.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
+    // The file was created exclusively when the offer was accepted; an
+    // earlier data path may have left bytes in it.
+    const int fd = m_plan.fd;
+    if (fd < 0 || ftruncate(fd, 0) != 0) {
         SendBye();
         Report(Kind::Failed, 0, Reason::FileError);
         return;
     }
     auto fail = [&](Reason reason, uint64_t done, bool bye) {
-        if (fd >= 0)
-            close(fd);
-        fd = -1;
         if (bye)
             SendBye();
         Report(Kind::Failed, done, reason);
@@ -75,7 +74,6 @@ void P2PFileReceiver::Transfer()
             if (!anyData) {
                 // Broken before any data: the sender may still use the
                 // switchboard, so the transfer stays open for it.
-                close(fd);
                 Report(Kind::DirectFailed, 0);
                 return;
             }
@@ -93,16 +91,17 @@ void P2PFileReceiver::Transfer()
             }
             pending.insert(pending.end(), data.begin(), data.end());
             done += header.length;
-            if ((pending.size() >= kWriteBlock || done == total) && !WriteAll(fd, pending)) {
-                fail(Reason::FileError, done, true);
-                return;
-            }
-            if (pending.size() >= kWriteBlock || done == total)
+            if (pending.size() >= kWriteBlock || done == total) {
+                if (!WriteAllAt(fd, pending, done - pending.size())) {
+                    fail(Reason::FileError, done, true);
+                    return;
+                }
                 pending.clear();
+            }
             if (done == total) {
-                int closed = close(fd);
-                fd = -1;
-                if (closed != 0) {
+                // On disk here, on this thread, so that the owner's final
+                // move of the file does not wait for it.
+                if (fdatasync(fd) != 0) {
                     fail(Reason::FileError, done, true);
                     return;
                 }

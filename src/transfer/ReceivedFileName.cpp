@@ -1,18 +1,8 @@
 #include "transfer/ReceivedFileName.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <wx/filename.h>
-
-#include "util/SystemHelpers.h"
-
 namespace {
 
 constexpr size_t kMaxNameBytes = 200;
-// Numbered names tried before giving up.
-constexpr int kMaxNumber = 9999;
 
 size_t Utf8Length(const wxString& text)
 {
@@ -32,6 +22,14 @@ void SplitExtension(const wxString& name, wxString& stem, wxString& extension)
     }
 }
 
+// Characters that change the display order of the text around them:
+// marks, embeddings, overrides and isolates.
+bool IsBidiControl(wxUint32 code)
+{
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E)
+        || (code >= 0x2066 && code <= 0x2069);
+}
+
 } // namespace
 
 wxString SanitizeReceivedFileName(const wxString& offered)
@@ -43,7 +41,7 @@ wxString SanitizeReceivedFileName(const wxString& offered)
     wxString clean;
     for (wxUniChar c : name) {
         const wxUint32 code = c.GetValue();
-        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0))
+        if (code < 0x20 || code == 0x7F || (code >= 0x80 && code < 0xA0) || IsBidiControl(code))
             continue;
         clean += c;
     }
@@ -69,32 +67,4 @@ wxString NumberedFileName(const wxString& name, int n)
     wxString stem, extension;
     SplitExtension(name, stem, extension);
     return wxString::Format("%s (%d)%s", stem, n, extension);
-}
-
-wxString CreateFreeFile(const wxString& folder, const wxString& name)
-{
-    if (!wxFileName::DirExists(folder))
-        EnsureDirectory(folder);
-    for (int n = 0; n <= kMaxNumber; ++n) {
-        const wxString path = wxFileName(folder, NumberedFileName(name, n)).GetFullPath();
-        // O_EXCL: an existing file (or a link planted under the name) is
-        // never opened, so nothing already there can be overwritten.
-        int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            return wxString();
-    }
-    return wxString();
-}
-
-bool CreateChosenFile(const wxString& path)
-{
-    int fd = open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
 }

@@ -12,6 +12,8 @@
 #include "transfer/FileDescription.h"
 #include "transfer/P2PFileReceiver.h"
 #include "transfer/P2PFileSender.h"
+#include "transfer/PeerAddresses.h"
+#include "transfer/ReceivedFile.h"
 #include "transfer/ReceivedFileName.h"
 #include "transfer/TransferHost.h"
 #include "util/OwnerThread.h"
@@ -21,6 +23,7 @@ namespace {
 
 int g_defaultFirstPort = P2PConnection::kFirstPort;
 int g_defaultLastPort = P2PConnection::kLastPort;
+bool g_loopbackPeersAllowed = false;
 
 const wxString kTcpBridge = wxT("TCPv1");
 const wxString kNetId = wxT("-833614382");
@@ -60,12 +63,14 @@ void AddCopiedFields(SLPMessage& slp, uint32_t sessionId)
 } // namespace
 
 SessionTransfers::SessionTransfers(TransferHost& host, TransferTable::Clock clock)
-    : m_host(host), m_table(host, std::move(clock))
+    : m_host(host), m_table(host, std::move(clock)), m_deadlineTimer(this)
 {
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckDeadlines(); }, m_deadlineTimer.GetId());
 }
 
 SessionTransfers::~SessionTransfers()
 {
+    m_deadlineTimer.Stop();
     for (auto& entry : m_workers)
         entry.second.connection->RequestStop();
     for (auto& entry : m_workers)
@@ -90,11 +95,26 @@ void SessionTransfers::SetListenPorts(int first, int last)
     m_lastPort = last;
 }
 
-int SessionTransfers::Listen(P2PConnection& worker) const
+void SessionTransfers::SetLoopbackPeersAllowed(bool allowed)
 {
+    g_loopbackPeersAllowed = allowed;
+}
+
+int SessionTransfers::Listen(P2PConnection& worker, const SLPMessage& request) const
+{
+    const std::string local(LocalAddress().utf8_str());
+    std::vector<uint32_t> sources = PeerAddressValues(AnnouncedSources(request));
     if (m_firstPort < 0)
-        return worker.Listen(g_defaultFirstPort, g_defaultLastPort);
-    return worker.Listen(m_firstPort, m_lastPort);
+        return worker.Listen(g_defaultFirstPort, g_defaultLastPort, local, std::move(sources));
+    return worker.Listen(m_firstPort, m_lastPort, local, std::move(sources));
+}
+
+std::vector<std::string> SessionTransfers::AnnouncedSources(const SLPMessage& slp)
+{
+    // Peers behind a router announce their outside address separately.
+    const wxString announced = slp.GetField(wxT("IPv4Internal-Addrs")) + wxT(" ")
+        + slp.GetField(wxT("IPv4External-Addrs"));
+    return SelectPeerAddresses(std::string(announced.utf8_str()), g_loopbackPeersAllowed);
 }
 
 // ---------------------------------------------------------------------------
@@ -136,18 +156,18 @@ bool SessionTransfers::AcceptTransfer(const std::shared_ptr<TransferRecord>& rec
     if (!record || record->sending || record->state != TransferState::Offered
         || m_table.Find(record->sessionId) != record)
         return false;
-    wxString path;
-    if (chosenPath.empty())
-        path = CreateFreeFile(m_host.GetReceivedFilesFolder(), record->fileName);
-    else if (CreateChosenFile(chosenPath))
-        path = chosenPath;
-    if (path.empty()) {
+    const wxString folder = m_host.GetReceivedFilesFolder();
+    if (chosenPath.empty() && !folder.empty())
+        record->received = ReceivedFile::Create(wxFileName(folder, record->fileName).GetFullPath(),
+                                                ReceivedFile::Destination::FreeName);
+    else if (!chosenPath.empty())
+        record->received = ReceivedFile::Create(chosenPath, ReceivedFile::Destination::Replace);
+    if (!record->received) {
         AnswerOffer(*record, kSlpDecline);
         m_table.Fail(*record);
         return false;
     }
-    record->path = path;
-    record->createdDestination = true;
+    record->path = record->received->GetPath();
     record->state = TransferState::Accepted;
     AnswerOffer(*record, kSlpAccept);
     return true;
@@ -196,6 +216,9 @@ void SessionTransfers::OnP2PMessage(const MsnMessage& message)
     case kP2PFlagFileData:
         OnDataMessage(packet, sender);
         return;
+    case kP2PFlagAck:
+        OnPeerAcknowledgement(packet, sender);
+        return;
     case kP2PFlagSlp:
         break;
     default:
@@ -213,8 +236,15 @@ void SessionTransfers::OnP2PAcknowledged(const MsnMessage& message)
     const auto& packet = static_cast<const P2PMessage&>(message);
     if (packet.GetFlags() != kP2PFlagFileData)
         return;
-    if (auto record = m_table.Find(packet.GetSessionId()); record && record->sending)
-        SendNextChunk(*record);
+    auto record = m_table.Find(packet.GetSessionId());
+    if (!record || !record->sending)
+        return;
+    if (record->awaitingConfirmation && packet.GetOffset() + packet.GetLength() == record->totalSize) {
+        record->lastChunkDelivered = true;
+        CompleteWhenConfirmed(*record);
+        return;
+    }
+    SendNextChunk(*record);
 }
 
 void SessionTransfers::OnP2PUndelivered(const MsnMessage& message)
@@ -274,9 +304,14 @@ void SessionTransfers::OnFileInvite(const P2PMessage& packet, const wxString& se
     if (sessionId == 0 || m_table.Find(sessionId)
         || !file_description::Decode(slp.GetField(wxT("Context")), offeredName, size))
         return;
+    const wxString peer = sender.empty() ? m_host.GetFirstParticipant() : sender;
+    if (!OfferRoomLeft()) {
+        AnswerSessionRequest(packet, peer, kSlpDecline);
+        return;
+    }
     auto record = std::make_shared<TransferRecord>();
     record->sending = false;
-    record->peer = sender.empty() ? m_host.GetFirstParticipant() : sender;
+    record->peer = peer;
     record->sessionId = sessionId;
     record->callId = slp.GetHeader(wxT("Call-ID"));
     record->fileName = SanitizeReceivedFileName(offeredName);
@@ -284,6 +319,20 @@ void SessionTransfers::OnFileInvite(const P2PMessage& packet, const wxString& se
     record->storedMessage = packet.Clone();
     m_table.Add(record);
     m_table.PostRecordEvent(TransferEventKind::InviteReceived, *record);
+    ArmDeadlines();
+}
+
+bool SessionTransfers::OfferRoomLeft() const
+{
+    return CountPendingOffers() < kMaxPendingOffers && m_host.CountAccountPendingOffers() < kMaxAccountPendingOffers;
+}
+
+size_t SessionTransfers::CountPendingOffers() const
+{
+    size_t pending = 0;
+    for (const auto& entry : m_table.GetRecords())
+        pending += !entry.second->sending && entry.second->state == TransferState::Offered;
+    return pending;
 }
 
 void SessionTransfers::OnSessionAccepted(const P2PMessage& packet, const wxString& sender)
@@ -319,7 +368,7 @@ void SessionTransfers::OnTransferRequest(const P2PMessage& packet, const wxStrin
         && slp.GetField(wxT("Bridges")).Contains(kTcpBridge) && !LocalAddress().empty()) {
         const TransferNonce nonce = NewTransferNonce();
         P2PConnection* worker = CreateWorker(*record, nonce);
-        const int port = Listen(*worker);
+        const int port = Listen(*worker, slp);
         if (port > 0) {
             AddListeningFields(*answer, port, nonce);
             listening = true;
@@ -353,10 +402,18 @@ void SessionTransfers::OnTransferResponse(const P2PMessage& packet, const wxStri
     TransferNonce nonce{};
     const bool peerListens = slp.GetField(wxT("Listening")).CmpNoCase(wxT("true")) == 0;
     long port = 0;
+    std::vector<std::string> addresses;
     if (peerListens && DirectAllowed() && ParseTransferNonce(slp.GetField(wxT("Nonce")), nonce) && !IsZeroNonce(nonce)
         && slp.GetField(wxT("IPv4Internal-Port")).ToLong(&port) && port > 0 && port <= 65535) {
+        addresses = SelectPeerAddresses(std::string(slp.GetField(wxT("IPv4Internal-Addrs")).utf8_str()),
+                                        g_loopbackPeersAllowed);
+    }
+    if (!addresses.empty()) {
+        std::string list;
+        for (const std::string& address : addresses)
+            list += (list.empty() ? "" : " ") + address;
         P2PConnection* worker = CreateWorker(*record, nonce);
-        worker->SetPeer(std::string(slp.GetField(wxT("IPv4Internal-Addrs")).utf8_str()), int(port));
+        worker->SetPeer(list, int(port));
         if (StartWorker(sessionId) || !record->sending)
             return;
         StartSwitchboardPath(*record);
@@ -370,7 +427,7 @@ void SessionTransfers::OnTransferResponse(const P2PMessage& packet, const wxStri
         record->reverseTried = true;
         const TransferNonce ownNonce = NewTransferNonce();
         P2PConnection* worker = CreateWorker(*record, ownNonce);
-        const int listenPort = Listen(*worker);
+        const int listenPort = Listen(*worker, slp);
         if (listenPort > 0) {
             auto offer = BuildSLP(kSlpInvite, kSlpTransportResponseBody, record->peer, m_host.GetAccount(),
                                   NewSLPVia(), 0, WireCallId(*record));
@@ -436,7 +493,8 @@ void SessionTransfers::StartSwitchboardPath(TransferRecord& record)
 
 void SessionTransfers::SendNextChunk(TransferRecord& record)
 {
-    if (record.state != TransferState::Transferring || record.direct || record.cancelled)
+    if (record.state != TransferState::Transferring || record.direct || record.cancelled
+        || record.awaitingConfirmation)
         return;
     std::vector<uint8_t> chunk;
     const TransferTable::ChunkResult result = m_table.ReadChunk(record, chunk);
@@ -447,11 +505,89 @@ void SessionTransfers::SendNextChunk(TransferRecord& record)
     const uint64_t offset = record.bytesDone - chunk.size();
     m_host.SendP2P(MakeDataMessage(record.peer, record.sessionId, record.baseIdentifier, offset, record.totalSize,
                                    chunk.data(), uint32_t(chunk.size())));
-    // The next chunk goes when the switchboard acknowledges this one.
-    if (result == TransferTable::ChunkResult::Last)
-        m_table.Finish(record);
-    else
-        m_table.ReportProgress(record, chunk.size());
+    // The next chunk goes when the switchboard acknowledges this one. The
+    // last one counts only once the switchboard took it and the receiver
+    // acknowledged the whole file.
+    m_table.ReportProgress(record, chunk.size());
+    if (result == TransferTable::ChunkResult::Last) {
+        record.awaitingConfirmation = true;
+        record.lastChunkSentMs = m_table.Now();
+        ArmDeadlines();
+    }
+}
+
+void SessionTransfers::OnPeerAcknowledgement(const P2PMessage& packet, const wxString& sender)
+{
+    auto record = FindFromPeer(packet.GetSessionId(), sender);
+    if (!record || !record->sending || !record->awaitingConfirmation
+        || packet.GetAckIdentifier() != record->baseIdentifier || packet.GetAckSize() != record->totalSize)
+        return;
+    record->peerAcknowledged = true;
+    CompleteWhenConfirmed(*record);
+}
+
+void SessionTransfers::CompleteWhenConfirmed(TransferRecord& record)
+{
+    if (!record.lastChunkDelivered || !record.peerAcknowledged)
+        return;
+    record.awaitingConfirmation = false;
+    m_table.Finish(record);
+}
+
+// ---------------------------------------------------------------------------
+// Participants and deadlines
+
+void SessionTransfers::OnParticipantsChanged()
+{
+    if (m_host.GetParticipantCount() == 1)
+        return;
+    // Whoever joined may have read a nonce already announced; a connection
+    // not yet made is given up.
+    std::vector<std::shared_ptr<TransferRecord>> negotiating;
+    for (const auto& entry : m_table.GetRecords())
+        if (HasWorker(entry.first) && !entry.second->direct)
+            negotiating.push_back(entry.second);
+    for (const auto& record : negotiating) {
+        StopWorker(record->sessionId);
+        if (record->sending)
+            StartSwitchboardPath(*record);
+    }
+}
+
+void SessionTransfers::CheckDeadlines()
+{
+    const int64_t now = m_table.Now();
+    std::vector<std::shared_ptr<TransferRecord>> unanswered, unconfirmed;
+    for (const auto& entry : m_table.GetRecords()) {
+        const auto& record = entry.second;
+        if (!record->sending && record->state == TransferState::Offered && now - record->addedMs >= kOfferLifetimeMs)
+            unanswered.push_back(record);
+        else if (record->awaitingConfirmation && now - record->lastChunkSentMs >= kConfirmationTimeoutMs)
+            unconfirmed.push_back(record);
+    }
+    for (const auto& record : unanswered) {
+        AnswerOffer(*record, kSlpDecline);
+        m_table.Fail(*record);
+    }
+    for (const auto& record : unconfirmed)
+        FailTransfer(*record, true);
+    if (!HasDeadlines())
+        m_deadlineTimer.Stop();
+}
+
+bool SessionTransfers::HasDeadlines() const
+{
+    for (const auto& entry : m_table.GetRecords())
+        if (entry.second->awaitingConfirmation
+            || (!entry.second->sending && entry.second->state == TransferState::Offered))
+            return true;
+    return false;
+}
+
+void SessionTransfers::ArmDeadlines()
+{
+    if (!m_deadlineTimer.IsRunning())
+        m_deadlineTimer.Start(kDeadlineCheckMs);
 }
 
 void SessionTransfers::FailTransfer(TransferRecord& record, bool tellPeer)
@@ -481,11 +617,15 @@ void SessionTransfers::SendByeOnSwitchboard(TransferRecord& record)
 
 void SessionTransfers::AnswerOffer(TransferRecord& record, const wxString& method)
 {
-    if (!record.storedMessage || !record.storedMessage->GetSLP())
-        return;
-    SendSlp(record.peer, record.storedMessage->GetSessionId(),
-            BuildSLPReply(record.peer, m_host.GetAccount(), *record.storedMessage->GetSLP(), method,
-                          kSlpSessionRequestBody));
+    if (record.storedMessage)
+        AnswerSessionRequest(*record.storedMessage, record.peer, method);
+}
+
+void SessionTransfers::AnswerSessionRequest(const P2PMessage& request, const wxString& peer, const wxString& method)
+{
+    if (request.GetSLP())
+        SendSlp(peer, request.GetSessionId(),
+                BuildSLPReply(peer, m_host.GetAccount(), *request.GetSLP(), method, kSlpSessionRequestBody));
 }
 
 void SessionTransfers::SendSlp(const wxString& peer, uint32_t sessionId, std::unique_ptr<SLPMessage> slp)
@@ -522,7 +662,10 @@ P2PConnection* SessionTransfers::CreateWorker(TransferRecord& record, const Tran
     DirectTransferPlan plan;
     plan.sessionId = record.sessionId;
     plan.workerTag = m_nextWorkerTag++;
-    plan.path = std::string(record.path.fn_str());
+    if (record.sending)
+        plan.path = std::string(record.path.fn_str());
+    else if (record.received)
+        plan.fd = record.received->Duplicate();
     plan.totalSize = record.totalSize;
     plan.baseIdentifier = RandomId();
     plan.byeFrame = BuildDirectBye(record);
@@ -635,7 +778,7 @@ void SessionTransfers::HandleWorkerReport(const TransferWorkerReport& report)
 
 bool SessionTransfers::DirectAllowed() const
 {
-    return m_host.DirectTransfersEnabled();
+    return m_host.DirectTransfersEnabled() && m_host.GetParticipantCount() == 1;
 }
 
 wxString SessionTransfers::LocalAddress() const

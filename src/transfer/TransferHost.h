@@ -5,6 +5,7 @@
 // whether direct connections are tried. The engine provides it for a
 // conversation (SessionTransferHost); tests provide their own. Every call
 // is made on the owner thread.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -44,6 +45,14 @@ public:
     virtual wxString GetAccount() const = 0;
     // The conversation's first participant: who an offer goes to.
     virtual wxString GetFirstParticipant() const = 0;
+    // How many others take part in the conversation. Direct connections
+    // are made only with exactly one: everything on the switchboard,
+    // including the nonce of a direct connection, reaches every
+    // participant.
+    virtual size_t GetParticipantCount() const = 0;
+    // Offers received and not yet answered in every conversation of the
+    // account (this one included).
+    virtual size_t CountAccountPendingOffers() const = 0;
     // Queues the packet on the conversation's switchboard as an MSG with
     // acknowledgement "D".
     virtual void SendP2P(std::unique_ptr<P2PMessage> packet) = 0;

@@ -1,6 +1,7 @@
 #include "transfer/TransferRecord.h"
 
 #include "messages/P2PMessage.h"
+#include "transfer/ReceivedFile.h"
 
 TransferRecord::TransferRecord() = default;
 TransferRecord::~TransferRecord() = default;

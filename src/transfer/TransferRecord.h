@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 class P2PMessage;
+class ReceivedFile;
 
 enum class TransferState
 {
@@ -49,7 +50,9 @@ public:
     // name that is safe to create in a folder.
     wxString fileName;
     // The file being sent, or the destination of a received file (set when
-    // the offer is accepted).
+    // the offer is accepted; in the received-files folder it may change to
+    // the next free name if another file took it before this one was
+    // complete).
     wxString path;
     uint64_t totalSize = 0;
     uint64_t bytesDone = 0;
@@ -61,9 +64,16 @@ public:
     // This (sending) side already offered to listen itself after the
     // receiver could not.
     bool reverseTried = false;
-    // This side created the destination file; it is removed again when
-    // the transfer does not complete.
-    bool createdDestination = false;
+    // Switchboard path, sending: the last chunk went out; the transfer is
+    // complete once the switchboard acknowledged it and the receiver
+    // acknowledged the whole file.
+    bool awaitingConfirmation = false;
+    bool lastChunkDelivered = false;
+    bool peerAcknowledged = false;
+    // When the record entered the table, and when the last chunk went out
+    // (table clock): offers and confirmations expire.
+    int64_t addedMs = 0;
+    int64_t lastChunkSentMs = 0;
 
     // Progress bookkeeping: events go out at most once a second and carry
     // the bytes since the previous one and their rate.
@@ -74,6 +84,8 @@ public:
 
     // The offer (incoming) or its acceptance (own offers), kept to answer.
     std::unique_ptr<P2PMessage> storedMessage;
-    // Open while the switchboard path reads or writes the file.
+    // Open while the switchboard path reads the file being sent.
     wxFile file;
+    // Received data, from acceptance until the file is moved into place.
+    std::unique_ptr<ReceivedFile> received;
 };

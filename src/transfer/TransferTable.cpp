@@ -8,6 +8,7 @@
 #include "messages/Guid.h"
 #include "messages/P2PBuilders.h"
 #include "messages/P2PMessage.h"
+#include "transfer/ReceivedFile.h"
 #include "transfer/TransferHost.h"
 #include "util/Random.h"
 
@@ -30,6 +31,7 @@ TransferTable::TransferTable(TransferHost& host, Clock clock)
 void TransferTable::Add(const std::shared_ptr<TransferRecord>& record)
 {
     record->lastReportMs = m_clock();
+    record->addedMs = record->lastReportMs;
     record->bytesSinceReport = 0;
     m_records[record->sessionId] = record;
 }
@@ -103,19 +105,17 @@ TransferTable::ChunkResult TransferTable::WriteChunk(TransferRecord& record, con
 {
     const ByteBuffer& data = packet.GetPayload();
     if (packet.GetTotalSize() != record.totalSize || packet.GetOffset() != record.bytesDone
-        || !packet.HasConsistentRange() || data.GetLength() != packet.GetLength())
+        || !packet.HasConsistentRange() || data.GetLength() != packet.GetLength() || !record.received)
         return ChunkResult::Error;
-    wxLogNull quiet;
-    if (!record.file.IsOpened() && !record.file.Open(record.path, wxFile::write))
+    // A direct connection tried before may have left bytes behind.
+    if (record.bytesDone == 0 && !record.received->Truncate())
         return ChunkResult::Error;
-    // A short count (disk full, size limit) is a failure too: the bytes
+    // A short write (disk full, size limit) is a failure too: the bytes
     // not stored would otherwise be counted and the file called complete.
-    if (data.GetLength() > 0 && record.file.Write(data.GetData(), data.GetLength()) != data.GetLength())
+    if (!record.received->WriteAt(record.bytesDone, data.GetData(), data.GetLength()))
         return ChunkResult::Error;
     record.bytesDone += data.GetLength();
-    if (record.bytesDone < record.totalSize)
-        return ChunkResult::More;
-    return record.file.Close() ? ChunkResult::Last : ChunkResult::Error;
+    return record.bytesDone < record.totalSize ? ChunkResult::More : ChunkResult::Last;
 }
 
 void TransferTable::ReportProgress(TransferRecord& record, uint64_t bytes)
@@ -141,7 +141,13 @@ void TransferTable::Finish(TransferRecord& record)
 {
     if (record.IsFinished())
         return;
-    const bool completed = record.state == TransferState::Transferring && record.bytesDone == record.totalSize;
+    bool completed = record.state == TransferState::Transferring && record.bytesDone == record.totalSize
+        && !record.awaitingConfirmation;
+    if (completed && !record.sending) {
+        completed = record.received && record.received->Commit();
+        if (completed)
+            record.path = record.received->GetPath();
+    }
     Close(record, !completed);
     PostRecordEvent(completed ? TransferEventKind::Completed : TransferEventKind::Failed, record);
     Remove(record.sessionId);
@@ -168,11 +174,9 @@ void TransferTable::Close(TransferRecord& record, bool failed)
 {
     record.file.Close();
     record.state = failed ? TransferState::Failed : TransferState::Completed;
-    if (failed && !record.sending && record.createdDestination && !record.path.empty()) {
-        wxLogNull quiet;
-        wxRemoveFile(record.path);
-        record.createdDestination = false;
-    }
+    // Removes the temporary file of a transfer that did not complete; a
+    // committed one is already in place.
+    record.received.reset();
 }
 
 void TransferTable::PostRecordEvent(TransferEventKind kind, TransferRecord& record, int64_t bytes, int64_t rate)

@@ -2,8 +2,9 @@
 // The transfers of one conversation, keyed by P2P session id, with the
 // bookkeeping every data path shares: reading and writing the file on the
 // switchboard path, progress events (at most one a second), and the end of
-// a transfer (completed or failed event, record out of the table, no
-// partial received file left behind).
+// a transfer (completed or failed event, record out of the table; a
+// received file moved into place when whole, otherwise its temporary file
+// removed).
 //
 // Thread: owner thread only (no lock: nothing else touches it; workers
 // report through SessionTransfers' queued calls).
@@ -31,8 +32,10 @@ public:
 
     explicit TransferTable(TransferHost& host, Clock clock = Clock());
 
-    // Inserts or replaces; starts the record's progress clock.
+    // Inserts or replaces; starts the record's progress clock and notes
+    // when it was added.
     void Add(const std::shared_ptr<TransferRecord>& record);
+    int64_t Now() const { return m_clock(); }
     size_t Remove(uint32_t sessionId);
     std::shared_ptr<TransferRecord> Find(uint32_t sessionId) const;
     // By the decimal key; null for text that is not one.
@@ -50,10 +53,11 @@ public:
     // at the first one. Error when the file cannot be opened or read, or
     // ends before its offered size.
     ChunkResult ReadChunk(TransferRecord& record, std::vector<uint8_t>& chunk);
-    // Switchboard path, receiving: writes the packet's data, which must
+    // Switchboard path, receiving: writes the packet's data into the
+    // record's received file (emptied at the first packet); the data must
     // continue the file exactly where it stands and stay within its size.
-    // Error for a packet that does not fit, and when the file cannot be
-    // opened or written.
+    // Error for a packet that does not fit, and when there is no file or
+    // it cannot be written.
     ChunkResult WriteChunk(TransferRecord& record, const P2PMessage& packet);
 
     // Counts `bytes` more and posts a progress event when the last one is
@@ -61,15 +65,17 @@ public:
     void ReportProgress(TransferRecord& record, uint64_t bytes);
     // Marks the record transferring and posts the started event.
     void PostStarted(TransferRecord& record);
-    // Ends the transfer: completed when it was transferring and every byte
-    // moved, otherwise failed (a received file it created is removed).
-    // Posts the matching event and takes the record out of the table.
+    // Ends the transfer: completed when it was transferring, every byte
+    // moved, nothing waits for confirmation and a received file could be
+    // moved into place; otherwise failed (a received file's temporary file
+    // is removed). Posts the matching event and takes the record out of
+    // the table.
     void Finish(TransferRecord& record);
     // Ends the transfer as failed whatever its byte count: failed event,
-    // partial received file removed, out of the table.
+    // temporary received file removed, out of the table.
     void Fail(TransferRecord& record);
     // Ends the transfer silently (this side cancelled or declined): failed,
-    // partial received file removed, out of the table, no event.
+    // temporary received file removed, out of the table, no event.
     void Discard(TransferRecord& record);
 
     // Reports `kind` for the record to the host; bytes and rate are the

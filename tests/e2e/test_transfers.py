@@ -174,6 +174,8 @@ class TransferCase(unittest.TestCase):
         port = ports if ports is not None else free_port()
         # Each client listens on its own port, so parallel runs never compete.
         cli.send("direct-ports %d %d" % (port, port))
+        # Both ends of a direct connection are on this machine.
+        cli.send("direct-loopback on")
         return cli
 
     def received_folder(self, name):
@@ -274,6 +276,21 @@ class EndingEarly(TransferCase):
             self.assertEqual(self.received_files("bob"), [], "partial file left behind")
 
 
+    def test_cancel_leaves_the_file_an_acceptance_would_replace(self):
+        alice, bob = self.start("alice", direct=False), self.start("bob", direct=False)
+        target = os.path.join(self.scratch, "keep.txt")
+        with open(target, "wb") as f:
+            f.write(b"the original")
+        transfer = self.offer(alice, bob, self.make_file("big.bin", 40 * 1024 * 1024), "bob")
+        bob.send("accept %s %s" % (transfer, target))
+        bob.expect("transfer", timeout=30, transfer=transfer, change="progress")
+        alice.send("cancel %s" % transfer)
+        bob.expect("transfer", timeout=30, transfer=transfer, change="failed")
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"the original")
+        self.assertEqual(sorted(os.listdir(self.scratch)), ["big.bin", "keep.txt"], "temporary file left")
+
+
 class Bystanders(TransferCase):
     def test_third_participant_sees_nothing(self):
         alice, bob = self.start("alice", direct=False), self.start("bob", direct=False)
@@ -289,6 +306,33 @@ class Bystanders(TransferCase):
         time.sleep(0.5)
         self.assertFalse(carol.events_of("file_offer") + carol.events_of("transfer"))
         self.assertEqual(self.received_files("carol"), [])
+
+
+    def test_no_nonce_reaches_a_third_participant(self):
+        """With three in the conversation the file goes through the
+        switchboard: a participant reading everything learns no nonce it
+        could use to join or feed a direct connection."""
+        from harness import MsnPeer
+        alice, bob = self.start("alice"), self.start("bob")
+        eve = MsnPeer(self.server, address("peer"), "pw-peer").sign_in()
+        self.addCleanup(eve.sign_out)
+        path = self.make_file("group.bin", 30000)
+        transfer = self.offer(alice, bob, path, "bob")
+        conv = bob.events_of("file_offer")[-1]["conv"]
+        bob.send("invite %d %s" % (conv, address("peer")))
+        sb, _ = eve.answer_ring(timeout=20)
+        self.addCleanup(sb.close)
+        for cli in (alice, bob):
+            cli.expect("conversation", timeout=20, change="joined", address=address("peer"))
+        bob.send("accept %s" % transfer)
+        for cli in (bob, alice):
+            done = cli.expect("transfer", timeout=60, transfer=transfer,
+                              change=lambda c: c in ("completed", "failed"))
+            self.assertEqual((done["change"], done["via"]), ("completed", "switchboard"))
+        seen = [parse_p2p(cmd.payload)[2] for cmd in sb.stream.drain()
+                if cmd.name == "MSG" and b"application/x-msnmsgrp2p" in cmd.payload]
+        self.assertTrue(seen, "the third participant saw none of the negotiation")
+        self.assertFalse([f for f in seen if f.get("Listening", "").lower() == "true"])
 
 
 class HostilePeer(TransferCase):

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include "TransferTestHelpers.h"
 #include "messages/P2PHeader.h"
 #include "transfer/DirectHandshake.h"
+#include "transfer/PeerAddresses.h"
 #include "transfer/P2PFileReceiver.h"
 #include "transfer/P2PFileSender.h"
 #include "util/LittleEndian.h"
@@ -54,6 +56,14 @@ DirectTransferPlan MakePlan(const std::string& path, uint64_t size, const Transf
     plan.byeFrame = ByeFrame();
     plan.nonce = nonce;
     plan.acceptTimeoutMs = 5000;
+    return plan;
+}
+
+// A receiver writes through a descriptor of a file created for it.
+DirectTransferPlan ReceiverPlan(const std::string& path, uint64_t size, const TransferNonce& nonce)
+{
+    DirectTransferPlan plan = MakePlan(path, size, nonce);
+    plan.fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     return plan;
 }
 
@@ -256,7 +266,7 @@ TEST(DirectWorkers, MoveFilesByteForByteWhicheverSideListens)
         const TransferNonce nonce = NewTransferNonce();
         ReportCollector senderReports, receiverReports;
         P2PFileSender sender(MakePlan(folder.File("in.bin"), c.size, nonce), &senderReports);
-        P2PFileReceiver receiver(MakePlan(folder.File("out.bin"), c.size, nonce), &receiverReports);
+        P2PFileReceiver receiver(ReceiverPlan(folder.File("out.bin"), c.size, nonce), &receiverReports);
         P2PConnection& listening = c.receiverListens ? static_cast<P2PConnection&>(receiver) : sender;
         P2PConnection& connecting = c.receiverListens ? static_cast<P2PConnection&>(sender) : receiver;
         int port = listening.Listen(0, 0);
@@ -329,7 +339,7 @@ TEST(DirectWorkers, ReceiverAcknowledgesTheLastPacketThenTheSendersBye)
     const std::vector<uint8_t> content = PatternBytes(2000);
     const TransferNonce nonce = NewTransferNonce();
     ReportCollector reports;
-    P2PFileReceiver receiver(MakePlan(folder.File("out.bin"), content.size(), nonce), &reports);
+    P2PFileReceiver receiver(ReceiverPlan(folder.File("out.bin"), content.size(), nonce), &reports);
     int port = receiver.Listen(0, 0);
     ASSERT_TRUE(receiver.StartThread());
     DirectSocket peer = ConnectByHand(port, nonce);
@@ -376,7 +386,7 @@ TEST(DirectWorkers, ReceiverEndsOnBadDataPeerByeOrCancel)
         ScratchFolder folder;
         const TransferNonce nonce = NewTransferNonce();
         ReportCollector reports;
-        P2PFileReceiver receiver(MakePlan(folder.File("out.bin"), 5000, nonce), &reports);
+        P2PFileReceiver receiver(ReceiverPlan(folder.File("out.bin"), 5000, nonce), &reports);
         int port = receiver.Listen(0, 0);
         ASSERT_TRUE(receiver.StartThread());
         DirectSocket peer = ConnectByHand(port, nonce);
@@ -466,4 +476,73 @@ TEST(DirectWorkers, UnreadableFileFailsTheSenderAndNoPeerMeansDirectFailed)
     EXPECT_TRUE(lonely.Has(Kind::DirectFailed));
     EXPECT_FALSE(lonely.Has(Kind::Connected));
     EXPECT_FALSE(FileExists(folder.File("x")));
+}
+
+TEST(PeerAddresses, OnlyAFewOrdinaryAddressesAreUsed)
+{
+    struct Case
+    {
+        const char* announced;
+        bool allowLoopback;
+        std::vector<std::string> used;
+    };
+    const Case cases[] = {
+        {"10.0.0.5 192.168.1.7", false, {"10.0.0.5", "192.168.1.7"}},
+        {"127.0.0.1 127.1.2.3", false, {}},
+        {"127.0.0.1", true, {"127.0.0.1"}},
+        {"224.0.0.1 239.255.255.250 255.255.255.255 0.0.0.0 0.1.2.3 10.1.1.1", false, {"10.1.1.1"}},
+        {"1.1.1.1 2.2.2.2 3.3.3.3 4.4.4.4 5.5.5.5", false, {"1.1.1.1", "2.2.2.2", "3.3.3.3", "4.4.4.4"}},
+        {"localhost 10.0.0.1 10.0.0 ::1", false, {"10.0.0.1"}},
+        {"", false, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.used, SelectPeerAddresses(c.announced, c.allowLoopback)) << c.announced;
+}
+
+TEST(PeerAddresses, ConnectorTriesNoMoreThanAFew)
+{
+    // Only the fifth address answers, past the limit.
+    DirectSocket listener;
+    const int port = listener.ListenOnFirstFree(0, 0, "127.0.0.1");
+    ASSERT_GT(port, 0);
+    const TransferNonce nonce = NewTransferNonce();
+    std::thread peer([&] { AcceptAuthenticatedPeer(listener, nonce, 3000, nullptr); });
+    EXPECT_FALSE(
+        ConnectAuthenticatedPeer("127.0.0.2 127.0.0.3 127.0.0.4 127.0.0.5 127.0.0.1", port, nonce, 1000, nullptr)
+            .IsOpen());
+    peer.join();
+}
+
+TEST(DirectHandshake, ListenerBindsItsAddressAndTakesOnlyThePeersSources)
+{
+    DirectSocket listener;
+    const int port = listener.ListenOnFirstFree(0, 0, "127.0.0.1");
+    ASSERT_GT(port, 0);
+    DirectSocket elsewhere;
+    EXPECT_FALSE(elsewhere.Connect("127.0.0.2", port, 1000, nullptr)) << "listening beyond its address";
+
+    // The peer announced 127.0.0.2; a connection from 127.0.0.1 with the
+    // right nonce is still turned away.
+    const TransferNonce nonce = NewTransferNonce();
+    DirectSocket accepted;
+    const uint32_t announced = 0x7F000002;
+    std::thread waiter([&] { accepted = AcceptAuthenticatedPeer(listener, nonce, 5000, nullptr, {announced}); });
+    DirectSocket stranger = ConnectByHand(port, nonce);
+    EXPECT_FALSE(stranger.IsOpen()) << "taken from an address the peer did not announce";
+
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    source.sin_addr.s_addr = htonl(announced);
+    ASSERT_EQ(0, bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source));
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target.sin_port = htons(uint16_t(port));
+    ASSERT_EQ(0, connect(fd, reinterpret_cast<sockaddr*>(&target), sizeof target));
+    std::vector<uint8_t> opening = direct_handshake::BuildOpening(nonce);
+    ASSERT_EQ(ssize_t(opening.size()), write(fd, opening.data(), opening.size()));
+    waiter.join();
+    EXPECT_TRUE(accepted.IsOpen());
+    close(fd);
 }

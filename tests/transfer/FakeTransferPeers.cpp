@@ -62,7 +62,7 @@ bool FakeSwitchboard::DeliverOne()
         return false;
     Item item = std::move(m_queue.front());
     m_queue.pop_front();
-    if (refuseData && item.packet->GetFlags() == kP2PFlagFileData) {
+    if ((refuseData && item.packet->GetFlags() == kP2PFlagFileData) || (refuse && refuse(*item.packet))) {
         if (item.from->transfers)
             item.from->transfers->OnP2PUndelivered(*item.packet);
         return true;
@@ -71,7 +71,7 @@ bool FakeSwitchboard::DeliverOne()
     item.packet->Serialize(payload);
     const std::vector<uint8_t> bytes = payload.ToVector();
     for (FakeTransferHost* member : m_members) {
-        if (member == item.from || !member->transfers)
+        if (member == item.from || !member->transfers || (lose && lose(*item.packet)))
             continue;
         Inject(item.from->account, bytes, member);
     }

@@ -25,6 +25,13 @@ public:
 
     wxString GetAccount() const override { return account; }
     wxString GetFirstParticipant() const override { return peer; }
+    size_t GetParticipantCount() const override { return participants; }
+    // This conversation's own offers unless the test shares an account
+    // between several.
+    size_t CountAccountPendingOffers() const override
+    {
+        return accountOffers ? accountOffers() : transfers ? transfers->CountPendingOffers() : 0;
+    }
     void SendP2P(std::unique_ptr<P2PMessage> packet) override;
     void PostTransferEvent(const TransferEvent& event) override;
     wxString GetReceivedFilesFolder() const override { return folder; }
@@ -41,6 +48,9 @@ public:
     wxString peer;
     wxString folder;
     bool direct = true;
+    // Others in the conversation besides this side.
+    size_t participants = 1;
+    std::function<size_t()> accountOffers;
     std::vector<TransferEvent> events;
     // Every packet this side sent, in order (copies).
     std::vector<std::unique_ptr<P2PMessage>> sent;
@@ -59,6 +69,11 @@ public:
     bool holdData = false;
     // Data packets are refused (NAK) instead of delivered.
     bool refuseData = false;
+    // Packets for which this holds are refused (NAK) instead of delivered.
+    std::function<bool(const P2PMessage&)> refuse;
+    // Packets for which this holds are acknowledged to their sender but
+    // reach nobody.
+    std::function<bool(const P2PMessage&)> lose;
 
     void Join(FakeTransferHost* host) { m_members.push_back(host); }
     // Forgets members and queued packets (a test starting a new round).
@@ -68,6 +83,8 @@ public:
         m_queue.clear();
         holdData = false;
         refuseData = false;
+        refuse = nullptr;
+        lose = nullptr;
     }
     void Queue(FakeTransferHost* from, std::unique_ptr<P2PMessage> packet);
     // Delivers queued packets (and pumps the owner thread's queued calls)

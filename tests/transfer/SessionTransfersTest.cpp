@@ -2,6 +2,7 @@
 // switchboard, with real direct connections on loopback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,6 +15,7 @@
 #include "util/ByteBuffer.h"
 #include "transfer/DirectSocket.h"
 #include "transfer/FileDescription.h"
+#include "transfer/ReceivedFileName.h"
 
 using namespace transfertest;
 
@@ -37,8 +39,10 @@ protected:
         board.Reset();
         alice = std::make_unique<FakeTransferHost>(board, kAlice, kBob, wxString::FromUTF8(aliceFolder()));
         bob = std::make_unique<FakeTransferHost>(board, kBob, kAlice, wxString::FromUTF8(bobFolder()));
-        alice->transfers = std::make_unique<SessionTransfers>(*alice);
-        bob->transfers = std::make_unique<SessionTransfers>(*bob);
+        // Both ends run on this machine.
+        SessionTransfers::SetLoopbackPeersAllowed(true);
+        alice->transfers = std::make_unique<SessionTransfers>(*alice, Clock());
+        bob->transfers = std::make_unique<SessionTransfers>(*bob, Clock());
         // Ephemeral ports: parallel test runs never compete for 2899-2909.
         alice->transfers->SetListenPorts(0, 0);
         bob->transfers->SetListenPorts(0, 0);
@@ -48,6 +52,18 @@ protected:
     {
         bob->transfers.reset();
         alice->transfers.reset();
+        SessionTransfers::SetLoopbackPeersAllowed(false);
+    }
+
+    // The real time plus whatever a test moved it on by.
+    TransferTable::Clock Clock()
+    {
+        return [this] {
+            return std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now().time_since_epoch())
+                       .count()
+                + skipMs;
+        };
     }
 
     std::string aliceFolder() const { return scratch.File("alice"); }
@@ -84,6 +100,7 @@ protected:
         return data;
     }
 
+    int64_t skipMs = 0;
     ScratchFolder scratch;
     FakeSwitchboard board;
     std::unique_ptr<FakeTransferHost> alice;
@@ -103,6 +120,28 @@ std::vector<uint8_t> OfferPayload(const wxString& to, const wxString& from, uint
     ByteBuffer payload;
     MakeSLPCarrier(to, 0, std::move(slp))->Serialize(payload);
     return payload.ToVector();
+}
+
+// A whole file in one switchboard data packet.
+std::vector<uint8_t> DataPayload(const wxString& to, uint32_t sessionId, const std::vector<uint8_t>& content)
+{
+    ByteBuffer payload;
+    MakeDataMessage(to, sessionId, 77, 0, content.size(), content.data(), uint32_t(content.size()))->Serialize(payload);
+    return payload.ToVector();
+}
+
+size_t CountSentWithStart(const FakeTransferHost& side, const wxString& start)
+{
+    size_t count = 0;
+    for (const auto& packet : side.sent)
+        count += packet->GetSLP() && packet->GetSLP()->GetStartLine().StartsWith(start);
+    return count;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info{};
+    return lstat(path.c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
 } // namespace
@@ -300,6 +339,8 @@ TEST_F(TransferPair, OfferedNamesStayInsideTheFolderAndNeverOverwrite)
         auto offer = bob->LastOffer();
         ASSERT_TRUE(offer);
         ASSERT_TRUE(bob->transfers->AcceptTransfer(offer));
+        board.Inject(kAlice, DataPayload(kBob, sessionId, {}), bob.get());
+        ASSERT_EQ(TransferState::Completed, offer->state);
         EXPECT_EQ(wxString::FromUTF8(bobFolder() + "/" + expected[i]), offer->path);
     }
     EXPECT_EQ(std::size(expected), ListFolder(bobFolder()).size());
@@ -485,4 +526,252 @@ TEST(TransferTableProgress, AtMostOneEventPerSecondWithBytesAndRate)
     table.Finish(*record);
     EXPECT_EQ(1u, host.EventsOf(TransferEventKind::Failed).size());
     EXPECT_FALSE(table.Find(5));
+}
+
+TEST_F(TransferPair, SwitchboardSendCompletesOnlyWhenTheLastChunkIsConfirmed)
+{
+    enum class Fault { None, SwitchboardRefusesLastChunk, ReceiverAcknowledgementLost };
+    for (Fault fault : {Fault::None, Fault::SwitchboardRefusesLastChunk, Fault::ReceiverAcknowledgementLost}) {
+        SCOPED_TRACE(int(fault));
+        TearDown();
+        SetUp();
+        UseSwitchboardOnly();
+        auto own = Offer(PatternBytes(3000));
+        const uint32_t sessionId = own->sessionId;
+        if (fault == Fault::SwitchboardRefusesLastChunk) {
+            board.refuse = [](const P2PMessage& p) {
+                return p.GetFlags() == kP2PFlagFileData && p.GetOffset() + p.GetLength() == p.GetTotalSize();
+            };
+        }
+        if (fault == Fault::ReceiverAcknowledgementLost) {
+            board.lose = [sessionId](const P2PMessage& p) {
+                return p.GetFlags() == kP2PFlagAck && p.GetSessionId() == sessionId;
+            };
+        }
+        ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+        ASSERT_TRUE(board.RunUntil([&] { return Ended(*bob) && board.Pending() == 0; }));
+        if (fault == Fault::ReceiverAcknowledgementLost) {
+            EXPECT_FALSE(Ended(*alice)) << "completed without the receiver's acknowledgement";
+            skipMs += SessionTransfers::kConfirmationTimeoutMs;
+            alice->transfers->CheckDeadlines();
+        }
+        ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice); }));
+        EXPECT_EQ(fault == Fault::None, alice->HasEvent(TransferEventKind::Completed));
+        EXPECT_EQ(fault != Fault::None, alice->HasEvent(TransferEventKind::Failed));
+        EXPECT_EQ(fault != Fault::SwitchboardRefusesLastChunk, bob->HasEvent(TransferEventKind::Completed));
+    }
+}
+
+TEST_F(TransferPair, AcceptedFileReplacesAnExistingOneOnlyWhenWhole)
+{
+    const std::string folder = scratch.File("chosen");
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+    const std::string target = folder + "/keep.txt";
+    const std::vector<uint8_t> original = PatternBytes(500, 3);
+    const std::vector<uint8_t> content = PatternBytes(100000);
+    for (bool peerCancels : {true, false}) {
+        SCOPED_TRACE(peerCancels ? "peer cancels" : "completes");
+        TearDown();
+        SetUp();
+        UseSwitchboardOnly();
+        WriteFile(target, original);
+        auto own = Offer(content);
+        ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer(), wxString::FromUTF8(target)));
+        EXPECT_EQ(original, ReadFile(target)) << "touched at acceptance";
+        if (peerCancels) {
+            // Part of the file has arrived when the sender gives up.
+            ASSERT_TRUE(board.RunUntil([&] { return bob->LastOffer()->bytesDone > 0; }));
+            alice->transfers->CancelTransfer(own);
+        }
+        ASSERT_TRUE(board.RunUntil([&] { return Ended(*bob) && board.Pending() == 0; }));
+        EXPECT_EQ(peerCancels ? original : content, ReadFile(target));
+        EXPECT_EQ(std::vector<std::string>{"keep.txt"}, ListFolder(folder)) << "temporary file left";
+        if (!peerCancels) {
+            EXPECT_EQ(mode_t(S_IFREG | 0600), ModeOf(target));
+        }
+    }
+}
+
+TEST_F(TransferPair, PlantedLinkIsNeverFollowed)
+{
+    struct Case
+    {
+        const char* what;
+        bool direct;
+        bool plantBeforeAccept;
+        bool chooseTheLink;
+    };
+    const Case cases[] = {{"link at the free name", false, true, false},
+                          {"link planted after acceptance", true, false, false},
+                          {"link chosen as the destination", false, true, true}};
+    const std::vector<uint8_t> victimContent = PatternBytes(64, 9);
+    const std::vector<uint8_t> content = PatternBytes(5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (!c.direct)
+            UseSwitchboardOnly();
+        const std::string victim = scratch.File("victim");
+        WriteFile(victim, victimContent);
+        const std::string link = bobFolder() + "/data.bin";
+        Offer(content);
+        if (c.plantBeforeAccept) {
+            ASSERT_EQ(0, symlink(victim.c_str(), link.c_str()));
+        }
+        auto offer = bob->LastOffer();
+        ASSERT_TRUE(bob->transfers->AcceptTransfer(offer, c.chooseTheLink ? wxString::FromUTF8(link) : wxString()));
+        if (!c.plantBeforeAccept) {
+            ASSERT_EQ(0, symlink(victim.c_str(), link.c_str()));
+        }
+        ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
+        ASSERT_TRUE(bob->HasEvent(TransferEventKind::Completed));
+        EXPECT_EQ(victimContent, ReadFile(victim));
+        const std::string received(offer->path.utf8_str());
+        EXPECT_EQ(c.chooseTheLink ? link : bobFolder() + "/data (1).bin", received);
+        EXPECT_EQ(content, ReadFile(received));
+        EXPECT_EQ(mode_t(S_IFREG | 0600), ModeOf(received));
+        unlink(victim.c_str());
+        unlink(link.c_str());
+    }
+}
+
+TEST_F(TransferPair, OffersBeyondTheCapsAreDeclinedAndUnansweredOnesExpire)
+{
+    UseSwitchboardOnly();
+    const wxString decline = wxT("MSNSLP/1.0 603 Decline");
+    uint32_t sessionId = 1000;
+    auto offerTo = [&](FakeTransferHost& side) {
+        board.Inject(kAlice, OfferPayload(kBob, kAlice, ++sessionId, wxT("x.bin"), 10), &side);
+    };
+    // One conversation.
+    for (size_t i = 0; i < SessionTransfers::kMaxPendingOffers + 2; ++i)
+        offerTo(*bob);
+    EXPECT_EQ(SessionTransfers::kMaxPendingOffers, bob->EventsOf(TransferEventKind::InviteReceived).size());
+    EXPECT_EQ(2u, CountSentWithStart(*bob, decline));
+
+    // The whole account: more conversations of Bob's share its limit.
+    std::vector<std::unique_ptr<FakeTransferHost>> others;
+    auto accountOffers = [&] {
+        size_t pending = bob->transfers->CountPendingOffers();
+        for (const auto& other : others)
+            pending += other->transfers->CountPendingOffers();
+        return pending;
+    };
+    bob->accountOffers = accountOffers;
+    auto newConversation = [&]() -> FakeTransferHost& {
+        others.push_back(std::make_unique<FakeTransferHost>(board, kBob, kAlice, wxString::FromUTF8(bobFolder())));
+        others.back()->accountOffers = accountOffers;
+        others.back()->transfers = std::make_unique<SessionTransfers>(*others.back(), Clock());
+        return *others.back();
+    };
+    while (accountOffers() < SessionTransfers::kMaxAccountPendingOffers) {
+        FakeTransferHost& other = newConversation();
+        for (size_t i = 0; i < SessionTransfers::kMaxPendingOffers; ++i)
+            offerTo(other);
+    }
+    FakeTransferHost& full = newConversation();
+    offerTo(full);
+    EXPECT_TRUE(full.EventsOf(TransferEventKind::InviteReceived).empty());
+    EXPECT_EQ(1u, CountSentWithStart(full, decline));
+
+    // Unanswered for too long: declined to the peer and failed here, which
+    // makes room again.
+    skipMs += SessionTransfers::kOfferLifetimeMs;
+    bob->transfers->CheckDeadlines();
+    EXPECT_EQ(0u, bob->transfers->CountPendingOffers());
+    EXPECT_EQ(SessionTransfers::kMaxPendingOffers, bob->EventsOf(TransferEventKind::Failed).size());
+    EXPECT_EQ(2u + SessionTransfers::kMaxPendingOffers, CountSentWithStart(*bob, decline));
+    offerTo(*bob);
+    EXPECT_EQ(SessionTransfers::kMaxPendingOffers + 1, bob->EventsOf(TransferEventKind::InviteReceived).size());
+    for (auto& other : others)
+        other->transfers.reset();
+}
+
+TEST(ReceivedNames, BidirectionalControlsAreStripped)
+{
+    struct Case
+    {
+        const char* offered;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"\xE2\x80\xAEgnp.exe", "gnp.exe"},                       // U+202E right-to-left override
+        {"a\xE2\x80\x8F" "b\xE2\x80\x8E.txt", "ab.txt"},         // U+200F, U+200E marks
+        {"\xE2\x81\xA6x\xE2\x81\xA9.pdf", "x.pdf"},               // U+2066 ... U+2069 isolates
+        {"\xD8\x9Cy.doc", "y.doc"},                               // U+061C Arabic letter mark
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "file"}, // embeddings only
+        {"r\xC3\xA9sum\xC3\xA9 \xE6\x96\x87.txt", "r\xC3\xA9sum\xC3\xA9 \xE6\x96\x87.txt"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wxString::FromUTF8(c.stored), SanitizeReceivedFileName(wxString::FromUTF8(c.offered))) << c.stored;
+}
+
+TEST_F(TransferPair, ThirdParticipantWithTheNonceCanNeitherInjectNorReceive)
+{
+    enum class Join { BeforeTheOffer, WhenTheNonceIsAnnounced };
+    struct Case
+    {
+        bool receiverListens;
+        Join join;
+    };
+    const Case cases[] = {{true, Join::BeforeTheOffer},
+                          {false, Join::BeforeTheOffer},
+                          {true, Join::WhenTheNonceIsAnnounced},
+                          {false, Join::WhenTheNonceIsAnnounced}};
+    ASSERT_EQ(0, mkdir(scratch.File("carol").c_str(), 0700));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.receiverListens ? "receiver" : "sender") << " listens, join "
+                                        << (c.join == Join::BeforeTheOffer ? "before the offer" : "at the nonce"));
+        TearDown();
+        SetUp();
+        DirectSocket busy;
+        if (!c.receiverListens) {
+            const int port = busy.ListenOnFirstFree(0, 0);
+            bob->transfers->SetListenPorts(port, port);
+        }
+        FakeTransferHost carol(board, kCarol, kAlice, wxString::FromUTF8(scratch.File("carol")));
+        carol.transfers = std::make_unique<SessionTransfers>(carol);
+        auto carolJoins = [&] {
+            for (FakeTransferHost* side : {alice.get(), bob.get()}) {
+                side->participants = 2;
+                side->transfers->OnParticipantsChanged();
+            }
+        };
+        // Everything on the switchboard reaches Carol, a nonce included.
+        auto announcedNonce = [&](TransferNonce& nonce, long& port) {
+            for (const auto* side : {alice.get(), bob.get()})
+                for (const auto& packet : side->sent)
+                    if (packet->GetSLP() && packet->GetSLP()->GetField(wxT("Listening")) == wxT("true"))
+                        return ParseTransferNonce(packet->GetSLP()->GetField(wxT("Nonce")), nonce)
+                            && packet->GetSLP()->GetField(wxT("IPv4Internal-Port")).ToLong(&port);
+            return false;
+        };
+        if (c.join == Join::BeforeTheOffer)
+            carolJoins();
+        const std::vector<uint8_t> content = PatternBytes(20000);
+        Offer(content);
+        ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+        TransferNonce nonce{};
+        long port = 0;
+        if (c.join == Join::WhenTheNonceIsAnnounced) {
+            ASSERT_TRUE(board.RunUntil([&] { return announcedNonce(nonce, port); }));
+            carolJoins();
+            DirectSocket intruder = ConnectAuthenticatedPeer("127.0.0.1", int(port), nonce, 1000, nullptr);
+            EXPECT_FALSE(intruder.IsOpen()) << "Carol got through with the nonce she read";
+        }
+        ASSERT_TRUE(board.RunUntil([&] {
+            return Ended(*alice) && Ended(*bob) && !alice->transfers->GetWorkerCount()
+                && !bob->transfers->GetWorkerCount();
+        }));
+        if (c.join == Join::BeforeTheOffer) {
+            EXPECT_FALSE(announcedNonce(nonce, port)) << "a nonce was announced to a group";
+        }
+        EXPECT_TRUE(alice->HasEvent(TransferEventKind::Completed));
+        EXPECT_TRUE(bob->HasEvent(TransferEventKind::Completed));
+        EXPECT_FALSE(SwitchboardData().empty());
+        EXPECT_EQ(content, ReadFile(bobFolder() + "/data.bin"));
+        EXPECT_TRUE(carol.events.empty());
+        carol.transfers.reset();
+    }
 }
