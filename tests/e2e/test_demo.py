@@ -57,8 +57,10 @@ class DemoBotTest(unittest.TestCase):
         offer = self.cli.expect("file_offer", timeout=30, direction="out")
         self.cli.expect("transfer", timeout=60, transfer=offer["transfer"], change="completed")
         self.answer(text=demo_bot.received_text("holiday notes.txt", 3000))
-        received = os.path.join(self.folder, "bot", self.bot_address, "files", "holiday notes.txt")
-        self.assertTrue(filecmp.cmp(path, received, shallow=False))
+        received = [os.path.join(where, name) for where, _, names in os.walk(os.path.join(self.folder, "bot"))
+                    for name in names if name == "holiday notes.txt"]
+        self.assertEqual(len(received), 1)
+        self.assertTrue(filecmp.cmp(path, received[0], shallow=False))
 
     def test_offers_a_file_when_asked(self):
         self.cli.send("msg %s could you send me a file?" % self.bot_address)
