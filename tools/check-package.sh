@@ -53,24 +53,26 @@ out=$("$root/usr/bin/wrenlix-cli" --version)
 out=$("$root/usr/bin/wrenlix" --version)
 [ "$out" = "wrenlix $VERSION" ] || fail "wrenlix --version printed: $out"
 
-# The window in Chinese, with a data folder of its own: the catalogs can
-# only come from the extracted usr/share/wrenlix.
-WRENLIX_REPORT_STARTUP=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$root/usr/bin/wrenlix" --data-dir "$work/data" --set language=44 > "$work/window.txt" 2> "$work/window.err" \
+# The window in Chinese, with a data folder of its own, started from a
+# folder without catalogs: they can only come from the extracted
+# usr/share/wrenlix.
+(cd "$work" && WRENLIX_REPORT_STARTUP=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$root/usr/bin/wrenlix" --data-dir "$work/data" --set language=44) > "$work/window.txt" 2> "$work/window.err" \
   || { cat "$work/window.err"; fail "the extracted wrenlix did not start"; }
+sed 's/^/   /' "$work/window.txt"
 grep -q "^window: shown" "$work/window.txt" || fail "no window shown: $(cat "$work/window.txt")"
 grep -q "^menu: 文件" "$work/window.txt" || fail "the window is not in Chinese: $(cat "$work/window.txt")"
-"$root/usr/bin/wrenlix" --data-dir "$work/data" --help | grep -q "一个 MSN Messenger 客户端" \
+(cd "$work" && "$root/usr/bin/wrenlix" --data-dir "$work/data" --help) | grep -q "一个 MSN Messenger 客户端" \
   || fail "the help is not in Chinese"
 
-lintian --fail-on error --no-tag-display-limit "$deb" > "$work/lintian.txt" 2>&1 \
+lintian --fail-on error --tag-display-limit 0 "$deb" > "$work/lintian.txt" 2>&1 \
   || { cat "$work/lintian.txt"; fail "lintian reports errors"; }
 
 echo "-- package $(basename "$deb"): $(stat -c %s "$deb") bytes, installed size $(dpkg-deb -f "$deb" Installed-Size) KiB"
 echo "   Depends: $(dpkg-deb -f "$deb" Depends)"
-if [ -s "$work/lintian.txt" ]; then
+if grep -q '^[A-Z]: ' "$work/lintian.txt"; then
   echo "   lintian:"
-  sed 's/^/     /' "$work/lintian.txt"
+  grep '^[A-Z]: ' "$work/lintian.txt" | sed 's/^/     /'
 else
   echo "   lintian: clean"
 fi
