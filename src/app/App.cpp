@@ -15,10 +15,10 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
-#include <wx/utils.h>
 #include <wx/settings.h>
 #include <wx/socket.h>
 #include <wx/translation.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <vector>
