@@ -3,10 +3,13 @@
 # Packages already present are left alone, so a set-up machine skips apt.
 set -e
 # fonts-wqy-microhei: glyphs for the Simplified Chinese interface.
+# dpkg-dev (dpkg-shlibdeps for the package's dependencies), file, gzip,
+# man-db, desktop-file-utils, appstream and lintian: the package checks.
 PACKAGES="build-essential cmake ninja-build pkg-config gettext python3 openssl
 libwxgtk3.2-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev
 libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdg-utils tinyproxy
-fonts-wqy-microhei"
+fonts-wqy-microhei
+dpkg-dev file gzip man-db desktop-file-utils appstream lintian"
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

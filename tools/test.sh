@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs what is missing, builds everything and runs every test:
-#  1. the normal build: unit, end-to-end and GUI tests (GUI under Xvfb);
+#  1. the normal build: unit, end-to-end and GUI tests (GUI under Xvfb),
+#     then its install layout and Debian package (tools/check-package.sh);
 #  2. a ThreadSanitizer build of the core: unit and end-to-end tests;
 #  3. a clang AddressSanitizer build: unit and end-to-end tests, then each
 #     fuzz target for a short fixed time.
@@ -14,6 +15,9 @@ echo "== normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$JOBS"
 (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
+
+echo "== install layout and Debian package"
+tools/check-package.sh build
 
 echo "== ThreadSanitizer build"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,6 +1,7 @@
 #include "app/App.h"
 
 #include "app/CommandLine.h"
+#include "app/ResourceFolders.h"
 
 #include "engine/PresenceStatus.h"
 #include "resources/PresenceIcons.h"
@@ -10,14 +11,14 @@
 #include "ui/mainwindow/MainFrame.h"
 #include "util/Warnings.h"
 
-#include <wx/filename.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/socket.h>
-#include <wx/stdpaths.h>
 #include <wx/translation.h>
+#include <wx/utils.h>
 
 #include <cstdio>
 #include <vector>
@@ -42,6 +43,19 @@ void PrintTo(FILE* stream, const wxString& text)
 {
     std::fputs(text.utf8_str(), stream);
     std::fflush(stream);
+}
+
+// "window: shown" (or "hidden") and the menu titles, one per line, in the
+// interface language.
+wxString StartupReport(MainFrame* frame)
+{
+    wxString report = wxT("window: ");
+    report << (frame && frame->IsShown() ? wxT("shown") : wxT("hidden")) << wxT("\n");
+    if (wxMenuBar* menus = frame ? frame->GetMenuBar() : nullptr) {
+        for (size_t i = 0; i < menus->GetMenuCount(); ++i)
+            report << wxT("menu: ") << menus->GetMenuLabelText(i) << wxT("\n");
+    }
+    return report;
 }
 
 } // namespace
@@ -106,6 +120,13 @@ bool App::OnInit()
     m_mainFrame = frame;
     SetTopWindow(frame);
     frame->Show();
+    // Installation checks start the program with WRENLIX_REPORT_STARTUP
+    // set: once the window is up it reports what it shows and ends.
+    if (wxGetEnv(wxT("WRENLIX_REPORT_STARTUP"), nullptr))
+        CallAfter([this] {
+            PrintTo(stdout, StartupReport(GetMainFrame()));
+            ExitMainLoop();
+        });
     return true;
 }
 
@@ -128,17 +149,6 @@ int App::OnExit()
     return wxApp::OnExit();
 }
 
-wxString App::GetWorkingDirectoryCatalogPrefix()
-{
-    return "./resource/lang";
-}
-
-wxString App::GetExecutableCatalogPrefix()
-{
-    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
-    return executable.GetPath() + "/resource/lang";
-}
-
 void App::SetLanguage(int language)
 {
     m_locale.reset();
@@ -151,8 +161,8 @@ void App::SetLanguage(int language)
         m_locale->Init(ToolkitLanguage(language), wxLOCALE_LOAD_DEFAULT);
     }
     if (wxTranslations::Get()) {
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetWorkingDirectoryCatalogPrefix());
-        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(GetExecutableCatalogPrefix());
+        for (const wxString& prefix : CatalogLookupPrefixes())
+            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(prefix);
         m_locale->AddCatalog(kCatalogName);
     }
     if (m_settings)

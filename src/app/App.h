@@ -45,12 +45,6 @@ public:
     wxImageList* GetPresenceImageList() const override { return m_presenceIcons.get(); }
     GlobalSettings* GetGlobalSettings() const { return m_settings.get(); }
 
-    // The folders searched for translation catalogs, in order:
-    // "./resource/lang" (below the working directory) and then the
-    // "resource/lang" folder next to the executable.
-    static wxString GetWorkingDirectoryCatalogPrefix();
-    static wxString GetExecutableCatalogPrefix();
-
 private:
     std::unique_ptr<wxLocale> m_locale;
     std::unique_ptr<GlobalSettings> m_settings;

@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "app/ResourceFolders.h"
+
 #include "util/Version.h"
 #include "settings/DataPaths.h"
 #include "settings/GlobalSettings.h"
@@ -7,10 +9,8 @@
 #include <wx/app.h>
 #include <wx/cmdline.h>
 #include <wx/init.h>
-#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgout.h>
-#include <wx/stdpaths.h>
 #include <wx/translation.h>
 
 #include <cstdio>
@@ -113,7 +113,7 @@ void Print(FILE* stream, const wxString& text)
 }
 
 // The program's catalog in the stored language, for the help text.
-void LoadStoredLanguage(const char* programPath)
+void LoadStoredLanguage()
 {
     const int language = GlobalSettings(DataPaths::GetGlobalSettingsFile()).GetLanguage();
     if (language != GlobalSettings::LanguageChineseSimplified)
@@ -121,10 +121,8 @@ void LoadStoredLanguage(const char* programPath)
     auto* translations = new wxTranslations;
     wxTranslations::Set(translations);
     translations->SetLanguage(wxT("zh_CN"));
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxT("./resource/lang"));
-    wxFileName program(ArgumentText(programPath));
-    program.MakeAbsolute();
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(program.GetPath() + wxT("/resource/lang"));
+    for (const wxString& prefix : CatalogLookupPrefixes())
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(prefix);
     translations->AddCatalog(wxT("wrn"));
 }
 
@@ -154,7 +152,7 @@ int AnswerWithoutDisplay(int argc, char** argv)
         wxInitializer console(argc, argv);
         if (console.IsOk()) {
             DataPaths::SetDataFolderOverride(options.dataDir);
-            LoadStoredLanguage(argv[0]);
+            LoadStoredLanguage();
         }
         Print(stdout, AppUsage());
         return 0;

@@ -239,6 +239,10 @@ int main(int argc, char** argv)
         std::fputs(CliUsage().utf8_str(), stdout);
         return ExitOk;
     }
+    if (options.version) {
+        std::fputs((CliVersionText() + wxT("\n")).utf8_str(), stdout);
+        return ExitOk;
+    }
     if (!options.dataDir.empty())
         DataPaths::SetDataFolderOverride(options.dataDir);
 

@@ -1,11 +1,13 @@
 #include "cli/CliOptions.h"
 
 #include "engine/PresenceStatus.h"
+#include "util/Version.h"
 
 wxString CliUsage()
 {
     return wxT("usage: wrenlix-cli --account ADDRESS [--status CODE] [--data-dir DIR]\n"
                "                   [--set KEY=VALUE]... [--password-file FILE]\n"
+               "       wrenlix-cli --help | --version\n"
                "The password is read from FILE, else from the first line of standard input,\n"
                "else asked for on the terminal. Commands are then read one per line.\n");
 }
@@ -16,6 +18,10 @@ bool ParseCliOptions(const std::vector<wxString>& args, CliOptions& options, wxS
         const wxString& arg = args[i];
         if (arg == wxT("--help") || arg == wxT("-h")) {
             options.help = true;
+            return true;
+        }
+        if (arg == wxT("--version")) {
+            options.version = true;
             return true;
         }
         wxString name = arg;
@@ -69,4 +75,9 @@ bool ParseCliOptions(const std::vector<wxString>& args, CliOptions& options, wxS
         return false;
     }
     return true;
+}
+
+wxString CliVersionText()
+{
+    return wxT("wrenlix-cli " WRENLIX_VERSION);
 }

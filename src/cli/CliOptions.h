@@ -3,6 +3,7 @@
 //
 //   wrenlix-cli --account ADDRESS [--status CODE] [--data-dir DIR]
 //               [--set KEY=VALUE]... [--password-file FILE]
+//   wrenlix-cli --help | --version
 //
 // The password never comes from the command line or the environment.
 #include <utility>
@@ -21,7 +22,11 @@ struct CliOptions
     // Program-wide settings written before signing in, in order.
     std::vector<std::pair<wxString, wxString>> settings;
     bool help = false;
+    bool version = false;
 };
+
+// "wrenlix-cli " and the program's version.
+wxString CliVersionText();
 
 // False with `error` set for a usage error.
 bool ParseCliOptions(const std::vector<wxString>& args, CliOptions& options, wxString& error);
