@@ -4,6 +4,7 @@
 
 #include "commands/MsnList.h"
 #include "commands/OutCommands.h"
+#include "engine/EngineClock.h"
 #include "engine/MessengerNotifications.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
@@ -29,6 +30,7 @@ ConnectionChoice DefaultConnectionChoice()
 
 MsnMessenger::MsnMessenger()
     : m_connectionChoice(DefaultConnectionChoice())
+    , m_clock(MakeSystemClock(*this))
     , m_notifications(std::make_unique<MessengerNotifications>(*this))
     , m_sessions(std::make_unique<MsnSessionList>(*this))
 {
@@ -139,11 +141,45 @@ void MsnMessenger::Disconnect()
 
 void MsnMessenger::ReleaseAccountData()
 {
+    // What the coalescing held back is written now.
+    WriteCache();
     m_ownContact.reset();
     m_contactList.reset();
     m_accountSettings.reset();
     m_pendingListItems = 0;
     m_pendingListVersion.clear();
+    m_unsavedListVersion.clear();
+}
+
+void MsnMessenger::SetClock(std::unique_ptr<EngineClock> clock)
+{
+    m_cacheWrite.reset();
+    m_clock = std::move(clock);
+}
+
+void MsnMessenger::ScheduleCacheWrite()
+{
+    if (m_cacheWrite || !m_contactList || !m_contactList->HasUnsavedChanges())
+        return;
+    // Everything that changes within the next second goes into one write.
+    m_cacheWrite = m_clock->CallLater(kCacheWriteDelayMilliseconds, [this] {
+        m_cacheWrite.reset();
+        WriteCache();
+    });
+}
+
+void MsnMessenger::WriteCache()
+{
+    m_cacheWrite.reset();
+    if (!m_contactList || !m_contactList->HasUnsavedChanges())
+        return;
+    // The list version goes into the settings only once the list it
+    // belongs to is on disk: a cut-off write makes the next sign-in
+    // download the list again rather than trust a stale file.
+    if (m_contactList->WriteChanges() && !m_unsavedListVersion.empty() && m_accountSettings) {
+        m_accountSettings->SetContactVersion(m_unsavedListVersion);
+        m_unsavedListVersion.clear();
+    }
 }
 
 bool MsnMessenger::IsSignedIn() const
@@ -293,8 +329,10 @@ bool MsnMessenger::SetNickname(const wxString& address, const wxString& nickname
     auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
     if (!contact)
         return false;
-    if (m_contactList->SetNickname(address, nickname))
+    if (m_contactList->SetNickname(address, nickname)) {
+        ScheduleCacheWrite();
         Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
+    }
     return true;
 }
 
@@ -464,12 +502,14 @@ void MsnMessenger::OnListItemReceived()
 void MsnMessenger::FinishListDownload()
 {
     if (!m_pendingListVersion.empty()) {
-        m_accountSettings->SetContactVersion(m_pendingListVersion);
+        m_unsavedListVersion = m_pendingListVersion;
         m_pendingListVersion.clear();
     }
-    m_contactList->SaveSync();
+    m_contactList->MarkSyncChanged();
     m_contactList->LoadLocal();
+    // The views get the list first; the cache file follows on a later turn.
     Post(EVT_MSN_CONTACT_LIST_READY);
+    ScheduleCacheWrite();
 }
 
 // ---- Own presence and name ----
@@ -499,7 +539,8 @@ void MsnMessenger::OnContactNameChanged(const wxString& address, const wxString&
     auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
     if (!contact)
         return;
-    m_contactList->SetContactName(address, name);
+    if (m_contactList->SetContactName(address, name))
+        ScheduleCacheWrite();
     Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
 }
 
@@ -646,10 +687,20 @@ void MsnMessenger::OnGroupRemoved(const wxString& id)
     PostEvent(event);
 }
 
-void MsnMessenger::OnGroupRenamed(const wxString& id, const wxString& name)
+void MsnMessenger::OnGroupRenamed(const wxString& first, const wxString& second)
 {
-    if (!m_contactList || !m_contactList->RenameGroup(id, name))
+    if (!m_contactList)
         return;
+    // Servers differ in the order of id and name; the one that names a
+    // known group is the id. Both or neither known: the reply is ambiguous
+    // and ignored.
+    const bool firstKnown = m_contactList->FindGroup(first) != nullptr;
+    const bool secondKnown = m_contactList->FindGroup(second) != nullptr;
+    if (firstKnown == secondKnown)
+        return;
+    const wxString& id = firstKnown ? first : second;
+    const wxString& name = firstKnown ? second : first;
+    m_contactList->RenameGroup(id, name);
     MsnEvent event(EVT_MSN_GROUP_RENAMED);
     event.SetGroup(m_contactList->FindGroup(id));
     event.SetString(id);

@@ -19,6 +19,8 @@
 #include "settings/GlobalSettings.h"
 
 class AccountSettings;
+class EngineClock;
+class ScheduledCall;
 class MsnContact;
 class MsnContactList;
 class MsnCommand;
@@ -118,9 +120,15 @@ public:
 
     // Stops and joins the notification connection, if any.
     void Disconnect();
-    // Drops the own contact, the contact list (closing its cache files)
-    // and the account settings.
+    // Drops the own contact, the contact list (writing what its cache files
+    // still lack) and the account settings.
     void ReleaseAccountData();
+
+    // The clock for delayed work (cache writes, reconnects); the system
+    // clock unless a test sets its own. Cancels what was scheduled.
+    void SetClock(std::unique_ptr<EngineClock> clock);
+    // Cache changes wait this long, so a burst of changes costs one write.
+    static constexpr int kCacheWriteDelayMilliseconds = 1000;
 
     // ---- Accessors (owner thread) ----
     const wxString& GetAccount() const { return m_account; }
@@ -184,6 +192,8 @@ public:
     void OnContactRemovedFromBlockList(const wxString& address);
     void OnGroupAdded(const wxString& id, const wxString& name);
     void OnGroupRemoved(const wxString& id);
+    // `id` and `name` as the reply lists them; a server that lists the name
+    // first is understood too (whichever one is a known group id).
     void OnGroupRenamed(const wxString& id, const wxString& name);
 
     // XFR SB: the switchboard asked for with `trid` was granted. Finds the
@@ -200,6 +210,8 @@ private:
     void OnListItemReceived();
     void FinishListDownload();
     bool SendIfConnected(const MsnCommand& command);
+    void ScheduleCacheWrite();
+    void WriteCache();
 
     wxEvtHandler* m_eventSink = nullptr;
     State m_state = State::Idle;
@@ -208,10 +220,14 @@ private:
     wxString m_clientIP;
     wxString m_localIP;
     int m_pendingListItems = 0;
-    // The list version of a download in progress; stored once it completes.
+    // The list version of a download in progress, and of a completed one
+    // whose cache file is not written yet; stored once it is.
     wxString m_pendingListVersion;
+    wxString m_unsavedListVersion;
     unsigned m_connectionGeneration = 0;
     ConnectionChoice m_connectionChoice;
+    std::unique_ptr<EngineClock> m_clock;
+    std::unique_ptr<ScheduledCall> m_cacheWrite;
     // Declared before the connection, which reports to it, so it goes last.
     std::unique_ptr<MessengerNotifications> m_notifications;
     std::unique_ptr<ServerConnection> m_connection;

@@ -1,5 +1,8 @@
 #include "MessengerHarness.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <cstdlib>
 
 #include <wx/app.h>
@@ -99,6 +102,14 @@ std::unique_ptr<ServerConnection> AttachOffline(MsnMessenger& messenger, const w
     if (wxTheApp)
         wxTheApp->ProcessPendingEvents();
     return connection;
+}
+
+std::string ReadWholeFile(const wxString& path)
+{
+    std::ifstream in(path.ToStdString(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void Feed(ServerConnection& connection, const std::string& line, const std::string& payload)

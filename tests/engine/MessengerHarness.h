@@ -56,6 +56,9 @@ private:
 // OnPacket feeds notification lines to it.
 std::unique_ptr<ServerConnection> AttachOffline(MsnMessenger& messenger, const wxString& account);
 
+// The whole content of a file (empty when it cannot be read).
+std::string ReadWholeFile(const wxString& path);
+
 // Feeds one received line (with payload bytes for MSG) and runs the owner
 // thread's queue.
 void Feed(ServerConnection& connection, const std::string& line, const std::string& payload = std::string());

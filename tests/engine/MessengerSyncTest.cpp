@@ -5,6 +5,7 @@
 
 #include <wx/filename.h>
 
+#include "ManualClock.h"
 #include "MessengerHarness.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
@@ -62,6 +63,11 @@ protected:
         folder.GetSettings().WriteString(GlobalSettings::KeyServer,
                                          wxString::Format("127.0.0.1:%d", server.GetPort()));
         server.Start();
+        if (!clock) {
+            auto manual = std::make_unique<testsupport::ManualClock>();
+            clock = manual->GetState();
+            messenger.SetClock(std::move(manual));
+        }
         messenger.SetEventSink(&recorder);
         messenger.SignIn(kMe, "password", "NLN");
     }
@@ -78,6 +84,7 @@ protected:
 
     testsupport::TempDataFolder folder;
     testsupport::EventRecorder recorder;
+    std::shared_ptr<testsupport::ManualClock::State> clock;
     MsnMessenger messenger;
 };
 
@@ -94,6 +101,7 @@ TEST_F(MessengerSyncTest, FirstSignInDownloadsTheListThenTheCacheServes)
             .WaitForRelease();
         SignIn(server);
         ASSERT_TRUE(WaitFor("list_ready"));
+        testsupport::ManualClock::Advance(*clock, MsnMessenger::kCacheWriteDelayMilliseconds);
         EXPECT_EQ(recorder.Trace().front(), "signed_in:me@example.com");
         ASSERT_TRUE(Contact("bob@x.com"));
         EXPECT_EQ(messenger.GetContactList()->GetGroups().size(), 2u);
