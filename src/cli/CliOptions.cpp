@@ -5,7 +5,7 @@
 wxString CliUsage()
 {
     return wxT("usage: wrenlix-cli --account ADDRESS [--status CODE] [--data-dir DIR]\n"
-               "                   [--set KEY=VALUE]... [--password-file FILE]\n"
+               "                   [--set KEY=VALUE]... [--password-file FILE] [--reconnect]\n"
                "The password is read from FILE, else from the first line of standard input,\n"
                "else asked for on the terminal. Commands are then read one per line.\n");
 }
@@ -17,6 +17,10 @@ bool ParseCliOptions(const std::vector<wxString>& args, CliOptions& options, wxS
         if (arg == wxT("--help") || arg == wxT("-h")) {
             options.help = true;
             return true;
+        }
+        if (arg == wxT("--reconnect")) {
+            options.reconnect = true;
+            continue;
         }
         wxString name = arg;
         wxString value;

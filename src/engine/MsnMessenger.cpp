@@ -14,6 +14,7 @@
 #include "protocol/ServerConnection.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
+#include "util/Random.h"
 #include "util/UrlCoding.h"
 
 namespace {
@@ -57,6 +58,7 @@ NotificationHandler& MsnMessenger::GetNotificationHandler()
 
 MsnMessenger::~MsnMessenger()
 {
+    StopReconnecting();
     m_sessions->CloseAll();
     m_sessions.reset();
     ReleaseAccountData();
@@ -92,11 +94,21 @@ bool MsnMessenger::IsProtocolToken(const wxString& text)
 
 void MsnMessenger::SignIn(const wxString& address, const wxString& password, const wxString& status)
 {
+    StopReconnecting();
+    m_account = address;
+    m_chosenStatus = status;
+    if (m_reconnectEnabled)
+        m_reconnectPassword = password;
+    StartSignIn(password);
+}
+
+void MsnMessenger::StartSignIn(const wxString& password)
+{
     Disconnect();
     ReleaseAccountData();
     m_state = State::Connecting;
-    m_account = address;
-    m_initialStatus = status;
+    m_initialStatus = m_chosenStatus;
+    const wxString& address = m_account;
 
     const GlobalSettings* settings = GlobalSettings::Get();
     m_connectionChoice = settings ? settings->GetConnectionChoice() : DefaultConnectionChoice();
@@ -124,6 +136,7 @@ void MsnMessenger::SignIn(const wxString& address, const wxString& password, con
 
 void MsnMessenger::SignOut()
 {
+    StopReconnecting();
     m_state = State::SignedOut;
     Disconnect();
     ReleaseAccountData();
@@ -133,7 +146,9 @@ void MsnMessenger::Disconnect()
 {
     if (!m_connection)
         return;
-    m_connection->StopTransport();
+    // The server learns at once that the user left (a gateway session
+    // would otherwise linger for a minute); bounded for a dead network.
+    m_connection->SignOffAndStop();
     m_connection.reset();
     // Whatever the old connection queued is now stale.
     ++m_connectionGeneration;
@@ -394,24 +409,89 @@ void MsnMessenger::OnConnectFailed()
     m_state = State::ConnectFailed;
     ReleaseAccountData();
     Post(EVT_MSN_CONNECT_FAILED);
+    ReconnectLater(false);
 }
 
 void MsnMessenger::OnConnectionBroken()
 {
+    const bool wasSignedIn = m_state == State::SignedIn;
     m_state = State::ConnectionBroken;
     ReleaseAccountData();
     Post(EVT_MSN_CONNECTION_BROKEN);
+    ReconnectLater(wasSignedIn);
 }
 
 void MsnMessenger::OnLoginFailed()
 {
+    // A refused password is not tried again.
+    StopReconnecting();
     m_state = State::LoginFailed;
     Post(EVT_MSN_LOGIN_FAILED);
+}
+
+// ---- Staying signed in ----
+
+void MsnMessenger::SetReconnect(bool enabled)
+{
+    m_reconnectEnabled = enabled;
+    if (!enabled)
+        StopReconnecting();
+}
+
+int MsnMessenger::ReconnectBaseSeconds(int attempt)
+{
+    int seconds = 2;
+    for (int i = 0; i < attempt && seconds < kReconnectMaxSeconds; ++i)
+        seconds *= 2;
+    return seconds < kReconnectMaxSeconds ? seconds : kReconnectMaxSeconds;
+}
+
+wxString MsnMessenger::ReconnectingText()
+{
+    return wxTRANSLATE("Reconnecting in %d s...");
+}
+
+void MsnMessenger::ReconnectLater(bool wasSignedIn)
+{
+    // Only an account that was signed in, or one already on its way back,
+    // is signed in again.
+    if (!m_reconnectEnabled || m_reconnectPassword.empty() || m_reconnectCall
+        || (!wasSignedIn && m_reconnectAttempt == 0))
+        return;
+    // Spread the attempts of many clients cut off at once: +-10%.
+    const int64_t base = int64_t(ReconnectBaseSeconds(m_reconnectAttempt)) * 1000;
+    const int64_t spread = base / 10;
+    const int delay = static_cast<int>(base - spread + RandomInRange(0, static_cast<uint32_t>(2 * spread)));
+    ++m_reconnectAttempt;
+    m_reconnectCall = m_clock->CallLater(delay, [this] {
+        m_reconnectCall.reset();
+        StartSignIn(m_reconnectPassword);
+    });
+    MsnEvent event(EVT_MSN_RECONNECTING);
+    event.SetInt((delay + 500) / 1000);
+    PostEvent(event);
+}
+
+void MsnMessenger::CancelReconnect()
+{
+    StopReconnecting();
+}
+
+void MsnMessenger::StopReconnecting()
+{
+    m_reconnectCall.reset();
+    m_reconnectAttempt = 0;
+    // Overwritten before it is released.
+    for (auto it = m_reconnectPassword.begin(); it != m_reconnectPassword.end(); ++it)
+        *it = wxUniChar(0);
+    m_reconnectPassword.clear();
 }
 
 void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port)
 {
     m_state = State::SignedIn;
+    // Back in: a later break starts again from the shortest wait.
+    m_reconnectAttempt = 0;
     if (m_account.empty())
         m_account = address;
 
@@ -519,6 +599,8 @@ void MsnMessenger::OnOwnStatusChanged(const wxString& code)
     if (!m_ownContact)
         return;
     m_ownContact->SetStatus(code);
+    if (!code.empty())
+        m_chosenStatus = code;
     Post(EVT_MSN_OWN_STATUS_CHANGED, nullptr, code);
 }
 

@@ -41,11 +41,13 @@ EventRecorder::EventRecorder()
         {&EVT_MSN_GROUP_ADDED, "group_added"},
         {&EVT_MSN_GROUP_REMOVED, "group_removed"},
         {&EVT_MSN_GROUP_RENAMED, "group_renamed"},
+        {&EVT_MSN_RECONNECTING, "reconnecting"},
     };
     for (const auto& entry : types) {
         const std::string name = entry.second;
         Bind(*entry.first, [this, name](MsnEvent& event) {
-            events.push_back(RecordedEvent{event.GetEventType(), name, event.GetString(), event.GetContact()});
+            events.push_back(
+                RecordedEvent{event.GetEventType(), name, event.GetString(), event.GetContact(), event.GetInt()});
         });
     }
 }

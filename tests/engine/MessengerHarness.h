@@ -24,6 +24,7 @@ struct RecordedEvent
     std::string name; // "list_ready", "joined_group" ...
     wxString string;
     std::shared_ptr<MsnContact> contact;
+    int number = 0; // the event's int (reconnecting: seconds)
 };
 
 class EventRecorder : public wxEvtHandler
