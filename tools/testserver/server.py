@@ -27,6 +27,7 @@ Options:
   no_not                no NOT payload after ADC RL
   group_replies_without_version   "RMG trid gid" / "REG trid gid name"
   nak_accounts          [addresses] whose switchboard messages get NAK
+  crowd_joins           N: a CAL is followed by N JOI lines of made-up members
   drop_messages_from    [addresses] whose messages get no receipt, no relay
   gateway_cut           every other gateway response is cut in the middle
   gateway_fail_polls    N: polls after the Nth end with a dropped connection
