@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include "FuzzSupport.h"
-#include "engine/MsnEvent.h"
 #include "messages/P2PMessage.h"
 #include "transfer/FileDescription.h"
 #include "transfer/ReceivedFileName.h"
@@ -37,10 +36,10 @@ public:
         if (outbox.size() < 64)
             outbox.push_back(std::move(packet));
     }
-    void PostEvent(MsnEvent& event) override
+    void PostTransferEvent(const TransferEvent& event) override
     {
-        if (event.GetEventType() == EVT_MSN_FILE_INVITE_RECEIVED && event.GetTransfer())
-            offers.push_back(event.GetTransfer());
+        if (event.kind == TransferEventKind::InviteReceived && event.record)
+            offers.push_back(event.record);
     }
     wxString GetReceivedFilesFolder() const override { return wxString::FromUTF8(g_folder); }
     wxString GetClientIP() const override { return wxT("127.0.0.1"); }
