@@ -7,14 +7,27 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <wx/debug.h>
 #include <wx/init.h>
 #include <wx/log.h>
+
+// A toolkit assertion is a finding: it stops the run as a crash would
+// (the default handler only reports it and carries on).
+inline void AbortOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                          const wxString& msg)
+{
+    std::fprintf(stderr, "toolkit assertion failed: %s:%d in %s: %s %s\n", static_cast<const char*>(file.utf8_str()),
+                 line, static_cast<const char*>(func.utf8_str()), static_cast<const char*>(cond.utf8_str()),
+                 static_cast<const char*>(msg.utf8_str()));
+    std::abort();
+}
 
 inline void InitialiseFuzzTarget()
 {
     static wxInitializer initializer;
     if (!initializer.IsOk())
         std::abort();
+    wxSetAssertHandler(AbortOnAssert);
     wxLog::EnableLogging(false);
     if (std::freopen("/dev/null", "w", stdout) == nullptr)
         std::abort();

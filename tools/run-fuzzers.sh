@@ -15,6 +15,16 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 artifacts="$build_dir/fuzz-artifacts"
 
+# Every sanitizer report ends the run with an error, whatever the build's
+# defaults; toolkit assertions abort through the targets' own handler
+# (fuzz/FuzzSupport.h).
+export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+
+# A report that still slipped through (a recovering check, a handler that
+# only printed) fails the target all the same.
+findings='runtime error:|ERROR: (Address|Leak|Undefined)Sanitizer|SUMMARY: [A-Za-z]+Sanitizer|toolkit assertion failed|assert .* failed in'
+
 status=0
 ran=0
 for target in "$build_dir"/fuzz/fuzz_*; do
@@ -28,7 +38,8 @@ for target in "$build_dir"/fuzz/fuzz_*; do
   fi
   echo "== $name: ${seconds}s"
   if "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-       -artifact_prefix="$work/artifacts/$name/" "$corpus" >"$work/$name.log" 2>&1; then
+       -artifact_prefix="$work/artifacts/$name/" "$corpus" >"$work/$name.log" 2>&1 \
+     && ! grep -Eq "$findings" "$work/$name.log"; then
     grep -E '^(stat::number_of_executed_units|Done )' "$work/$name.log" || true
   else
     echo "FAILED: $name"

@@ -122,11 +122,16 @@ private:
             Drain();
             break;
         case MsnMessenger::State::ConnectFailed:
+            if (!m_messenger.IsReconnectPending())
+                Finish(m_signedIn ? ExitConnectionBroken : ExitSignInFailed);
+            break;
         case MsnMessenger::State::LoginFailed:
             Finish(ExitSignInFailed);
             break;
         case MsnMessenger::State::ConnectionBroken:
-            Finish(m_signedIn ? ExitConnectionBroken : ExitSignInFailed);
+            // With --reconnect the engine is already waiting to sign in again.
+            if (!m_messenger.IsReconnectPending())
+                Finish(m_signedIn ? ExitConnectionBroken : ExitSignInFailed);
             break;
         default:
             break;
@@ -189,6 +194,7 @@ int RunClient(const CliOptions& options, wxString password)
         MsnMessenger messenger;
         CliEventPrinter printer(messenger);
         messenger.SetEventSink(&printer);
+        messenger.SetReconnect(options.reconnect);
         CliController controller(messenger, printer, loop);
         StdinReader reader(&controller, StdinReader::Callbacks{
                                             [&controller](const wxString& line) { controller.OnLine(line); },

@@ -103,7 +103,12 @@ public:
         JsonObject line = CliEventPrinter::Event("conversation");
         line.Add("conv", number);
         line.Add("change", change);
-        line.Add("participants", session->GetParticipants());
+        // The whole list when a conversation opens or its switchboard is
+        // ready; a join or a leave names only who came or went, so a crowd
+        // joining one by one costs one short line each.
+        const std::string what = change;
+        if (what == "opened" || what == "ready")
+            line.Add("participants", session->GetParticipants());
         line.Add("address", address);
         m_printer.Print(line);
     }

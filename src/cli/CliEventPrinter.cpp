@@ -30,6 +30,10 @@ CliEventPrinter::CliEventPrinter(MsnMessenger& messenger) : m_messenger(messenge
     Bind(EVT_MSN_CONNECTION_BROKEN, failure(MsnMessenger::State::ConnectionBroken));
     Bind(EVT_MSN_LOGIN_FAILED, failure(MsnMessenger::State::LoginFailed));
 
+    Bind(EVT_MSN_RECONNECTING, [this](MsnEvent& event) {
+        Print(Event("reconnecting").Add("seconds", event.GetInt()));
+    });
+
     Bind(EVT_MSN_CONTACT_LIST_READY, [this](MsnEvent&) { PrintContactList(); });
     Bind(EVT_MSN_OWN_STATUS_CHANGED, [this](MsnEvent& event) {
         Print(Event("own_status").Add("status", event.GetString()));

@@ -6,7 +6,7 @@
 wxString CliUsage()
 {
     return wxT("usage: wrenlix-cli --account ADDRESS [--status CODE] [--data-dir DIR]\n"
-               "                   [--set KEY=VALUE]... [--password-file FILE]\n"
+               "                   [--set KEY=VALUE]... [--password-file FILE] [--reconnect]\n"
                "       wrenlix-cli --help | --version\n"
                "The password is read from FILE, else from the first line of standard input,\n"
                "else asked for on the terminal. Commands are then read one per line.\n");
@@ -23,6 +23,10 @@ bool ParseCliOptions(const std::vector<wxString>& args, CliOptions& options, wxS
         if (arg == wxT("--version")) {
             options.version = true;
             return true;
+        }
+        if (arg == wxT("--reconnect")) {
+            options.reconnect = true;
+            continue;
         }
         wxString name = arg;
         wxString value;

@@ -2,8 +2,11 @@
 // Command-line arguments of wrenlix-cli:
 //
 //   wrenlix-cli --account ADDRESS [--status CODE] [--data-dir DIR]
-//               [--set KEY=VALUE]... [--password-file FILE]
+//               [--set KEY=VALUE]... [--password-file FILE] [--reconnect]
 //   wrenlix-cli --help | --version
+//
+// --reconnect: after a broken connection sign in again by itself (the
+// password stays in memory for that) instead of ending with status 4.
 //
 // The password never comes from the command line or the environment.
 #include <utility>
@@ -21,6 +24,7 @@ struct CliOptions
     wxString passwordFile;
     // Program-wide settings written before signing in, in order.
     std::vector<std::pair<wxString, wxString>> settings;
+    bool reconnect = false;
     bool help = false;
     bool version = false;
 };

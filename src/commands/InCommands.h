@@ -158,16 +158,28 @@ public:
     wxString GetGroupId() const;
 };
 
-// "ADG trid name id", or with a list version: "ADG trid version name id 0".
-// Two parameters mean the short form; three or more the versioned one.
-class InCommandADG : public IncomingWithTransactionId
+// A group reply: "CODE trid a b [0]" in the short form, "CODE trid version
+// a b [0]" with a list version. Servers differ in the trailing "0", so the
+// count alone cannot tell "a b 0" from "version a b": three parameters
+// ending in "0" are the short form with its trailing zero, otherwise three
+// or more mean the versioned form.
+class IncomingGroupReply : public IncomingWithTransactionId
+{
+protected:
+    size_t FirstIndex() const
+    {
+        const size_t count = GetParamCount();
+        const bool versioned = count >= 4 || (count == 3 && GetParam(2) != wxT("0"));
+        return versioned ? 1 : 0;
+    }
+};
+
+// "ADG trid name id [0]", or with a list version: "ADG trid version name id [0]".
+class InCommandADG : public IncomingGroupReply
 {
 public:
-    wxString GetGroupName() const { return GetParam(IsVersioned() ? 1 : 0); }
-    wxString GetGroupId() const { return GetParam(IsVersioned() ? 2 : 1); }
-
-private:
-    bool IsVersioned() const { return GetParamCount() >= 3; }
+    wxString GetGroupName() const { return GetParam(FirstIndex()); }
+    wxString GetGroupId() const { return GetParam(FirstIndex() + 1); }
 };
 
 // "REM trid list id-or-address [group]".
@@ -189,19 +201,14 @@ public:
 };
 
 // "REG trid id name [0]", or with a list version: "REG trid version id
-// name [0]". Three parameters ending in "0" are the short form with its
-// trailing zero; otherwise three or more mean the versioned one.
-class InCommandREG : public IncomingWithTransactionId
+// name [0]". Some servers put the name before the id: which of the two is
+// the group id only the contact list can tell (GetGroupId and GetGroupName
+// read them by position).
+class InCommandREG : public IncomingGroupReply
 {
 public:
-    wxString GetGroupId() const { return GetParam(IsVersioned() ? 1 : 0); }
-    wxString GetGroupName() const { return GetParam(IsVersioned() ? 2 : 1); }
-
-private:
-    bool IsVersioned() const
-    {
-        return GetParamCount() >= 4 || (GetParamCount() == 3 && GetParam(2) != wxT("0"));
-    }
+    wxString GetGroupId() const { return GetParam(FirstIndex()); }
+    wxString GetGroupName() const { return GetParam(FirstIndex() + 1); }
 };
 
 // "RNG session-id host:port CKI cookie inviter inviter-name".

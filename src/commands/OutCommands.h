@@ -69,6 +69,13 @@ public:
     OutCommandPNG() : MsnCommand(wxT("PNG"), false) {}
 };
 
+// "OUT" - signing off; no transaction id. The server ends the connection.
+class OutCommandOUT : public MsnCommand
+{
+public:
+    OutCommandOUT() : MsnCommand(wxT("OUT"), false) {}
+};
+
 // "CHG trid status capabilities".
 class OutCommandCHG : public MsnCommand
 {

@@ -42,6 +42,22 @@ wxString WithCrLf(const wxString& text)
     return out;
 }
 
+// A label must stay on its line: line breaks and other control characters
+// (C0, DEL, C1 and the Unicode line and paragraph separators) become
+// blanks, so a name cannot start a line of its own that reads as somebody
+// else's message.
+wxString SingleLineLabel(const wxString& label)
+{
+    wxString out;
+    out.reserve(label.length());
+    for (const wxUniChar c : label) {
+        const wxUint32 code = c.GetValue();
+        const bool control = code < 0x20 || (code >= 0x7f && code <= 0x9f) || code == 0x2028 || code == 0x2029;
+        out += control ? wxUniChar(' ') : c;
+    }
+    return out;
+}
+
 } // namespace
 
 HistoryLog::~HistoryLog()
@@ -94,7 +110,7 @@ bool HistoryLog::Write(const wxDateTime& when, const wxString& label, const wxSt
 {
     if (!m_file)
         return false;
-    wxString line = "[" + when.Format("%Y-%m-%d %H:%M:%S") + "]" + label + ":";
+    wxString line = "[" + when.Format("%Y-%m-%d %H:%M:%S") + "]" + SingleLineLabel(label) + ":";
     if (lineBreak)
         line += "\r\n";
     line += WithCrLf(text);

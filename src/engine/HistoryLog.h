@@ -29,8 +29,9 @@ public:
     const wxString& GetPath() const { return m_path; }
 
     // Appends one line (a CR LF between label and text when `lineBreak`)
-    // and flushes. Line breaks inside `text` are written as CR LF. Returns
-    // whether every byte was written.
+    // and flushes. Line breaks inside `text` are written as CR LF; in the
+    // label, line breaks and control characters are written as blanks.
+    // Returns whether every byte was written.
     bool Write(const wxString& label, const wxString& text, bool lineBreak = false);
     // The same with a fixed time (tests).
     bool Write(const wxDateTime& when, const wxString& label, const wxString& text, bool lineBreak);

@@ -17,6 +17,13 @@ bool MsnContact::AddGroup(const wxString& groupId)
     return true;
 }
 
+void MsnContact::SetGroups(const std::vector<wxString>& groups)
+{
+    m_groups.clear();
+    for (const wxString& id : groups)
+        AddGroup(id);
+}
+
 bool MsnContact::RemoveGroup(const wxString& groupId)
 {
     auto it = std::find(m_groups.begin(), m_groups.end(), groupId);

@@ -49,7 +49,8 @@ public:
     void RemoveFromList(int bit) { m_lists &= ~bit; }
 
     const std::vector<wxString>& GetGroups() const { return m_groups; }
-    void SetGroups(const std::vector<wxString>& groups) { m_groups = groups; }
+    // Keeps each non-empty id once, in the order given.
+    void SetGroups(const std::vector<wxString>& groups);
     bool IsInGroup(const wxString& groupId) const;
     // Appends unless already there or empty; returns whether it was added.
     bool AddGroup(const wxString& groupId);

@@ -2,34 +2,29 @@
 
 #include <algorithm>
 
-#include <wx/fileconf.h>
-#include <wx/filefn.h>
-
-namespace {
-
-// Cache files hold the user's contacts: readable by the user only.
-constexpr int kPrivateUmask = 077;
-
-} // namespace
+#include "engine/ContactCacheFile.h"
 
 MsnContactList::MsnContactList(const wxString& syncFile, const wxString& localFile)
     : m_syncFile(syncFile), m_localFile(localFile)
 {
-    m_sync = OpenStore(m_syncFile);
-    m_local = OpenStore(m_localFile);
+    CacheFileContents local;
+    ReadCacheFile(m_localFile, local);
+    for (const CacheSection& section : local.sections) {
+        LocalEntry& entry = m_local[section.name];
+        if (const wxString* name = section.Find("name")) {
+            entry.hasName = true;
+            entry.name = *name;
+        }
+        if (const wxString* nickname = section.Find("nickname")) {
+            entry.hasNickname = true;
+            entry.nickname = *nickname;
+        }
+    }
 }
 
-MsnContactList::~MsnContactList() = default;
-
-std::unique_ptr<wxFileConfig> MsnContactList::OpenStore(const wxString& fileName) const
+MsnContactList::~MsnContactList()
 {
-    auto store = std::make_unique<wxFileConfig>(wxEmptyString, wxEmptyString, fileName, wxEmptyString,
-                                                wxCONFIG_USE_LOCAL_FILE, wxConvUTF8);
-    store->SetUmask(kPrivateUmask);
-    // Values are names typed by other people: "$HOME" in a friendly name
-    // must stay text.
-    store->SetExpandEnvVars(false);
-    return store;
+    WriteChanges();
 }
 
 std::shared_ptr<MsnContact> MsnContactList::StoreContact(const MsnContact& contact)
@@ -117,10 +112,11 @@ bool MsnContactList::SetContactName(const wxString& address, const wxString& nam
     if (!contact || contact->GetName() == name)
         return false;
     contact->SetName(name);
-    m_sync->Write(address + "/name", name);
-    m_sync->Flush();
-    m_local->Write(address + "/name", name);
-    m_local->Flush();
+    LocalEntry& entry = m_local[address];
+    entry.hasName = true;
+    entry.name = name;
+    m_syncChanged = true;
+    m_localChanged = true;
     return true;
 }
 
@@ -130,85 +126,96 @@ bool MsnContactList::SetNickname(const wxString& address, const wxString& nickna
     if (!contact || contact->GetNickname() == nickname)
         return false;
     contact->SetNickname(nickname);
-    m_local->Write(address + "/nickname", nickname);
-    m_local->Flush();
+    LocalEntry& entry = m_local[address];
+    entry.hasNickname = true;
+    entry.nickname = nickname;
+    m_localChanged = true;
     return true;
 }
 
 void MsnContactList::LoadSync()
 {
-    wxFileConfig& store = *m_sync;
-    store.SetPath("/");
+    CacheFileContents sync;
+    ReadCacheFile(m_syncFile, sync);
 
     // Top-level entries: group name = group id.
-    std::vector<std::pair<wxString, wxString>> groups;
-    wxString name;
-    long cookie = 0;
-    for (bool more = store.GetFirstEntry(name, cookie); more; more = store.GetNextEntry(name, cookie))
-        groups.emplace_back(store.Read(name, wxString()), name);
-    for (const auto& group : groups) {
-        if (!group.first.empty())
-            StoreGroup(group.first, group.second);
+    for (const CacheEntry& group : sync.topLevel) {
+        if (!group.value.empty())
+            StoreGroup(group.value, group.key);
     }
-
-    std::vector<wxString> addresses;
-    for (bool more = store.GetFirstGroup(name, cookie); more; more = store.GetNextGroup(name, cookie))
-        addresses.push_back(name);
-    for (const wxString& address : addresses) {
-        MsnContact contact(address);
-        store.SetPath("/" + address);
-        contact.SetId(store.Read("id", wxString()));
-        contact.SetName(store.Read("name", wxString()));
-        contact.SetGroups(MsnContact::SplitGroups(store.Read("group", wxString())));
+    // One section per contact, named by its address.
+    for (const CacheSection& section : sync.sections) {
+        if (section.name.empty())
+            continue;
+        MsnContact contact(section.name);
+        if (const wxString* id = section.Find("id"))
+            contact.SetId(*id);
+        if (const wxString* name = section.Find("name"))
+            contact.SetName(*name);
+        if (const wxString* groups = section.Find("group"))
+            contact.SetGroups(MsnContact::SplitGroups(*groups));
         long lists = 0;
-        store.Read("list", &lists, 0L);
+        if (const wxString* value = section.Find("list"); !value || !value->ToLong(&lists))
+            lists = 0;
         contact.SetLists(static_cast<int>(lists));
-        store.SetPath("/");
         StoreContact(contact);
     }
 }
 
-void MsnContactList::SaveSync()
+bool MsnContactList::SaveSync()
 {
-    wxFileConfig& store = *m_sync;
-    // Removes the old file too; the flush below writes the new one in one
-    // rename.
-    store.DeleteAll();
-    store.SetPath("/");
+    CacheFileWriter writer;
     for (const auto& group : m_groups)
-        store.Write(group->GetName(), group->GetId());
+        writer.AddEntry(group->GetName(), group->GetId());
     for (const auto& entry : m_contacts) {
         const MsnContact& contact = *entry.second;
-        store.SetPath("/" + contact.GetAddress());
-        store.Write("id", contact.GetId());
-        store.Write("name", contact.GetName());
-        store.Write("group", contact.GetGroupsText());
-        store.Write("list", static_cast<long>(contact.GetLists()));
-        store.SetPath("/");
+        writer.BeginSection(contact.GetAddress());
+        writer.AddEntry("id", contact.GetId());
+        writer.AddEntry("name", contact.GetName());
+        writer.AddEntry("group", contact.GetGroupsText());
+        writer.AddEntry("list", static_cast<long>(contact.GetLists()));
     }
-    store.Flush();
+    ++m_fileWrites;
+    return writer.Commit(m_syncFile);
+}
+
+bool MsnContactList::SaveLocal()
+{
+    CacheFileWriter writer;
+    for (const auto& entry : m_local) {
+        writer.BeginSection(entry.first);
+        if (entry.second.hasName)
+            writer.AddEntry("name", entry.second.name);
+        if (entry.second.hasNickname)
+            writer.AddEntry("nickname", entry.second.nickname);
+    }
+    ++m_fileWrites;
+    return writer.Commit(m_localFile);
+}
+
+bool MsnContactList::WriteChanges()
+{
+    bool syncWritten = false;
+    if (m_syncChanged && SaveSync()) {
+        m_syncChanged = false;
+        syncWritten = true;
+    }
+    if (m_localChanged && SaveLocal())
+        m_localChanged = false;
+    return syncWritten;
 }
 
 void MsnContactList::LoadLocal()
 {
-    wxFileConfig& store = *m_local;
-    store.SetPath("/");
-    std::vector<wxString> addresses;
-    wxString name;
-    long cookie = 0;
-    for (bool more = store.GetFirstGroup(name, cookie); more; more = store.GetNextGroup(name, cookie))
-        addresses.push_back(name);
-    for (const wxString& address : addresses) {
-        auto contact = FindContact(address);
+    for (const auto& entry : m_local) {
+        auto contact = FindContact(entry.first);
         if (!contact)
             continue;
-        store.SetPath("/" + address);
-        // Only what was written here overrides the server's data: a contact
-        // that only got a nickname keeps the name the server sent.
-        if (store.HasEntry("name"))
-            contact->SetName(store.Read("name", wxString()));
-        if (store.HasEntry("nickname"))
-            contact->SetNickname(store.Read("nickname", wxString()));
-        store.SetPath("/");
+        // Only what was written there overrides the server's data: a
+        // contact that only got a nickname keeps the name the server sent.
+        if (entry.second.hasName)
+            contact->SetName(entry.second.name);
+        if (entry.second.hasNickname)
+            contact->SetNickname(entry.second.nickname);
     }
 }

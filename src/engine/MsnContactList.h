@@ -19,17 +19,16 @@
 #include "engine/MsnContact.h"
 #include "engine/MsnGroup.h"
 
-class wxFileConfig;
-
 class MsnContactList
 {
 public:
     using ContactMap = std::map<wxString, std::shared_ptr<MsnContact>>;
     using GroupVector = std::vector<std::shared_ptr<MsnGroup>>;
 
-    // Opens (or prepares to create) the two cache files. Missing or damaged
-    // files read as empty.
+    // Reads "contacts.local"; "contacts.sync" is read by LoadSync. Missing
+    // or damaged files read as empty.
     MsnContactList(const wxString& syncFile, const wxString& localFile);
+    // Writes what has not been written yet.
     ~MsnContactList();
     MsnContactList(const MsnContactList&) = delete;
     MsnContactList& operator=(const MsnContactList&) = delete;
@@ -56,28 +55,55 @@ public:
     std::shared_ptr<MsnGroup> RemoveGroup(const wxString& id);
     bool RenameGroup(const wxString& id, const wxString& name);
 
-    // For a known contact whose name differs: sets it and writes it to
-    // both cache files. Returns whether it changed.
+    // For a known contact whose name differs: sets it and marks it for both
+    // cache files. Returns whether it changed.
     bool SetContactName(const wxString& address, const wxString& name);
-    // For a known contact whose nickname differs: sets it and writes it to
+    // For a known contact whose nickname differs: sets it and marks it for
     // "contacts.local". Returns whether it changed.
     bool SetNickname(const wxString& address, const wxString& nickname);
 
     // Reads "contacts.sync" into the list (merging in place).
     void LoadSync();
-    // Rewrites "contacts.sync" from the list.
-    void SaveSync();
-    // Applies "contacts.local" (name and nickname) to the known contacts.
+    // Marks "contacts.sync" for rewriting from the list (a list download
+    // completed).
+    void MarkSyncChanged() { m_syncChanged = true; }
+    // Applies the names and nicknames of "contacts.local" to the known
+    // contacts.
     void LoadLocal();
 
+    // Changes are written in batches (the engine decides when): whether
+    // something waits, and writing it. Each file that changed is rewritten
+    // whole, in one pass, and put in place with a rename. Returns whether
+    // "contacts.sync" was written now (false when it had no changes or the
+    // write failed; a failed file stays marked).
+    bool HasUnsavedChanges() const { return m_syncChanged || m_localChanged; }
+    bool WriteChanges();
+    // How many times a file was written (both files count).
+    unsigned GetFileWrites() const { return m_fileWrites; }
+
 private:
+    // What "contacts.local" holds for one address: only what was written
+    // there overrides the server's data.
+    struct LocalEntry
+    {
+        bool hasName = false;
+        wxString name;
+        bool hasNickname = false;
+        wxString nickname;
+    };
+
     void SortGroups();
-    std::unique_ptr<wxFileConfig> OpenStore(const wxString& fileName) const;
+    bool SaveSync();
+    bool SaveLocal();
 
     wxString m_syncFile;
     wxString m_localFile;
-    std::unique_ptr<wxFileConfig> m_sync;
-    std::unique_ptr<wxFileConfig> m_local;
+    bool m_syncChanged = false;
+    bool m_localChanged = false;
+    unsigned m_fileWrites = 0;
+    // The contents of "contacts.local", kept whole (addresses without a
+    // contact included) so rewriting it loses nothing.
+    std::map<wxString, LocalEntry> m_local;
     ContactMap m_contacts;
     GroupVector m_groups;
 };

@@ -5,6 +5,7 @@
 
 #include "commands/MsnList.h"
 #include "commands/OutCommands.h"
+#include "engine/EngineClock.h"
 #include "engine/MessengerNotifications.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
@@ -14,6 +15,7 @@
 #include "protocol/ServerConnection.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
+#include "util/Random.h"
 #include "util/UrlCoding.h"
 
 namespace {
@@ -30,6 +32,7 @@ ConnectionChoice DefaultConnectionChoice()
 
 MsnMessenger::MsnMessenger()
     : m_connectionChoice(DefaultConnectionChoice())
+    , m_clock(MakeSystemClock(*this))
     , m_notifications(std::make_unique<MessengerNotifications>(*this))
     , m_sessions(std::make_unique<MsnSessionList>(*this))
 {
@@ -56,6 +59,7 @@ NotificationHandler& MsnMessenger::GetNotificationHandler()
 
 MsnMessenger::~MsnMessenger()
 {
+    StopReconnecting();
     m_sessions->CloseAll();
     m_sessions.reset();
     ReleaseAccountData();
@@ -91,11 +95,21 @@ bool MsnMessenger::IsProtocolToken(const wxString& text)
 
 void MsnMessenger::SignIn(const wxString& address, const wxString& password, const wxString& status)
 {
+    StopReconnecting();
+    m_account = address;
+    m_chosenStatus = status;
+    if (m_reconnectEnabled)
+        m_reconnectPassword = password;
+    StartSignIn(password);
+}
+
+void MsnMessenger::StartSignIn(const wxString& password)
+{
     Disconnect();
     ReleaseAccountData();
     m_state = State::Connecting;
-    m_account = address;
-    m_initialStatus = status;
+    m_initialStatus = m_chosenStatus;
+    const wxString& address = m_account;
 
     const GlobalSettings* settings = GlobalSettings::Get();
     m_connectionChoice = settings ? settings->GetConnectionChoice() : DefaultConnectionChoice();
@@ -123,6 +137,7 @@ void MsnMessenger::SignIn(const wxString& address, const wxString& password, con
 
 void MsnMessenger::SignOut()
 {
+    StopReconnecting();
     m_state = State::SignedOut;
     Disconnect();
     ReleaseAccountData();
@@ -132,7 +147,9 @@ void MsnMessenger::Disconnect()
 {
     if (!m_connection)
         return;
-    m_connection->StopTransport();
+    // The server learns at once that the user left (a gateway session
+    // would otherwise linger for a minute); bounded for a dead network.
+    m_connection->SignOffAndStop();
     m_connection.reset();
     // Whatever the old connection queued is now stale.
     ++m_connectionGeneration;
@@ -140,11 +157,45 @@ void MsnMessenger::Disconnect()
 
 void MsnMessenger::ReleaseAccountData()
 {
+    // What the coalescing held back is written now.
+    WriteCache();
     m_ownContact.reset();
     m_contactList.reset();
     m_accountSettings.reset();
     m_pendingListItems = 0;
     m_pendingListVersion.clear();
+    m_unsavedListVersion.clear();
+}
+
+void MsnMessenger::SetClock(std::unique_ptr<EngineClock> clock)
+{
+    m_cacheWrite.reset();
+    m_clock = std::move(clock);
+}
+
+void MsnMessenger::ScheduleCacheWrite()
+{
+    if (m_cacheWrite || !m_contactList || !m_contactList->HasUnsavedChanges())
+        return;
+    // Everything that changes within the next second goes into one write.
+    m_cacheWrite = m_clock->CallLater(kCacheWriteDelayMilliseconds, [this] {
+        m_cacheWrite.reset();
+        WriteCache();
+    });
+}
+
+void MsnMessenger::WriteCache()
+{
+    m_cacheWrite.reset();
+    if (!m_contactList || !m_contactList->HasUnsavedChanges())
+        return;
+    // The list version goes into the settings only once the list it
+    // belongs to is on disk: a cut-off write makes the next sign-in
+    // download the list again rather than trust a stale file.
+    if (m_contactList->WriteChanges() && !m_unsavedListVersion.empty() && m_accountSettings) {
+        m_accountSettings->SetContactVersion(m_unsavedListVersion);
+        m_unsavedListVersion.clear();
+    }
 }
 
 bool MsnMessenger::IsSignedIn() const
@@ -294,8 +345,10 @@ bool MsnMessenger::SetNickname(const wxString& address, const wxString& nickname
     auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
     if (!contact)
         return false;
-    if (m_contactList->SetNickname(address, nickname))
+    if (m_contactList->SetNickname(address, nickname)) {
+        ScheduleCacheWrite();
         Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
+    }
     return true;
 }
 
@@ -357,24 +410,89 @@ void MsnMessenger::OnConnectFailed()
     m_state = State::ConnectFailed;
     ReleaseAccountData();
     Post(EVT_MSN_CONNECT_FAILED);
+    ReconnectLater(false);
 }
 
 void MsnMessenger::OnConnectionBroken()
 {
+    const bool wasSignedIn = m_state == State::SignedIn;
     m_state = State::ConnectionBroken;
     ReleaseAccountData();
     Post(EVT_MSN_CONNECTION_BROKEN);
+    ReconnectLater(wasSignedIn);
 }
 
 void MsnMessenger::OnLoginFailed()
 {
+    // A refused password is not tried again.
+    StopReconnecting();
     m_state = State::LoginFailed;
     Post(EVT_MSN_LOGIN_FAILED);
+}
+
+// ---- Staying signed in ----
+
+void MsnMessenger::SetReconnect(bool enabled)
+{
+    m_reconnectEnabled = enabled;
+    if (!enabled)
+        StopReconnecting();
+}
+
+int MsnMessenger::ReconnectBaseSeconds(int attempt)
+{
+    int seconds = 2;
+    for (int i = 0; i < attempt && seconds < kReconnectMaxSeconds; ++i)
+        seconds *= 2;
+    return seconds < kReconnectMaxSeconds ? seconds : kReconnectMaxSeconds;
+}
+
+wxString MsnMessenger::ReconnectingText()
+{
+    return wxTRANSLATE("Reconnecting in %d s...");
+}
+
+void MsnMessenger::ReconnectLater(bool wasSignedIn)
+{
+    // Only an account that was signed in, or one already on its way back,
+    // is signed in again.
+    if (!m_reconnectEnabled || m_reconnectPassword.empty() || m_reconnectCall
+        || (!wasSignedIn && m_reconnectAttempt == 0))
+        return;
+    // Spread the attempts of many clients cut off at once: +-10%.
+    const int64_t base = int64_t(ReconnectBaseSeconds(m_reconnectAttempt)) * 1000;
+    const int64_t spread = base / 10;
+    const int delay = static_cast<int>(base - spread + RandomInRange(0, static_cast<uint32_t>(2 * spread)));
+    ++m_reconnectAttempt;
+    m_reconnectCall = m_clock->CallLater(delay, [this] {
+        m_reconnectCall.reset();
+        StartSignIn(m_reconnectPassword);
+    });
+    MsnEvent event(EVT_MSN_RECONNECTING);
+    event.SetInt((delay + 500) / 1000);
+    PostEvent(event);
+}
+
+void MsnMessenger::CancelReconnect()
+{
+    StopReconnecting();
+}
+
+void MsnMessenger::StopReconnecting()
+{
+    m_reconnectCall.reset();
+    m_reconnectAttempt = 0;
+    // Overwritten before it is released.
+    for (auto it = m_reconnectPassword.begin(); it != m_reconnectPassword.end(); ++it)
+        *it = wxUniChar(0);
+    m_reconnectPassword.clear();
 }
 
 void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port)
 {
     m_state = State::SignedIn;
+    // Back in: a later break starts again from the shortest wait.
+    m_reconnectAttempt = 0;
     if (m_account.empty())
         m_account = address;
 
@@ -465,12 +583,14 @@ void MsnMessenger::OnListItemReceived()
 void MsnMessenger::FinishListDownload()
 {
     if (!m_pendingListVersion.empty()) {
-        m_accountSettings->SetContactVersion(m_pendingListVersion);
+        m_unsavedListVersion = m_pendingListVersion;
         m_pendingListVersion.clear();
     }
-    m_contactList->SaveSync();
+    m_contactList->MarkSyncChanged();
     m_contactList->LoadLocal();
+    // The views get the list first; the cache file follows on a later turn.
     Post(EVT_MSN_CONTACT_LIST_READY);
+    ScheduleCacheWrite();
 }
 
 // ---- Own presence and name ----
@@ -480,6 +600,8 @@ void MsnMessenger::OnOwnStatusChanged(const wxString& code)
     if (!m_ownContact)
         return;
     m_ownContact->SetStatus(code);
+    if (!code.empty())
+        m_chosenStatus = code;
     Post(EVT_MSN_OWN_STATUS_CHANGED, nullptr, code);
 }
 
@@ -500,7 +622,8 @@ void MsnMessenger::OnContactNameChanged(const wxString& address, const wxString&
     auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
     if (!contact)
         return;
-    m_contactList->SetContactName(address, name);
+    if (m_contactList->SetContactName(address, name))
+        ScheduleCacheWrite();
     Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
 }
 
@@ -647,10 +770,20 @@ void MsnMessenger::OnGroupRemoved(const wxString& id)
     PostEvent(event);
 }
 
-void MsnMessenger::OnGroupRenamed(const wxString& id, const wxString& name)
+void MsnMessenger::OnGroupRenamed(const wxString& first, const wxString& second)
 {
-    if (!m_contactList || !m_contactList->RenameGroup(id, name))
+    if (!m_contactList)
         return;
+    // Servers differ in the order of id and name; the one that names a
+    // known group is the id. Both or neither known: the reply is ambiguous
+    // and ignored.
+    const bool firstKnown = m_contactList->FindGroup(first) != nullptr;
+    const bool secondKnown = m_contactList->FindGroup(second) != nullptr;
+    if (firstKnown == secondKnown)
+        return;
+    const wxString& id = firstKnown ? first : second;
+    const wxString& name = firstKnown ? second : first;
+    m_contactList->RenameGroup(id, name);
     MsnEvent event(EVT_MSN_GROUP_RENAMED);
     event.SetGroup(m_contactList->FindGroup(id));
     event.SetString(id);

@@ -19,6 +19,8 @@
 #include "settings/GlobalSettings.h"
 
 class AccountSettings;
+class EngineClock;
+class ScheduledCall;
 class MsnContact;
 class MsnContactList;
 class MsnCommand;
@@ -65,12 +67,36 @@ public:
 
     // Starts signing in; the outcome arrives as events. Allowed in every
     // state; replaces any previous connection. The password goes to the
-    // connection only and is never stored. Reads the connection choice and
-    // the product id/key from the current GlobalSettings.
+    // connection and, for reconnecting, stays in this engine's memory while
+    // the account is signed in or reconnecting; it is never written
+    // anywhere. Reads the connection choice and the product id/key from the
+    // current GlobalSettings.
     void SignIn(const wxString& address, const wxString& password, const wxString& status);
     // Sign-out by the user or cancel of a sign-in in progress: state 3,
-    // connection stopped, account data released. Conversations stay open.
+    // connection signed off, account data released, reconnecting stopped.
+    // Conversations stay open.
     void SignOut();
+
+    // Staying signed in: when the connection of a signed-in account breaks
+    // (not a sign-out, not a refused password), the engine signs in again
+    // by itself after 2, 4, 8 ... up to 120 seconds (each with some
+    // jitter), with the status the user last had. Each wait is announced
+    // with EVT_MSN_RECONNECTING (int: the seconds). A refused password, a
+    // sign-out or CancelReconnect ends it. On by default.
+    void SetReconnect(bool enabled);
+    bool IsReconnectEnabled() const { return m_reconnectEnabled; }
+    // Whether a reconnect attempt is waiting to start.
+    bool IsReconnectPending() const { return m_reconnectCall != nullptr; }
+    // Stops waiting to reconnect and forgets the password. The state stays
+    // as it is (connection broken or connect failed).
+    void CancelReconnect();
+    // The wait before reconnect attempt `attempt` (0 for the first) without
+    // jitter, in seconds.
+    static int ReconnectBaseSeconds(int attempt);
+    static constexpr int kReconnectMaxSeconds = 120;
+    // What the sign-in form shows while waiting, untranslated (a catalog
+    // key; "%d" takes the seconds).
+    static wxString ReconnectingText();
 
     bool IsSignedIn() const;
     State GetState() const { return m_state; }
@@ -116,11 +142,19 @@ public:
     wxString GetHistoryFolder() const;
     wxString GetReceivedFilesFolder() const;
 
-    // Stops and joins the notification connection, if any.
+    // Signs off the notification connection, if any ("OUT", waiting at
+    // most a couple of seconds for the server to end it), then stops and
+    // joins it.
     void Disconnect();
-    // Drops the own contact, the contact list (closing its cache files)
-    // and the account settings.
+    // Drops the own contact, the contact list (writing what its cache files
+    // still lack) and the account settings.
     void ReleaseAccountData();
+
+    // The clock for delayed work (cache writes, reconnects); the system
+    // clock unless a test sets its own. Cancels what was scheduled.
+    void SetClock(std::unique_ptr<EngineClock> clock);
+    // Cache changes wait this long, so a burst of changes costs one write.
+    static constexpr int kCacheWriteDelayMilliseconds = 1000;
 
     // ---- Accessors (owner thread) ----
     const wxString& GetAccount() const { return m_account; }
@@ -184,6 +218,8 @@ public:
     void OnContactRemovedFromBlockList(const wxString& address);
     void OnGroupAdded(const wxString& id, const wxString& name);
     void OnGroupRemoved(const wxString& id);
+    // `id` and `name` as the reply lists them; a server that lists the name
+    // first is understood too (whichever one is a known group id).
     void OnGroupRenamed(const wxString& id, const wxString& name);
 
     // XFR SB: the switchboard asked for with `trid` was granted. Finds the
@@ -200,6 +236,12 @@ private:
     void OnListItemReceived();
     void FinishListDownload();
     bool SendIfConnected(const MsnCommand& command);
+    void ScheduleCacheWrite();
+    void WriteCache();
+    void StartSignIn(const wxString& password);
+    // After a failure: plans the next attempt when reconnecting applies.
+    void ReconnectLater(bool wasSignedIn);
+    void StopReconnecting();
 
     wxEvtHandler* m_eventSink = nullptr;
     State m_state = State::Idle;
@@ -208,10 +250,22 @@ private:
     wxString m_clientIP;
     wxString m_localIP;
     int m_pendingListItems = 0;
-    // The list version of a download in progress; stored once it completes.
+    // The list version of a download in progress, and of a completed one
+    // whose cache file is not written yet; stored once it is.
     wxString m_pendingListVersion;
+    wxString m_unsavedListVersion;
     unsigned m_connectionGeneration = 0;
     ConnectionChoice m_connectionChoice;
+    std::unique_ptr<EngineClock> m_clock;
+    std::unique_ptr<ScheduledCall> m_cacheWrite;
+    bool m_reconnectEnabled = true;
+    // Kept only while the account is signed in or reconnecting.
+    wxString m_reconnectPassword;
+    // The status to restore: the one chosen at sign-in, then the last one
+    // the server confirmed.
+    wxString m_chosenStatus;
+    int m_reconnectAttempt = 0;
+    std::unique_ptr<ScheduledCall> m_reconnectCall;
     // Declared before the connection, which reports to it, so it goes last.
     std::unique_ptr<MessengerNotifications> m_notifications;
     std::unique_ptr<ServerConnection> m_connection;

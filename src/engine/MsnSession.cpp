@@ -249,6 +249,9 @@ void MsnSession::CloseConnection()
 
 void MsnSession::Detach()
 {
+    // The others in the conversation see the user leave at once.
+    if (m_connection)
+        m_connection->SignOffAndStop();
     CloseConnection();
     m_connection.reset();
     m_p2pHandler = nullptr;

@@ -5,8 +5,10 @@
 #include "net/TCPTransport.h"
 #include "util/ByteBuffer.h"
 #include "commands/MsnCommand.h"
+#include "commands/OutCommands.h"
 #include "settings/GlobalSettings.h"
 
+#include <chrono>
 #include <ctime>
 
 namespace {
@@ -107,6 +109,37 @@ void MsnConnection::StopTransport()
     m_transport->Stop();
     m_transport->Join();
     m_transport.reset();
+}
+
+void MsnConnection::SignOffAndStop(int timeoutMilliseconds)
+{
+    if (!m_transport)
+        return;
+    if (m_transport->IsConnected()) {
+        {
+            std::lock_guard<std::mutex> lock(m_endMutex);
+            m_endedWhileSigningOff = false;
+        }
+        m_signingOff = true;
+        SendCommand(OutCommandOUT());
+        std::unique_lock<std::mutex> lock(m_endMutex);
+        m_endCondition.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
+                                [this] { return m_endedWhileSigningOff; });
+    }
+    StopTransport();
+    m_signingOff = false;
+}
+
+bool MsnConnection::NoteEndWhileSigningOff()
+{
+    if (!m_signingOff)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_endMutex);
+        m_endedWhileSigningOff = true;
+    }
+    m_endCondition.notify_all();
+    return true;
 }
 
 bool MsnConnection::IsConnected() const

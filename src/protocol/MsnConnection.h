@@ -22,6 +22,8 @@
 #include <wx/string.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -95,6 +97,16 @@ public:
     // Thread: any except this connection's transport thread.
     void StopTransport();
 
+    // Signs off: sends "OUT" when connected and lets the transport run
+    // until the server ends the connection (it does so on "OUT"; through
+    // the gateway the "OUT" request closes the gateway session) or
+    // `timeoutMilliseconds` pass, whichever comes first; then stops the
+    // transport as StopTransport does. The end of the connection that
+    // follows is not reported as a failure. Thread: owner.
+    void SignOffAndStop(int timeoutMilliseconds = kSignOffMilliseconds);
+    // How long signing off may wait for the server.
+    static constexpr int kSignOffMilliseconds = 2000;
+
     // True while the transport is connected and not stopped; false with no
     // transport. Thread: the owner, or the transport thread.
     bool IsConnected() const;
@@ -133,12 +145,21 @@ protected:
     // "NS" or "SB", set by the derived constructor.
     void SetServerType(const wxString& type) { m_serverType = type; }
 
+    // For the derived OnTransportClosed/OnTransportError: true when the
+    // connection ends while signing off (the server's answer to "OUT"); the
+    // end is then noted here and must not be reported. Thread: transport.
+    bool NoteEndWhileSigningOff();
+
 private:
     void TouchLastSendTime();
     // The proxy for type 2; disabled otherwise.
     HttpProxy MakeProxy() const;
 
     std::unique_ptr<MsnTransport> m_transport;
+    std::atomic<bool> m_signingOff{false};
+    std::mutex m_endMutex;
+    std::condition_variable m_endCondition;
+    bool m_endedWhileSigningOff = false; // guarded by m_endMutex
     std::atomic<int64_t> m_lastSendTime;
     wxString m_serverType;
     wxString m_account;

@@ -72,6 +72,9 @@ public:
     virtual void OnContactRemovedFromReverseList(const wxString& address) = 0;
     virtual void OnGroupAdded(const wxString& id, const wxString& name) = 0;
     virtual void OnGroupRemoved(const wxString& id) = 0;
+    // REG: the two words in the order the reply gives them, id first as a
+    // rule; some servers send the name first (the handler tells by the
+    // known group ids).
     virtual void OnGroupRenamed(const wxString& id, const wxString& name) = 0;
 
     // --- Switchboards ---

@@ -80,10 +80,13 @@ void ServerConnection::OnTransportConnectFailed()
 
 void ServerConnection::OnTransportClosed()
 {
+    NoteEndWhileSigningOff();
 }
 
 void ServerConnection::OnTransportError()
 {
+    if (NoteEndWhileSigningOff())
+        return;
     Deliver([](NotificationHandler& m) { m.OnConnectionBroken(); });
 }
 

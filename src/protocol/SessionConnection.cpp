@@ -86,11 +86,15 @@ void SessionConnection::OnTransportConnectFailed()
 
 void SessionConnection::OnTransportClosed()
 {
+    if (NoteEndWhileSigningOff())
+        return;
     Deliver([](SwitchboardHandler& session) { session.OnConnectionLost(); });
 }
 
 void SessionConnection::OnTransportError()
 {
+    if (NoteEndWhileSigningOff())
+        return;
     Deliver([](SwitchboardHandler& session) { session.OnConnectionLost(); });
 }
 

@@ -60,6 +60,9 @@ long Base64DecodeBytes(uint8_t* output, const char* characters, size_t length)
 
 std::string Base64EncodeBytes(const std::vector<uint8_t>& bytes)
 {
+    // The toolkit asserts on the null data of an empty vector.
+    if (bytes.empty())
+        return std::string();
     return std::string(wxBase64Encode(bytes.data(), bytes.size()).ToAscii());
 }
 

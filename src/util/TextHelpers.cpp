@@ -8,6 +8,10 @@ long FindBytes(const uint8_t* haystack, size_t haystackLength, const uint8_t* ne
 {
     if (haystackLength <= needleLength)
         return -1;
+    // An empty needle is found at once; memcmp must not see its pointer,
+    // which may be null.
+    if (needleLength == 0)
+        return 0;
     const size_t lastStart = haystackLength - needleLength - 1;
     for (size_t start = 0; start <= lastStart; ++start) {
         if (std::memcmp(haystack + start, needle, needleLength) == 0)

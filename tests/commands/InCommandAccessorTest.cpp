@@ -99,6 +99,9 @@ TEST(GroupReplies, ShortAndVersionedForms)
         {"ADG 9 Friends g-2", "g-2", "Friends"},
         {"ADG 9 121 Friends g-2 0", "g-2", "Friends"},
         {"ADG 9 121 Friends g-2", "g-2", "Friends"},
+        {"ADG 9 Friends g-2 0", "g-2", "Friends"},
+        {"ADG 7 Interop%201797121258 a92b4483-550a-4450-b991-6171d0e11aea 0",
+         "a92b4483-550a-4450-b991-6171d0e11aea", "Interop 1797121258"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

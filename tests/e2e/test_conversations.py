@@ -1,6 +1,7 @@
 """End-to-end conversations: wrenlix-cli clients (and a scripted contact)
 chatting through the local test service's switchboards."""
 
+import json
 import os
 import re
 import shutil
@@ -229,6 +230,23 @@ class FailedMessages(ConversationCase):
         self.assertEqual((got["from"], got["text"]), (address("alice"), "last words"))
         self.assertEqual(alice.wait_exit(30), 0)
         self.assertEqual(alice.events_of("message_failed"), [])
+
+
+
+class ACrowdJoins(ConversationCase):
+    # 3,000 made-up members join the conversation one by one.
+    server_options = {"crowd_joins": 3000}
+
+    def test_each_join_is_one_short_line(self):
+        alice = self.start("alice")
+        self.start("bob")
+        self.wait_online(alice, "bob")
+        alice.send("msg bob@example.com hello crowd")
+        alice.expect("conversation", timeout=60, change="joined", address="crowd2999@example.com")
+        size = sum(len(json.dumps(e)) + 1 for e in alice.events_of("conversation"))
+        print("3000 joins: %d bytes of conversation events" % size, file=sys.stderr)
+        # Listing every member in every join line took over 100 MB.
+        self.assertLess(size, 2 * 1024 * 1024)
 
 
 if __name__ == "__main__":

@@ -150,8 +150,8 @@ class GatewayCase(unittest.TestCase):
                 with open(path, "rb") as a, open(done["path"], "rb") as b:
                     self.assertEqual(a.read(), b.read(), "received file differs")
 
-        # Signing out sends nothing through the gateway; the others learn of
-        # it when the gateway ends the idle session.
+        # Signing out closes the gateway session ("OUT"); the others learn of
+        # it without waiting for the gateway to end an idle session.
         alice.send("quit")
         self.assertEqual(alice.wait_exit(15), 0)
         bob.expect("contact", timeout=IDLE_SECONDS + 20, address=address("alice"),

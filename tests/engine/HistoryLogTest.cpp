@@ -10,19 +10,12 @@
 #include <wx/filename.h>
 
 #include "FakeSessionHost.h"
+#include "MessengerHarness.h"
 #include "engine/HistoryLog.h"
 #include "engine/MsnSessionList.h"
 #include "messages/InstantMessage.h"
 
 namespace {
-
-std::string ReadFile(const wxString& path)
-{
-    std::ifstream in(path.ToStdString(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class HistoryLogTest : public ::testing::Test
 {
@@ -55,12 +48,35 @@ TEST_F(HistoryLogTest, LinesAreStampedAndEndInCrLfWithContinuationLinesUnprefixe
         ASSERT_TRUE(again.Open(folder, "bob@example.com"));
         EXPECT_TRUE(again.Write(when, "Bob", "again", false));
     }
-    EXPECT_EQ(ReadFile(folder + "/bob@example.com.log"),
+    EXPECT_EQ(testsupport::ReadWholeFile(folder + "/bob@example.com.log"),
               "[2009-03-01 17:05:09]Bob:hello\r\n"
               "[2009-03-01 17:05:09]Me:two\r\nlines\r\nand\r\nmore\r\n"
               "[2009-03-01 17:05:09]Bob:\r\nbroken\r\n"
               "[2009-03-01 17:05:09]Bob:gr\xc3\xbc\xc3\x9f\r\n"
               "[2009-03-01 17:05:09]Bob:again\r\n");
+}
+
+TEST_F(HistoryLogTest, ALabelCannotStartALineOfItsOwn)
+{
+    const wxDateTime when(1, wxDateTime::Mar, 2009, 17, 5, 9);
+    const struct
+    {
+        const char* label;
+        const char* written;
+    } cases[] = {
+        {"Eve\r\n[2009-03-01 17:05:09]Bob", "Eve  [2009-03-01 17:05:09]Bob"},
+        {"Eve\n[x]Bob", "Eve [x]Bob"},
+        {"Eve\rBob\t\x1b\x7f", "Eve Bob   "},
+        {"Eve\xc2\x85\xe2\x80\xa8\xe2\x80\xa9" "Bob", "Eve   Bob"}, // NEL, line and paragraph separators
+    };
+    HistoryLog log;
+    ASSERT_TRUE(log.Open(folder, "eve@example.com"));
+    std::string expected;
+    for (const auto& c : cases) {
+        EXPECT_TRUE(log.Write(when, wxString::FromUTF8(c.label), "hi", false));
+        expected += std::string("[2009-03-01 17:05:09]") + c.written + ":hi\r\n";
+    }
+    EXPECT_EQ(testsupport::ReadWholeFile(log.GetPath()), expected);
 }
 
 TEST_F(HistoryLogTest, FilesAndFoldersArePrivate)
@@ -141,7 +157,7 @@ TEST_F(HistoryLogTest, TheConversationLogsOnlyWhileKeepingHistory)
     incoming.SetText("off again");
     session->OnInstantMessage(incoming);
 
-    const std::string text = ReadFile(folder + "/bob@example.com.log");
+    const std::string text = testsupport::ReadWholeFile(folder + "/bob@example.com.log");
     EXPECT_EQ(text.find("not kept"), std::string::npos);
     EXPECT_EQ(text.find("off again"), std::string::npos);
     EXPECT_NE(text.find("]Bob:kept\r\nacross lines\r\n"), std::string::npos);

@@ -1,5 +1,8 @@
 #include "MessengerHarness.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <cstdlib>
 
 #include <wx/app.h>
@@ -38,11 +41,13 @@ EventRecorder::EventRecorder()
         {&EVT_MSN_GROUP_ADDED, "group_added"},
         {&EVT_MSN_GROUP_REMOVED, "group_removed"},
         {&EVT_MSN_GROUP_RENAMED, "group_renamed"},
+        {&EVT_MSN_RECONNECTING, "reconnecting"},
     };
     for (const auto& entry : types) {
         const std::string name = entry.second;
         Bind(*entry.first, [this, name](MsnEvent& event) {
-            events.push_back(RecordedEvent{event.GetEventType(), name, event.GetString(), event.GetContact()});
+            events.push_back(
+                RecordedEvent{event.GetEventType(), name, event.GetString(), event.GetContact(), event.GetInt()});
         });
     }
 }
@@ -99,6 +104,14 @@ std::unique_ptr<ServerConnection> AttachOffline(MsnMessenger& messenger, const w
     if (wxTheApp)
         wxTheApp->ProcessPendingEvents();
     return connection;
+}
+
+std::string ReadWholeFile(const wxString& path)
+{
+    std::ifstream in(path.ToStdString(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void Feed(ServerConnection& connection, const std::string& line, const std::string& payload)

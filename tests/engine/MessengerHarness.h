@@ -24,6 +24,7 @@ struct RecordedEvent
     std::string name; // "list_ready", "joined_group" ...
     wxString string;
     std::shared_ptr<MsnContact> contact;
+    int number = 0; // the event's int (reconnecting: seconds)
 };
 
 class EventRecorder : public wxEvtHandler
@@ -55,6 +56,9 @@ private:
 // account files exist, commands go nowhere) and returns a connection whose
 // OnPacket feeds notification lines to it.
 std::unique_ptr<ServerConnection> AttachOffline(MsnMessenger& messenger, const wxString& account);
+
+// The whole content of a file (empty when it cannot be read).
+std::string ReadWholeFile(const wxString& path);
 
 // Feeds one received line (with payload bytes for MSG) and runs the owner
 // thread's queue.

@@ -4,6 +4,7 @@
 
 #include <wx/fileconf.h>
 
+#include "ManualClock.h"
 #include "MessengerHarness.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
@@ -24,6 +25,9 @@ class MessengerModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        auto manual = std::make_unique<testsupport::ManualClock>();
+        clock = manual->GetState();
+        messenger.SetClock(std::move(manual));
         messenger.SetEventSink(&recorder);
         connection = testsupport::AttachOffline(messenger, kMe);
         recorder.events.clear();
@@ -47,8 +51,12 @@ protected:
         recorder.events.clear();
     }
 
+    // Lets the coalesced cache write happen.
+    void PassWriteDelay() { testsupport::ManualClock::Advance(*clock, MsnMessenger::kCacheWriteDelayMilliseconds); }
+
     testsupport::TempDataFolder folder;
     testsupport::EventRecorder recorder;
+    std::shared_ptr<testsupport::ManualClock::State> clock;
     MsnMessenger messenger;
     std::unique_ptr<ServerConnection> connection;
 };
@@ -79,7 +87,15 @@ TEST_F(MessengerModelTest, ListLinesBuildContactsAndSortedGroups)
     EXPECT_EQ(bob->GetStatus(), "");
     EXPECT_EQ(Contact("dave@x.com")->GetId(), "");
     EXPECT_EQ(Contact("erin@x.com")->GetLists(), 24);
+    PassWriteDelay();
     EXPECT_EQ(messenger.GetAccountSettings()->GetContactVersion(), "v1 v2");
+}
+
+TEST_F(MessengerModelTest, AContactListsEachGroupOnce)
+{
+    Feed(*connection, "SYN 1 v1 v2 1 0");
+    Feed(*connection, "LST N=bob@x.com F=Bob C=id1 1 1,1,g2,1");
+    EXPECT_EQ(Contact("bob@x.com")->GetGroups(), (std::vector<wxString>{"1", "g2"}));
 }
 
 TEST_F(MessengerModelTest, PresenceAndNamesOfKnownContactsOnly)
@@ -93,7 +109,8 @@ TEST_F(MessengerModelTest, PresenceAndNamesOfKnownContactsOnly)
     EXPECT_EQ(Contact("bob@x.com")->GetName(), "Bobby");
     EXPECT_FALSE(Contact("nobody@x.com"));
 
-    // A new name goes to both cache files at once.
+    // A new name goes to both cache files with the next write.
+    PassWriteDelay();
     for (const wxString& file : {DataPaths::GetContactsSyncFile(kMe), DataPaths::GetContactsLocalFile(kMe)}) {
         wxFileConfig store(wxEmptyString, wxEmptyString, file, wxEmptyString, wxCONFIG_USE_LOCAL_FILE);
         EXPECT_EQ(store.Read("bob@x.com/name", wxString()), "Bobby") << file;
@@ -146,6 +163,33 @@ TEST_F(MessengerModelTest, GroupRepliesWithAndWithoutListVersion)
     const auto& groups = messenger.GetContactList()->GetGroups();
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_EQ(messenger.GetContactList()->FindGroup("g3")->GetName(), "Old Friends");
+}
+
+TEST_F(MessengerModelTest, RenameRepliesTakeWhicheverWordIsAKnownGroup)
+{
+    LoadList(); // groups g1 "Friends" and g2 "Work"
+    const struct
+    {
+        const char* line;
+        const char* g1Name; // g1's name afterwards ("Friends": unchanged)
+    } cases[] = {
+        {"REG 22 g1 Pals", "Pals"},
+        {"REG 22 8 g1 Pals 0", "Pals"},
+        {"REG 22 8 Pals g1 0", "Pals"},
+        {"REG 22 Pals g1", "Pals"},
+        {"REG 22 8 g1 g2 0", "Friends"},   // both are known ids: ambiguous
+        {"REG 22 8 Pals g-none 0", "Friends"}, // neither is
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        messenger.GetContactList()->RenameGroup("g1", "Friends");
+        recorder.events.clear();
+        Feed(*connection, c.line);
+        const bool renamed = std::string(c.g1Name) != "Friends";
+        EXPECT_EQ(recorder.Trace(), renamed ? std::vector<std::string>{"group_renamed:g1"} : std::vector<std::string>{});
+        EXPECT_EQ(messenger.GetContactList()->FindGroup("g1")->GetName(), c.g1Name);
+        EXPECT_EQ(messenger.GetContactList()->FindGroup("g2")->GetName(), "Work");
+    }
 }
 
 TEST_F(MessengerModelTest, RemovedGroupTakesItsMembersAlong)

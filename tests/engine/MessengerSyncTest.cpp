@@ -5,6 +5,7 @@
 
 #include <wx/filename.h>
 
+#include "ManualClock.h"
 #include "MessengerHarness.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
@@ -62,6 +63,11 @@ protected:
         folder.GetSettings().WriteString(GlobalSettings::KeyServer,
                                          wxString::Format("127.0.0.1:%d", server.GetPort()));
         server.Start();
+        if (!clock) {
+            auto manual = std::make_unique<testsupport::ManualClock>();
+            clock = manual->GetState();
+            messenger.SetClock(std::move(manual));
+        }
         messenger.SetEventSink(&recorder);
         messenger.SignIn(kMe, "password", "NLN");
     }
@@ -78,6 +84,7 @@ protected:
 
     testsupport::TempDataFolder folder;
     testsupport::EventRecorder recorder;
+    std::shared_ptr<testsupport::ManualClock::State> clock;
     MsnMessenger messenger;
 };
 
@@ -94,6 +101,7 @@ TEST_F(MessengerSyncTest, FirstSignInDownloadsTheListThenTheCacheServes)
             .WaitForRelease();
         SignIn(server);
         ASSERT_TRUE(WaitFor("list_ready"));
+        testsupport::ManualClock::Advance(*clock, MsnMessenger::kCacheWriteDelayMilliseconds);
         EXPECT_EQ(recorder.Trace().front(), "signed_in:me@example.com");
         ASSERT_TRUE(Contact("bob@x.com"));
         EXPECT_EQ(messenger.GetContactList()->GetGroups().size(), 2u);
@@ -249,6 +257,71 @@ TEST_F(MessengerSyncTest, PingOnlyAfterFiveIdleMinutes)
     EXPECT_TRUE(messenger.Ping(last + MsnMessenger::kPingIdleSeconds + 1));
     server.Release();
     EXPECT_TRUE(server.Finish()) << server.Failures();
+}
+
+TEST(ReconnectWaits, DoubleUpToTwoMinutes)
+{
+    const int expected[] = {2, 4, 8, 16, 32, 64, 120, 120};
+    for (int attempt = 0; attempt < 8; ++attempt)
+        EXPECT_EQ(MsnMessenger::ReconnectBaseSeconds(attempt), expected[attempt]) << attempt;
+    EXPECT_EQ(MsnMessenger::ReconnectBaseSeconds(1000), 120);
+}
+
+// A signed-in account whose connection breaks signs in again by itself:
+// the wait doubles while the server stays away, the user's last status is
+// restored, and a sign-out ends the waiting.
+TEST_F(MessengerSyncTest, ABrokenConnectionSignsInAgain)
+{
+    auto lastWait = [this] {
+        for (auto it = recorder.events.rbegin(); it != recorder.events.rend(); ++it)
+            if (it->name == "reconnecting")
+                return it->number;
+        return -1;
+    };
+    {
+        FakeServer server;
+        ScriptHandshake(server)
+            .ExpectLinePrefix("SYN ")
+            .Send("SYN 4 a b 0 0\r\n")
+            .ExpectLinePrefix("CHG ")
+            .Send("CHG 5 AWY 268435456\r\n") // the user's latest choice
+            .WaitForRelease()
+            .CloseConnection();
+        SignIn(server);
+        ASSERT_TRUE(WaitFor("own_status"));
+        server.Release();
+        ASSERT_TRUE(WaitFor("broken"));
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+    }
+    EXPECT_EQ(lastWait(), 2);
+    EXPECT_TRUE(messenger.IsReconnectPending());
+
+    // Nobody answers the first attempt: the next wait is twice as long.
+    {
+        FakeServer closed;
+        folder.GetSettings().WriteString(GlobalSettings::KeyServer, wxString::Format("127.0.0.1:%d", closed.GetPort()));
+    }
+    testsupport::ManualClock::Advance(*clock, 2200);
+    EXPECT_EQ(messenger.GetState(), MsnMessenger::State::Connecting);
+    ASSERT_TRUE(WaitFor("connect_failed"));
+    EXPECT_EQ(lastWait(), 4);
+
+    FakeServer server;
+    ScriptHandshake(server)
+        .ExpectLinePrefix("SYN ")
+        .Send("SYN 6 a b 0 0\r\n")
+        .Custom(ExpectLine("CHG ", " AWY 268435456"))
+        .WaitForRelease();
+    folder.GetSettings().WriteString(GlobalSettings::KeyServer, wxString::Format("127.0.0.1:%d", server.GetPort()));
+    server.Start();
+    testsupport::ManualClock::Advance(*clock, 4400);
+    ASSERT_TRUE(WaitFor("signed_in", 2));
+    EXPECT_FALSE(messenger.IsReconnectPending());
+    server.Release();
+    messenger.SignOut();
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+    EXPECT_EQ(recorder.Count("reconnecting"), 2u);
+    EXPECT_EQ(testsupport::ManualClock::NextDelay(*clock), -1);
 }
 
 TEST_F(MessengerSyncTest, FailuresBecomeStates)

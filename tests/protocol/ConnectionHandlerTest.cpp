@@ -156,8 +156,13 @@ TEST(NotificationConnectionScript, EachServerLineBecomesItsReport)
         {"REM 12 AL dave@example.com", "RemovedAL dave@example.com"},
         {"REM 12 BL eve@example.com", "RemovedBL eve@example.com"},
         {"ADG 13 New%20Group g3", "GroupAdded g3|New Group"},
+        {"ADG 13 New%20Group g3 0", "GroupAdded g3|New Group"},
+        {"ADG 13 7 New%20Group g3", "GroupAdded g3|New Group"},
+        {"ADG 13 7 New%20Group g3 0", "GroupAdded g3|New Group"},
         {"RMG 14 g3", "GroupRemoved g3"},
         {"REG 15 g1 Renamed", "GroupRenamed g1|Renamed"},
+        // Name before id: passed on as listed, the handler knows the ids.
+        {"REG 15 8 Renamed g1 0", "GroupRenamed Renamed|g1"},
         {"XFR 16 SB 10.0.0.1:1864 CKI cookie.1", "Granted 16|10.0.0.1|1864|cookie.1"},
         {"RNG 777 10.0.0.2 CKI ck caller@example.com Caller%20Name",
          "Invitation 777|10.0.0.2|1863|ck|caller@example.com|Caller Name"},

@@ -114,6 +114,9 @@ TEST(Base64Bytes, EncodesFileContextBlockTo788Characters)
     std::vector<uint8_t> decoded;
     ASSERT_TRUE(Base64DecodeBytes(encoded, decoded));
     EXPECT_EQ(decoded, block);
+
+    // No bytes (and no storage behind them) encode to nothing.
+    EXPECT_EQ(Base64EncodeBytes({}), "");
 }
 
 TEST(Base64Bytes, LastGroupPaddingDecidesTheCount)

@@ -23,6 +23,8 @@ TEST(FindBytes, IgnoresAnOccurrenceEndingAtTheLastByte)
         {"", "ab", -1},
         {"H: v\r\n\r\n", "\r\n\r\n", -1}, // headers with no body
         {"H: v\r\n\r\nbody", "\r\n\r\n", 4},
+        {"ab", "", 0},
+        {"", "", -1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FindBytes(reinterpret_cast<const uint8_t*>(c.haystack), std::strlen(c.haystack),
@@ -30,6 +32,10 @@ TEST(FindBytes, IgnoresAnOccurrenceEndingAtTheLastByte)
                   c.index)
             << c.haystack;
     }
+    // An empty needle may come without any storage behind it.
+    const uint8_t haystack[] = {'a', 'b'};
+    EXPECT_EQ(FindBytes(haystack, sizeof haystack, nullptr, 0), 0);
+    EXPECT_EQ(FindBytes(nullptr, 0, nullptr, 0), -1);
 }
 
 TEST(Numbers, LeadingIntegerReadsLikeAtoiAndSaturates)

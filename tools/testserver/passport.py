@@ -60,7 +60,9 @@ class PassportHandler(BaseHTTPRequestHandler):
         parsed = parse_authorization(self.headers.get("Authorization", ""))
         ticket = None
         with server.directory.lock:
-            if parsed is not None and not server.options.get("refuse_passport"):
+            limit = server.options.get("refuse_passport_after")
+            over_limit = limit is not None and server.directory.count("passport_logins") > int(limit)
+            if parsed is not None and not server.options.get("refuse_passport") and not over_limit:
                 sign_in, password, challenge = parsed
                 account = server.directory.account(sign_in or "")
                 if (account is not None and account.password == password

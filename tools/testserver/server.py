@@ -22,15 +22,18 @@ Options:
   close_after           {"command": "LST", "count": N, "times": 1}: hang up the
                         notification connection after its Nth such line
   refuse_passport       every Passport login fails (401)
+  refuse_passport_after N: Passport logins after the Nth fail (401)
   allow_unknown_contacts    ADC FL accepts addresses that are no account
   no_not                no NOT payload after ADC RL
   group_replies_without_version   "RMG trid gid" / "REG trid gid name"
   nak_accounts          [addresses] whose switchboard messages get NAK
+  crowd_joins           N: a CAL is followed by N JOI lines of made-up members
   drop_messages_from    [addresses] whose messages get no receipt, no relay
   gateway_cut           every other gateway response is cut in the middle
   gateway_fail_polls    N: polls after the Nth end with a dropped connection
   gateway_fail_polls_file   path: polls end that way while this file exists
-  gateway_idle_timeout  seconds (default 60)
+  gateway_idle_timeout  seconds a gateway session nobody uses is kept (default
+                        60); "OUT" through a session ends it at once
   gw_ip                 the GW-IP value ("127.0.0.1"; "{port}" = gateway port)
 """
 

@@ -117,6 +117,9 @@ class SwitchboardConnection:
             return
         cookie = self.dir.new_ring_cookie(self.session.id, target)
         self.out("CAL %s RINGING %s" % (trid, self.session.id))
+        # A crowd that exists only as JOI lines, for bounded-output checks.
+        for index in range(int(self.options.get("crowd_joins", 0))):
+            self.out("JOI crowd%04d@example.com Crowd%%20%d" % (index, index))
         target.ns.out("RNG %s 127.0.0.1:%d CKI %s %s %s" % (
             self.session.id, self.server.sb_port, cookie, me.address, url_encode(me.name)))
 
