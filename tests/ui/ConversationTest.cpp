@@ -264,12 +264,14 @@ TEST_F(Conversation, ARefusedMessageIsFollowedByItsFailureEntryInRed)
     const wxString expected =
         " Erin say:  will be refused\n\nBelow message can not be sent out successfully\nwill be refused\n";
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab) == expected; })) << Transcript(*tab);
-    for (const wxString& text : {wxString("Below message"), wxString("refused\n")}) {
-        const wxRichTextAttr failure = StyleOf(*tab, expected.Mid(expected.Find(text)));
+    // Heading and refused text in red bold; the own line as it was.
+    for (size_t at : {expected.find("Below message"), expected.rfind("will be refused")}) {
+        wxRichTextAttr failure;
+        ASSERT_TRUE(tab->GetViewer()->GetStyle(static_cast<long>(at), failure));
         EXPECT_EQ(failure.GetTextColour(), *wxRED);
         EXPECT_EQ(failure.GetFontWeight(), wxFONTWEIGHT_BOLD);
     }
-    EXPECT_NE(StyleOf(*tab, "will be").GetTextColour(), *wxRED);
+    EXPECT_EQ(StyleOf(*tab, "will be").GetTextColour(), *wxBLACK);
 }
 
 TEST_F(Conversation, IncomingLinesMarkBackgroundTabsAndReopenClosedOnes)

@@ -4,6 +4,7 @@
 // entry, how text from the network is made safe to show, the tab's text
 // and image, and when the input box takes keys.
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <wx/datetime.h>

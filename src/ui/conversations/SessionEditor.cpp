@@ -28,18 +28,6 @@ const MenuIds& Ids()
     return ids;
 }
 
-wxTextAttr StyleFromSettings(const AccountSettings* settings)
-{
-    FontSpec font;
-    font.pointSize = AccountSettings::GetDefaultFontPointSize();
-    TextColour colour;
-    if (settings) {
-        font = settings->GetFont();
-        colour = settings->GetTextColour();
-    }
-    return wxTextAttr(MakeColour(colour), *wxWHITE, MakeFont(font));
-}
-
 } // namespace
 
 int SessionEditor::IdChangeFont()
@@ -58,7 +46,8 @@ SessionEditor::SessionEditor(wxWindow* parent, wxWindowID id, SessionPanel& owne
                  wxDefaultValidator, "text"),
       m_owner(owner)
 {
-    SetCurrentStyle(StyleFromSettings(owner.GetEngine().GetAccountSettings()));
+    const OwnChatStyle own = ReadOwnChatStyle(owner.GetEngine().GetAccountSettings());
+    SetCurrentStyle(wxTextAttr(own.colour, *wxWHITE, own.font));
     Bind(wxEVT_KEY_DOWN, &SessionEditor::OnKeyDown, this);
     Bind(wxEVT_TEXT, &SessionEditor::OnTextChanged, this);
     // Enter reaches the key handler first; this is for an Enter that comes

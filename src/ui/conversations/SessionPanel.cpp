@@ -103,10 +103,8 @@ void SessionPanel::AppendMessage(const wxString& senderAddress, const wxString& 
 
 void SessionPanel::AppendOwnMessage(const wxString& senderAddress, const wxString& text)
 {
-    const AccountSettings* settings = m_engine.GetAccountSettings();
-    const FontSpec font = settings ? settings->GetFont() : FontSpec{AccountSettings::GetDefaultFontPointSize()};
-    const TextColour colour = settings ? settings->GetTextColour() : TextColour();
-    AppendMessage(senderAddress, text, MakeFont(font), MakeColour(colour));
+    const OwnChatStyle own = ReadOwnChatStyle(m_engine.GetAccountSettings());
+    AppendMessage(senderAddress, text, own.font, own.colour);
 }
 
 void SessionPanel::AppendNote(const wxString& text)
@@ -182,7 +180,7 @@ void SessionPanel::SendInput()
     if (!m_engine.IsSignedIn())
         return;
     AppendOwnMessage(m_engine.GetAccount(), out.text);
-    m_session->SendMessage(m_session->CreateInstantMessage(out.text));
+    m_session->SendText(out.text);
     m_editor->ClearWithoutEvent();
 }
 

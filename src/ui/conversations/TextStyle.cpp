@@ -70,3 +70,15 @@ wxColour MakeColour(const ChatStyle& style)
 {
     return wxColour(style.red, style.green, style.blue, wxALPHA_OPAQUE);
 }
+
+OwnChatStyle ReadOwnChatStyle(const AccountSettings* settings)
+{
+    FontSpec font;
+    font.pointSize = AccountSettings::GetDefaultFontPointSize();
+    TextColour colour;
+    if (settings) {
+        font = settings->GetFont();
+        colour = settings->GetTextColour();
+    }
+    return OwnChatStyle{MakeFont(font), MakeColour(colour)};
+}

@@ -25,3 +25,12 @@ TextColour MakeTextColour(const wxColour& colour);
 // as the message carried them).
 wxFont MakeFont(const ChatStyle& style);
 wxColour MakeColour(const ChatStyle& style);
+
+// The user's own chat font and colour as the account settings hold them
+// now (the defaults without settings).
+struct OwnChatStyle
+{
+    wxFont font;
+    wxColour colour;
+};
+OwnChatStyle ReadOwnChatStyle(const AccountSettings* settings);
