@@ -7,6 +7,8 @@
 #include "ui/conversations/SessionViewer.h"
 
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/timer.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
@@ -62,6 +64,15 @@ void PressKey(wxTextCtrl* field, int key, bool shift, bool control)
     down.SetEventObject(field);
     down.SetId(field->GetId());
     field->GetEventHandler()->ProcessEvent(down);
+}
+
+void RunEventLoop(int milliseconds)
+{
+    wxGUIEventLoop loop;
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    stop.StartOnce(milliseconds);
+    loop.Run();
 }
 
 wxString Transcript(SessionPanel& tab)

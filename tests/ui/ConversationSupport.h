@@ -54,6 +54,9 @@ private:
 
 // Keys in the input box.
 void PressKey(wxTextCtrl* field, int key, bool shift = false, bool control = false);
+// Runs a real event loop for a while, so the toolkit lays out and draws
+// the windows (tab positions exist only then).
+void RunEventLoop(int milliseconds);
 // Whole transcript text (paragraphs joined with "\n").
 wxString Transcript(SessionPanel& tab);
 

@@ -317,6 +317,7 @@ TEST_F(Conversation, IncomingLinesMarkBackgroundTabsAndReopenClosedOnes)
     notebook.ClosePage(1);
     EXPECT_EQ(notebook.GetPageCount(), 1u);
     EXPECT_EQ(page->GetEngine().GetSessions().GetCount(), sessions - 1);
+    ASSERT_TRUE(PumpUntil([&] { return fromCarol->GetState() != SessionState::Ready; }));
     fromCarol->SendText("hello again");
     ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 2; }));
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*notebook.GetTab(1)).EndsWith("Carol say:  hello again"); }))
@@ -362,7 +363,6 @@ TEST_F(Conversation, TranscriptLineLayoutFollowsTheOptions)
     SessionPanel* tab = page->OpenConversation(kBob);
     AccountSettings* settings = page->GetEngine().GetAccountSettings();
     ASSERT_TRUE(settings);
-    auto conversation = bob.Engine().GetSessions().GetOrCreate(kAlice);
 
     struct Case
     {
@@ -377,6 +377,8 @@ TEST_F(Conversation, TranscriptLineLayoutFollowsTheOptions)
         {true, true, "\n\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] Bob say: \n line 3$"},
     };
     Send(*tab, "start");
+    ASSERT_TRUE(bob.WaitTexts(1));
+    auto conversation = bob.lastSession;
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern);
@@ -462,7 +464,9 @@ TEST_F(Conversation, HostileTextIsShownAsText)
     ASSERT_TRUE(page);
     Peer bob(Server(), kBob);
     SessionPanel* tab = page->OpenConversation(kBob);
-    auto conversation = bob.Engine().GetSessions().GetOrCreate(kAlice);
+    Send(*tab, "hello");
+    ASSERT_TRUE(bob.WaitTexts(1));
+    auto conversation = bob.lastSession;
 
     struct Case
     {
@@ -486,15 +490,19 @@ TEST_F(Conversation, HostileTextIsShownAsText)
         EXPECT_EQ(StyleOf(*tab, c.shown).GetTextColour(), *wxBLACK);
     }
 
-    // 1,600 characters without a space wrap inside the transcript.
-    const wxString word('w', 1600);
+    // The longest word that fits a message, and a 1664-byte one put in
+    // directly, wrap inside the transcript.
+    const wxString word('w', 1500);
     conversation->SendText(word);
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(word); }));
+    tab->AppendMessage(kBob, wxString('v', 1664), *wxNORMAL_FONT, *wxBLACK);
+    RunEventLoop(300);
     SessionViewer* viewer = tab->GetViewer();
-    viewer->LayoutContent();
-    wxRichTextParagraph* paragraph = viewer->GetBuffer().GetParagraphAtPosition(viewer->GetLastPosition() - 1);
-    ASSERT_TRUE(paragraph);
-    EXPECT_GT(paragraph->GetLines().GetCount(), 3u);
+    for (long at : {static_cast<long>(Transcript(*tab).rfind(word)), viewer->GetLastPosition() - 1}) {
+        wxRichTextParagraph* paragraph = viewer->GetBuffer().GetParagraphAtPosition(at);
+        ASSERT_TRUE(paragraph);
+        EXPECT_GT(paragraph->GetLines().size(), 3u);
+    }
     EXPECT_LE(viewer->GetBuffer().GetCachedSize().GetWidth(), viewer->GetClientSize().GetWidth() + 2);
 
     // The next line still has its usual header.
@@ -664,7 +672,7 @@ TEST_F(Conversation, TabMenuAndDoubleClickClose)
     // Opening an open conversation selects its tab.
     EXPECT_EQ(page->OpenConversation(kBob), notebook.GetTab(0));
     EXPECT_EQ(notebook.GetSelection(), 0);
-    guitest::PumpEvents(100);
+    RunEventLoop(500);
 
     // Where the tabs are on the screen.
     wxPoint onFirstTab(-1, -1);
@@ -706,6 +714,8 @@ TEST_F(Conversation, TabMenuAndDoubleClickClose)
     EXPECT_EQ(notebook.GetPageText(0), "Carol");
 
     // A double click on a tab closes it.
+    RunEventLoop(300);
+    ASSERT_EQ(notebook.TabAt(onFirstTab), 0);
     mouse(wxEVT_LEFT_DCLICK, onFirstTab);
     ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 1; }));
     EXPECT_EQ(notebook.GetPageText(0), "Dave");

@@ -20,6 +20,7 @@
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/SessionViewer.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
