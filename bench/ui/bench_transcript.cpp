@@ -51,7 +51,9 @@ int main(int argc, char** argv)
 {
     const int entries = argc > 1 ? std::max(200, std::atoi(argv[1])) : 10000;
     wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+    // The toolkit sees no arguments of ours.
+    int toolkitArgc = 1;
+    if (!wxEntryStart(toolkitArgc, argv) || !wxTheApp->CallOnInit()) {
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
     }

@@ -76,6 +76,8 @@ SessionPanel::~SessionPanel()
 
 void SessionPanel::BeginEntry()
 {
+    // One layout and one repaint per entry rather than one per piece.
+    m_viewer->Freeze();
     m_viewer->MoveEnd();
     if (m_viewer->GetLastPosition() > 0)
         m_viewer->Newline();
@@ -83,6 +85,7 @@ void SessionPanel::BeginEntry()
 
 void SessionPanel::EndEntry()
 {
+    m_viewer->Thaw();
     m_viewer->ShowPosition(m_viewer->GetLastPosition());
 }
 
