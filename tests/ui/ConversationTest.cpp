@@ -43,30 +43,31 @@ using testsupport::TestServerProcess;
 
 namespace {
 
-const wxString kAlice = "alice@example.com";
-const wxString kBob = "bob@example.com";
-const wxString kCarol = "carol@example.com";
-const wxString kDave = "dave@example.com";
-const wxString kErin = "erin@example.com";
+const wxString kAlice = "alice@chat.example.com";
+const wxString kBob = "bob@chat.example.com";
+const wxString kCarol = "carol@chat.example.com";
+const wxString kDave = "dave@chat.example.com";
+const wxString kErin = "erin@chat.example.com";
 
-// Erin's messages are refused by the switchboard.
+// Accounts of their own (the data folder is shared by every test of the
+// process); Erin's messages are refused by the switchboard.
 std::string ConversationServerConfig()
 {
     return R"({"accounts": [
-      {"address": "alice@example.com", "password": "secret", "name": "Alice",
-       "contacts": [{"address": "bob@example.com", "name": "Bob", "lists": 11},
-                    {"address": "carol@example.com", "name": "Carol", "lists": 11},
-                    {"address": "dave@example.com", "name": "Dave", "lists": 11}]},
-      {"address": "bob@example.com", "password": "secret", "name": "Bob",
-       "contacts": [{"address": "alice@example.com", "name": "Alice", "lists": 11},
-                    {"address": "erin@example.com", "name": "Erin", "lists": 11}]},
-      {"address": "carol@example.com", "password": "secret", "name": "Carol",
-       "contacts": [{"address": "alice@example.com", "name": "Alice", "lists": 11}]},
-      {"address": "dave@example.com", "password": "secret", "name": "Dave",
-       "contacts": [{"address": "alice@example.com", "name": "Alice", "lists": 11}]},
-      {"address": "erin@example.com", "password": "secret", "name": "Erin",
-       "contacts": [{"address": "bob@example.com", "name": "Bob", "lists": 11}]}
-    ], "options": {"always_send_list": true, "nak_accounts": ["erin@example.com"]}})";
+      {"address": "alice@chat.example.com", "password": "secret", "name": "Alice",
+       "contacts": [{"address": "bob@chat.example.com", "name": "Bob", "lists": 11},
+                    {"address": "carol@chat.example.com", "name": "Carol", "lists": 11},
+                    {"address": "dave@chat.example.com", "name": "Dave", "lists": 11}]},
+      {"address": "bob@chat.example.com", "password": "secret", "name": "Bob",
+       "contacts": [{"address": "alice@chat.example.com", "name": "Alice", "lists": 11},
+                    {"address": "erin@chat.example.com", "name": "Erin", "lists": 11}]},
+      {"address": "carol@chat.example.com", "password": "secret", "name": "Carol",
+       "contacts": [{"address": "alice@chat.example.com", "name": "Alice", "lists": 11}]},
+      {"address": "dave@chat.example.com", "password": "secret", "name": "Dave",
+       "contacts": [{"address": "alice@chat.example.com", "name": "Alice", "lists": 11}]},
+      {"address": "erin@chat.example.com", "password": "secret", "name": "Erin",
+       "contacts": [{"address": "bob@chat.example.com", "name": "Bob", "lists": 11}]}
+    ], "options": {"always_send_list": true, "nak_accounts": ["erin@chat.example.com"]}})";
 }
 
 std::unique_ptr<TestServerProcess> g_server;
