@@ -106,7 +106,10 @@ void CaptureWithPopup(wxTopLevelWindow& window, wxWindow& owner, wxMenu& menu, c
     ASSERT_NE(popdown, nullptr);
     wxTimer shoot;
     shoot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        Save(gdk.rootWindow(), window.GetScreenRect(), name);
+        // The menu may reach below the window.
+        wxRect area = window.GetScreenRect();
+        area.SetHeight(area.GetHeight() + 150);
+        Save(gdk.rootWindow(), area, name);
         popdown(menu.m_menu);
     });
     shoot.StartOnce(800);
@@ -203,7 +206,6 @@ TEST(Screenshots, Conversations)
     OtherPerson bob(server, "bob@example.com");
     bob.Engine().GetAccountSettings()->SetTextColour(TextColour{0, 64, 192});
     OtherPerson carol(server, "carol@example.com");
-    OtherPerson dave(server, "dave@example.com");
 
     // One to one, both ways, with time stamps.
     SessionPanel* tab = page.OpenConversation("bob@example.com");
@@ -241,23 +243,17 @@ TEST(Screenshots, Conversations)
     std::unique_ptr<wxMenu> menu(tab->GetEditor()->CreateContextMenu());
     CaptureWithPopup(frame, *tab->GetEditor(), *menu, wxPoint(40, 10), "10-input-menu");
 
-    // A group conversation with three participants.
-    SessionPanel* group = page.OpenConversation("carol@example.com");
-    Type(group->GetEditor(), "Hello Carol");
-    wxKeyEvent enter(wxEVT_KEY_DOWN);
-    enter.m_keyCode = WXK_RETURN;
-    group->GetEditor()->GetEventHandler()->ProcessEvent(enter);
-    ASSERT_TRUE(PumpUntil([&] { return group->GetSession().GetState() == SessionState::Ready; }));
-    group->GetSession().Invite("dave@example.com");
-    ASSERT_TRUE(PumpUntil([&] { return group->GetSession().GetParticipants().size() == 2; }));
-    ASSERT_TRUE(PumpUntil([&] { return dave.Engine().GetSessions().GetCount() == 1; }));
-    dave.Engine().GetSessions().GetSessions().front()->SendText("Hi both, Dave here.");
-    ASSERT_TRUE(waitFor(group, "Dave here."));
+    // Carol joins: a group conversation with three participants.
+    tab->GetSession().Invite("carol@example.com");
+    ASSERT_TRUE(PumpUntil([&] { return carol.Engine().GetSessions().GetCount() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return tab->GetSession().GetParticipants().size() == 2; }));
+    carol.Engine().GetSessions().GetSessions().front()->SendText("Hi both, Carol here. Count me in!");
+    ASSERT_TRUE(waitFor(tab, "Count me in!"));
+    send("Welcome, Carol.");
     Capture(frame, "11-group-conversation");
 
     // Chinese.
     ChooseMenu(frame, MainFrameIds::Get().chinese);
-    page.GetConversationNotebook()->SetSelection(0);
     bobSide->SendText(wxString::FromUTF8("你好！照片已经发给你了。"));
     ASSERT_TRUE(waitFor(tab, wxString::FromUTF8("照片")));
     tab->ShowSendFailure(wxString::FromUTF8("这条消息没有发出去。"));
