@@ -1,7 +1,9 @@
 #!/bin/sh
 # Takes pictures of the desktop window's main states (sign-in form,
 # connecting, login failed, signed in, two accounts, Chinese, the "added
-# you" dialog) against the local test server, under Xvfb, into
+# you" dialog) and of conversations (lines both ways with time stamps, a
+# refused message, a file offer, the input's menu, a group conversation,
+# Chinese) against the local test server, under Xvfb, into
 # build/screenshots/*.png. Builds what it needs first.
 set -e
 cd "$(dirname "$0")/.."

@@ -13,6 +13,18 @@
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/mainwindow/NotifyWindow.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "settings/AccountSettings.h"
+#include "transfer/SessionTransfers.h"
+#include "ui/conversations/SessionEditor.h"
+#include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/SessionViewer.h"
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/menu.h>
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
@@ -50,24 +62,58 @@ struct Gdk
     bool Ok() const { return widgetWindow && rootWindow && fromWindow && save && unref; }
 };
 
-void Capture(wxTopLevelWindow& window, const wxString& name)
+void Save(void* gdkWindow, const wxRect& rect, const wxString& name)
 {
-    window.Raise();
-    window.Refresh();
-    // A real event loop for a moment, so the toolkit paints the windows.
+    const wxString path = ScreenshotFolder() + "/" + name + ".png";
+    static const Gdk gdk;
+    ASSERT_TRUE(gdk.Ok());
+    void* pixbuf = gdk.fromWindow(gdkWindow, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight());
+    ASSERT_NE(pixbuf, nullptr);
+    EXPECT_TRUE(gdk.save(pixbuf, path.utf8_str(), "png", nullptr, nullptr)) << path;
+    gdk.unref(pixbuf);
+}
+
+// A real event loop for a moment, so the toolkit paints the windows.
+void LetItPaint()
+{
     wxGUIEventLoop loop;
     wxTimer stop;
     stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
     stop.StartOnce(600);
     loop.Run();
+}
+
+void Capture(wxTopLevelWindow& window, const wxString& name)
+{
+    window.Raise();
+    window.Refresh();
+    LetItPaint();
     const wxRect rect = window.GetScreenRect();
-    const wxString path = ScreenshotFolder() + "/" + name + ".png";
     static const Gdk gdk;
     ASSERT_TRUE(gdk.Ok());
-    void* pixbuf = gdk.fromWindow(gdk.widgetWindow(window.GetHandle()), 0, 0, rect.GetWidth(), rect.GetHeight());
-    ASSERT_NE(pixbuf, nullptr);
-    EXPECT_TRUE(gdk.save(pixbuf, path.utf8_str(), "png", nullptr, nullptr)) << path;
-    gdk.unref(pixbuf);
+    Save(gdk.widgetWindow(window.GetHandle()), wxRect(rect.GetSize()), name);
+}
+
+// A popup menu is a window of its own: the picture is taken from the
+// screen around the main window while the menu is up, then the menu goes.
+void CaptureWithPopup(wxTopLevelWindow& window, wxWindow& owner, wxMenu& menu, const wxPoint& where,
+                      const wxString& name)
+{
+    static const Gdk gdk;
+    ASSERT_TRUE(gdk.Ok());
+    using Popdown = void (*)(void*);
+    const auto popdown = reinterpret_cast<Popdown>(dlsym(RTLD_DEFAULT, "gtk_menu_popdown"));
+    ASSERT_NE(popdown, nullptr);
+    wxTimer shoot;
+    shoot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // The menu may reach below the window.
+        wxRect area = window.GetScreenRect();
+        area.SetHeight(area.GetHeight() + 150);
+        Save(gdk.rootWindow(), area, name);
+        popdown(menu.m_menu);
+    });
+    shoot.StartOnce(800);
+    owner.PopupMenu(&menu, where);
 }
 
 } // namespace
@@ -137,4 +183,81 @@ TEST(Screenshots, MainWindowStates)
     notice->Destroy();
 
     ChooseMenu(frame, MainFrameIds::Get().english);
+}
+
+TEST(Screenshots, Conversations)
+{
+    WRENLIX_REQUIRE_DISPLAY();
+    if (ScreenshotFolder().empty())
+        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
+    EnsureAppStarted();
+    testsupport::TestServerProcess server(ServerConfig());
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+
+    Window window;
+    MainFrame& frame = window.Frame();
+    frame.SetSize(900, 600);
+    MessengerPanel& page = *window.CurrentPage();
+    SignInFromForm(page, "alice@example.com", kPassword);
+    ASSERT_TRUE(WaitSignedIn(page));
+    ASSERT_TRUE(PumpUntil([&] { return page.GetEngine().GetPendingListItems() == 0; }));
+    page.GetEngine().GetAccountSettings()->SetShowTimeStamp(true);
+    OtherPerson bob(server, "bob@example.com");
+    bob.Engine().GetAccountSettings()->SetTextColour(TextColour{0, 64, 192});
+    OtherPerson carol(server, "carol@example.com");
+
+    // One to one, both ways, with time stamps.
+    SessionPanel* tab = page.OpenConversation("bob@example.com");
+    ASSERT_TRUE(tab);
+    auto send = [&](const wxString& text) {
+        Type(tab->GetEditor(), text);
+        wxKeyEvent enter(wxEVT_KEY_DOWN);
+        enter.m_keyCode = WXK_RETURN;
+        tab->GetEditor()->GetEventHandler()->ProcessEvent(enter);
+    };
+    auto waitFor = [&](SessionPanel* where, const wxString& text) {
+        return PumpUntil([&] { return where->GetViewer()->GetValue().Contains(text); });
+    };
+    send("Hi Bob, are you coming tonight?");
+    ASSERT_TRUE(PumpUntil([&] { return bob.Engine().GetSessions().GetCount() == 1; }));
+    auto bobSide = bob.Engine().GetSessions().GetSessions().front();
+    bobSide->SendText("Yes! I will bring the photos.\nSee you at eight.");
+    ASSERT_TRUE(waitFor(tab, "See you at eight."));
+    send("Great, see you then.");
+    Capture(frame, "8-conversation");
+
+    // A refused message and a file offer.
+    tab->ShowSendFailure("This line did not reach Bob.");
+    const wxString path = wxFileName::GetTempDir() + "/holiday-photos.zip";
+    {
+        wxFFile file(path, "wb");
+        file.Write(std::string(250000, 'p').data(), 250000);
+    }
+    ASSERT_TRUE(bobSide->GetTransfers()->SendFile(path));
+    ASSERT_TRUE(waitFor(tab, "holiday-photos.zip"));
+    Capture(frame, "9-refused-and-file-offer");
+
+    // The input's context menu.
+    tab->GetEditor()->SetValue("Typed text");
+    std::unique_ptr<wxMenu> menu(tab->GetEditor()->CreateContextMenu());
+    CaptureWithPopup(frame, *tab->GetEditor(), *menu, wxPoint(40, 10), "10-input-menu");
+
+    // Carol joins: a group conversation with three participants.
+    tab->GetSession().Invite("carol@example.com");
+    ASSERT_TRUE(PumpUntil([&] { return carol.Engine().GetSessions().GetCount() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return tab->GetSession().GetParticipants().size() == 2; }));
+    carol.Engine().GetSessions().GetSessions().front()->SendText("Hi both, Carol here. Count me in!");
+    ASSERT_TRUE(waitFor(tab, "Count me in!"));
+    send("Welcome, Carol.");
+    Capture(frame, "11-group-conversation");
+
+    // Chinese.
+    ChooseMenu(frame, MainFrameIds::Get().chinese);
+    bobSide->SendText(wxString::FromUTF8("你好！照片已经发给你了。"));
+    ASSERT_TRUE(waitFor(tab, wxString::FromUTF8("照片")));
+    tab->ShowSendFailure(wxString::FromUTF8("这条消息没有发出去。"));
+    Capture(frame, "12-conversation-chinese");
+    ChooseMenu(frame, MainFrameIds::Get().english);
+    wxRemoveFile(path);
 }

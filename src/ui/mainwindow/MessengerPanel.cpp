@@ -6,6 +6,9 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSessionList.h"
 #include "settings/GlobalSettings.h"
+#include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/SessionEditor.h"
 #include "ui/mainwindow/ContactPanelPlaceholder.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MainFrame.h"
@@ -13,7 +16,6 @@
 #include "ui/mainwindow/MessengerPanelLogic.h"
 #include "ui/mainwindow/NotifyWindow.h"
 
-#include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
 
@@ -55,8 +57,7 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     if (const GlobalSettings* settings = GlobalSettings::Get())
         m_login->SetAddress(settings->GetUser());
 
-    // The conversation tabs plug into this notebook.
-    m_conversations = new wxNotebook(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, "notebook");
+    m_conversations = new SessionNotebook(m_splitter, *m_engine);
     m_splitter->SetMinimumPaneSize(100);
     // The form needs its own width where the texts are long.
     const int sash = std::max(200, m_login->GetBestSize().GetWidth());
@@ -71,6 +72,19 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     Bind(EVT_MSN_ADDED_BY_CONTACT, &MessengerPanel::OnAddedByContact, this);
     Bind(EVT_MSN_TYPING, &MessengerPanel::OnTyping, this);
     Bind(EVT_MSN_MESSAGE_RECEIVED, &MessengerPanel::OnMessageReceived, this);
+    Bind(EVT_MSN_FILE_INVITE_RECEIVED, &MessengerPanel::OnFileOfferReceived, this);
+    for (const auto& type : {EVT_MSN_PARTICIPANT_JOINED, EVT_MSN_PARTICIPANT_LEFT, EVT_MSN_SESSION_READY,
+                             EVT_MSN_MESSAGE_FAILED, EVT_MSN_FILE_INVITE_SENT, EVT_MSN_TRANSFER_COMPLETED,
+                             EVT_MSN_TRANSFER_FAILED})
+        Bind(type, [this](MsnEvent& event) {
+            event.Skip();
+            m_conversations->OnConversationEvent(event);
+        });
+    Bind(EVT_MSN_CONTACT_STATUS_CHANGED, [this](MsnEvent& event) {
+        event.Skip();
+        if (event.GetContact())
+            m_conversations->OnContactStatusChanged(*event.GetContact());
+    });
 
     const TimerIds& ids = GetTimerIds();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -79,7 +93,10 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     }, ids.ping);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_engine->GetSessions().SweepAll(); }, ids.sweep);
     // Conversation tab changes stay inside the page.
-    m_conversations->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent&) { FocusCurrent(); });
+    m_conversations->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        event.Skip();
+        FocusCurrent();
+    });
 }
 
 MessengerPanel::~MessengerPanel()
@@ -163,8 +180,27 @@ void MessengerPanel::FocusCurrent()
 {
     if (m_login->IsShown())
         m_login->FocusFirstEmpty();
-    // Otherwise the current conversation tab's input box takes the focus
-    // once conversation tabs exist.
+    else if (SessionPanel* tab = m_conversations->GetCurrentTab())
+        tab->GetEditor()->SetFocus();
+}
+
+SessionPanel* MessengerPanel::OpenConversation(const wxString& address)
+{
+    SessionPanel* tab = m_conversations->OpenConversation(address);
+    FocusCurrent();
+    return tab;
+}
+
+SessionPanel* MessengerPanel::ShowConversation(const std::shared_ptr<MsnSession>& session)
+{
+    SessionPanel* tab = m_conversations->ShowConversation(session);
+    FocusCurrent();
+    return tab;
+}
+
+SessionPanel* MessengerPanel::FindTab(const MsnSession* session) const
+{
+    return m_conversations->FindTab(session);
 }
 
 void MessengerPanel::OpenTransferWindow()
@@ -251,9 +287,22 @@ void MessengerPanel::OnMessageReceived(MsnEvent& event)
     const std::shared_ptr<IncomingText>& text = event.GetText();
     if (!text)
         return;
-    // The conversation tab shows the line once conversation tabs exist;
-    // until then the page and the window still tell that it came.
+    // A conversation whose tab was closed gets a new one: nothing arrives
+    // unseen.
+    if (m_conversations->ShowMessage(event))
+        GetMainFrame().RequestAttention();
     if (messengerpage::MarksUnread(IsCurrentPage()))
         SetPageImage(messengerpage::UnreadMessageImage());
     GetMainFrame().NotifyArrival(text->session.get(), m_engine->GetContactLabel(text->sender), text->text);
+}
+
+void MessengerPanel::OnFileOfferReceived(MsnEvent& event)
+{
+    const bool hadTab = FindTab(event.GetSession().get()) != nullptr;
+    m_conversations->OnConversationEvent(event);
+    if (!hadTab && event.GetSession())
+        GetMainFrame().RequestAttention();
+    if (messengerpage::MarksUnread(IsCurrentPage()))
+        SetPageImage(messengerpage::UnreadMessageImage());
+    OpenTransferWindow();
 }

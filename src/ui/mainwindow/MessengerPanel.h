@@ -19,7 +19,9 @@ class MainFrame;
 class MessengerNotebook;
 class MsnEvent;
 class MsnMessenger;
-class wxNotebook;
+class MsnSession;
+class SessionNotebook;
+class SessionPanel;
 class wxSplitterWindow;
 
 class MessengerPanel : public wxPanel
@@ -54,7 +56,14 @@ public:
     LoginPanel* GetLoginPanel() const { return m_login; }
     // Null before the first sign-in.
     ContactPanelPlaceholder* GetContactPanel() const { return m_contacts; }
-    wxNotebook* GetConversationNotebook() const { return m_conversations; }
+    SessionNotebook* GetConversationNotebook() const { return m_conversations; }
+
+    // The user opens a conversation with the address (its tab selected,
+    // made when there is none); activity in a conversation (a tab made,
+    // not selected, when there is none); the tab of a conversation or null.
+    SessionPanel* OpenConversation(const wxString& address);
+    SessionPanel* ShowConversation(const std::shared_ptr<MsnSession>& session);
+    SessionPanel* FindTab(const MsnSession* session) const;
 
     // ---- for tests ----
     // The clock (seconds) for the keep-alive and for conversations created
@@ -76,6 +85,7 @@ private:
     void OnAddedByContact(MsnEvent& event);
     void OnTyping(MsnEvent& event);
     void OnMessageReceived(MsnEvent& event);
+    void OnFileOfferReceived(MsnEvent& event);
 
     MessengerNotebook& m_notebook;
     std::unique_ptr<MsnMessenger> m_engine;
@@ -84,7 +94,7 @@ private:
     wxPanel* m_leftPane = nullptr;
     LoginPanel* m_login = nullptr;
     ContactPanelPlaceholder* m_contacts = nullptr;
-    wxNotebook* m_conversations = nullptr;
+    SessionNotebook* m_conversations = nullptr;
     std::unique_ptr<wxTimer> m_pingTimer;
     std::unique_ptr<wxTimer> m_sweepTimer;
 };

@@ -1,5 +1,5 @@
-#include "GuiTestSupport.h"
-#include "app/TextStyle.h"
+#include "app/GuiTestSupport.h"
+#include "ui/conversations/TextStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 // normal, 91 light, 92 bold. The toolkit's own weight numbers differ (it
 // counts 100..900), so the weight is mapped both ways; any other stored
 // code reads as normal.
+#include "engine/ChatStyle.h"
 #include "settings/AccountSettings.h"
 
 #include <wx/colour.h>
@@ -19,3 +20,17 @@ FontSpec MakeFontSpec(const wxFont& font);
 // Opaque colour from the three components.
 wxColour MakeColour(const TextColour& colour);
 TextColour MakeTextColour(const wxColour& colour);
+
+// The font and colour of a received line (face, size, effects and colour
+// as the message carried them).
+wxFont MakeFont(const ChatStyle& style);
+wxColour MakeColour(const ChatStyle& style);
+
+// The user's own chat font and colour as the account settings hold them
+// now (the defaults without settings).
+struct OwnChatStyle
+{
+    wxFont font;
+    wxColour colour;
+};
+OwnChatStyle ReadOwnChatStyle(const AccountSettings* settings);

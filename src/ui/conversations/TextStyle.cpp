@@ -1,4 +1,4 @@
-#include "app/TextStyle.h"
+#include "ui/conversations/TextStyle.h"
 
 wxFont MakeFont(const FontSpec& fontSpec)
 {
@@ -55,4 +55,30 @@ TextColour MakeTextColour(const wxColour& colour)
     if (!colour.IsOk())
         return TextColour();
     return TextColour{colour.Red(), colour.Green(), colour.Blue()};
+}
+
+wxFont MakeFont(const ChatStyle& style)
+{
+    const int pointSize = style.pointSize > 0 ? style.pointSize : AccountSettings::GetDefaultFontPointSize();
+    wxFont font(pointSize, wxFONTFAMILY_DEFAULT, style.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
+                style.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, style.underline, style.fontName,
+                wxFONTENCODING_DEFAULT);
+    return font.IsOk() ? font : wxFont(pointSize, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+}
+
+wxColour MakeColour(const ChatStyle& style)
+{
+    return wxColour(style.red, style.green, style.blue, wxALPHA_OPAQUE);
+}
+
+OwnChatStyle ReadOwnChatStyle(const AccountSettings* settings)
+{
+    FontSpec font;
+    font.pointSize = AccountSettings::GetDefaultFontPointSize();
+    TextColour colour;
+    if (settings) {
+        font = settings->GetFont();
+        colour = settings->GetTextColour();
+    }
+    return OwnChatStyle{MakeFont(font), MakeColour(colour)};
 }

@@ -1,0 +1,175 @@
+#include "ui/conversations/ConversationLogic.h"
+
+#include "engine/PresenceStatus.h"
+#include "util/TextHelpers.h"
+
+#include <wx/intl.h>
+
+namespace conversation {
+
+namespace {
+
+bool IsTrimmedSpace(wxUniChar c)
+{
+    const auto code = c.GetValue();
+    return code == ' ' || code == '\t' || code == '\n' || code == '\r' || code == '\v' || code == '\f'
+           || code == 0x00A0 || code == 0x3000;
+}
+
+// Characters that would steer the layout rather than be shown.
+bool IsFormatting(wxUniChar::value_type code)
+{
+    if (code < 0x20 || code == 0x7F || (code >= 0x80 && code <= 0x9F))
+        return true;
+    if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069))
+        return true;
+    if (code == 0x2028 || code == 0x2029 || code == 0xFFFC || code == 0xFEFF)
+        return true;
+    return false;
+}
+
+} // namespace
+
+size_t Utf8Length(const wxString& text)
+{
+    return text.utf8_str().length();
+}
+
+Outgoing PrepareOutgoing(const wxString& input)
+{
+    wxString lines;
+    lines.reserve(input.length() + 16);
+    for (size_t i = 0; i < input.length(); ++i) {
+        const wxUniChar c = input[i];
+        if (c == '\r') {
+            if (i + 1 < input.length() && input[i + 1] == '\n')
+                ++i;
+            lines += "\r\n";
+        } else if (c == '\n') {
+            lines += "\r\n";
+        } else {
+            lines += c;
+        }
+    }
+    size_t first = 0;
+    while (first < lines.length() && IsTrimmedSpace(lines[first]))
+        ++first;
+    size_t last = lines.length();
+    while (last > first && IsTrimmedSpace(lines[last - 1]))
+        --last;
+
+    Outgoing out;
+    out.text = lines.substr(first, last - first);
+    if (out.text.empty())
+        out.check = SendCheck::Nothing;
+    else if (Utf8Length(out.text) > kMaxTextBytes)
+        out.check = SendCheck::TooLong;
+    else
+        out.check = SendCheck::Send;
+    return out;
+}
+
+wxString TranscriptText(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length());
+    for (size_t i = 0; i < text.length(); ++i) {
+        const auto code = text[i].GetValue();
+        if (code == '\r') {
+            if (i + 1 < text.length() && text[i + 1] == '\n')
+                ++i;
+            out += '\n';
+        } else if (code == '\n' || code == '\t') {
+            out += text[i];
+        } else if (!IsFormatting(code)) {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+wxString LabelText(const wxString& text)
+{
+    wxString out = TranscriptText(text);
+    for (auto it = out.begin(); it != out.end(); ++it)
+        if (*it == '\n' || *it == '\t')
+            *it = ' ';
+    return out;
+}
+
+wxString TimeStampText(const wxDateTime& when)
+{
+    return when.Format("%Y-%m-%d %H:%M:%S");
+}
+
+wxString MessageHeader(const wxString& label, bool showTimeStamp, bool showNewLine, const wxDateTime& when)
+{
+    wxString header;
+    if (showTimeStamp)
+        header << "[" << TimeStampText(when) << "]";
+    header << " " << LabelText(label) << " " << _("say") << ": ";
+    if (showNewLine)
+        header << "\n";
+    header << " ";
+    return header;
+}
+
+wxString FileOfferSentNote(const wxString& participantLabel, const wxString& fileName)
+{
+    return _(" You are sending below file to ") + LabelText(participantLabel) + "\n  "
+           + LabelText(fileName);
+}
+
+wxString FileOfferReceivedNote(const wxString& participantLabel, const wxString& fileName, int64_t sizeBytes)
+{
+    return LabelText(participantLabel) + _(" is sending below file to you") + "\n  " + LabelText(fileName)
+           + wxString::Format(" (%lld KB)", static_cast<long long>(ToKilobytes(sizeBytes)));
+}
+
+wxString TransferFinishedNote(const wxString& fileName)
+{
+    return _("Transfering ") + LabelText(fileName) + _(" finished");
+}
+
+wxString TransferCancelledNote(const wxString& fileName)
+{
+    return _("Transfering ") + LabelText(fileName) + _(" cancelled");
+}
+
+wxString SendFailureHeading()
+{
+    return _("Below message can not be sent out successfully");
+}
+
+int TabImage(size_t participantCount, const wxString& shownStatus)
+{
+    if (participantCount > 1)
+        return PresenceStatus::IconGroupChat;
+    return PresenceStatus::GetIconIndex(shownStatus);
+}
+
+int ImageOnMessage(bool tabSelected)
+{
+    return tabSelected ? -1 : PresenceStatus::IconMessage;
+}
+
+bool EditorEditable(const wxString& partnerStatus)
+{
+    return !partnerStatus.empty() && partnerStatus != "OFF";
+}
+
+bool CloseOthersEnabled(size_t pageCount)
+{
+    return pageCount >= 2;
+}
+
+std::vector<size_t> OtherPages(size_t pageCount, size_t keep)
+{
+    std::vector<size_t> pages;
+    for (size_t i = pageCount; i-- > 0;)
+        if (i != keep)
+            pages.push_back(i);
+    return pages;
+}
+
+} // namespace conversation

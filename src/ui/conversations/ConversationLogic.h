@@ -1,0 +1,81 @@
+#pragma once
+// The decisions of a conversation tab, apart from its windows so tests can
+// check them without one: what Enter sends, the text of each transcript
+// entry, how text from the network is made safe to show, the tab's text
+// and image, and when the input box takes keys.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+class MsnSession;
+
+namespace conversation {
+
+// Largest chat line, in UTF-8 bytes of the text sent.
+constexpr size_t kMaxTextBytes = 1664;
+
+enum class SendCheck
+{
+    Nothing, // only white space: nothing is sent, the input stays
+    TooLong, // refused with "Message too long"; the input stays
+    Send
+};
+
+struct Outgoing
+{
+    SendCheck check = SendCheck::Nothing;
+    // What goes to the conversation: line breaks as "\r\n", white space
+    // trimmed at both ends, inner line breaks kept.
+    wxString text;
+};
+
+// What Enter does with the input box's value.
+Outgoing PrepareOutgoing(const wxString& input);
+size_t Utf8Length(const wxString& text);
+
+// Text from the network as plain transcript text: line breaks ("\r\n",
+// "\r", "\n") become "\n"; tabs stay; every other control or formatting
+// character (C0, DEL, C1, direction overrides and isolates, line and
+// paragraph separators, the object placeholder) is dropped, so nothing in
+// a message can change how the transcript looks or behaves.
+wxString TranscriptText(const wxString& text);
+
+// A name from the network (label, file name) on one line: as above, with
+// line breaks and tabs as spaces.
+wxString LabelText(const wxString& text);
+
+// "YYYY-MM-DD HH:MM:SS" in local time.
+wxString TimeStampText(const wxDateTime& when);
+
+// The grey header of a message entry, up to the message text:
+// ["[time stamp]"] " " label " " "say" ": " ["\n"] " ".
+wxString MessageHeader(const wxString& label, bool showTimeStamp, bool showNewLine, const wxDateTime& when);
+
+// Notes about files.
+wxString FileOfferSentNote(const wxString& participantLabel, const wxString& fileName);
+wxString FileOfferReceivedNote(const wxString& participantLabel, const wxString& fileName, int64_t sizeBytes);
+wxString TransferFinishedNote(const wxString& fileName);
+wxString TransferCancelledNote(const wxString& fileName);
+// The fixed line above a refused message.
+wxString SendFailureHeading();
+
+// The tab image for a conversation: the group picture with more than one
+// partner, else the presence icon of the partner's shown status (offline
+// when the partner is not a known contact).
+int TabImage(size_t participantCount, const wxString& shownStatus);
+// A message on a tab that is not selected marks it; -1: keep the image.
+int ImageOnMessage(bool tabSelected);
+
+// The input box of a one-to-one conversation takes keys unless the
+// partner is offline (empty or "OFF" status).
+bool EditorEditable(const wxString& partnerStatus);
+
+// The tab menu: "Close Others" only when there is another tab.
+bool CloseOthersEnabled(size_t pageCount);
+// The pages "Close Others" closes, from the last down to the first.
+std::vector<size_t> OtherPages(size_t pageCount, size_t keep);
+
+} // namespace conversation

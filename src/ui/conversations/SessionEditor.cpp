@@ -1,0 +1,180 @@
+#include "ui/conversations/SessionEditor.h"
+
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "settings/AccountSettings.h"
+#include "transfer/SessionTransfers.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/TextStyle.h"
+
+#include <wx/filedlg.h>
+#include <wx/fontdlg.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+
+#include <memory>
+
+namespace {
+
+struct MenuIds
+{
+    int changeFont = wxIdManager::ReserveId();
+    int sendFile = wxIdManager::ReserveId();
+};
+
+const MenuIds& Ids()
+{
+    static const MenuIds ids;
+    return ids;
+}
+
+} // namespace
+
+int SessionEditor::IdChangeFont()
+{
+    return Ids().changeFont;
+}
+
+int SessionEditor::IdSendFile()
+{
+    return Ids().sendFile;
+}
+
+SessionEditor::SessionEditor(wxWindow* parent, wxWindowID id, SessionPanel& owner)
+    : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                 wxTE_MULTILINE | wxTE_PROCESS_ENTER | wxTE_AUTO_URL | wxTE_RICH2 | wxWANTS_CHARS | wxVSCROLL,
+                 wxDefaultValidator, "text"),
+      m_owner(owner)
+{
+    const OwnChatStyle own = ReadOwnChatStyle(owner.GetEngine().GetAccountSettings());
+    SetCurrentStyle(wxTextAttr(own.colour, *wxWHITE, own.font));
+    Bind(wxEVT_KEY_DOWN, &SessionEditor::OnKeyDown, this);
+    Bind(wxEVT_TEXT, &SessionEditor::OnTextChanged, this);
+    // Enter reaches the key handler first; this is for an Enter that comes
+    // only as the control's own event.
+    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { m_owner.SendInput(); });
+    Bind(wxEVT_CONTEXT_MENU, &SessionEditor::OnContextMenu, this);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { SelectAll(); }, wxID_SELECTALL);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, wxID_COPY);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Cut(); }, wxID_CUT);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Paste(); }, wxID_PASTE);
+    Bind(wxEVT_MENU, &SessionEditor::OnChangeFont, this, IdChangeFont());
+    Bind(wxEVT_MENU, &SessionEditor::OnSendFile, this, IdSendFile());
+}
+
+void SessionEditor::SetCurrentStyle(const wxTextAttr& style)
+{
+    m_style = style;
+    SetDefaultStyle(m_style);
+}
+
+void SessionEditor::ClearWithoutEvent()
+{
+    ChangeValue(wxEmptyString);
+    SetDefaultStyle(m_style);
+}
+
+void SessionEditor::OnKeyDown(wxKeyEvent& event)
+{
+    if (!IsEditable())
+        return;
+    const int key = event.GetKeyCode();
+    const bool enter = key == WXK_RETURN || key == WXK_NUMPAD_ENTER;
+    if (event.ControlDown() && !event.AltDown()) {
+        switch (key) {
+        case 'A': SelectAll(); return;
+        case 'C': Copy(); return;
+        case 'V': Paste(); return;
+        case 'X': Cut(); return;
+        case 'Y': Redo(); return;
+        case 'Z': Undo(); return;
+        default: break;
+        }
+    }
+    if (enter && event.ShiftDown()) {
+        WriteText("\n");
+        SetDefaultStyle(m_style);
+        return;
+    }
+    if (enter) {
+        m_owner.SendInput();
+        return;
+    }
+    event.Skip();
+}
+
+void SessionEditor::OnTextChanged(wxCommandEvent& event)
+{
+    event.Skip();
+    m_owner.OnUserTyping();
+}
+
+wxMenu* SessionEditor::CreateContextMenu() const
+{
+    auto* menu = new wxMenu;
+    menu->Append(wxID_SELECTALL, _("Select All"));
+    menu->Append(wxID_COPY, _("Copy"));
+    menu->Append(wxID_CUT, _("Cut"));
+    menu->Append(wxID_PASTE, _("Paste"));
+    menu->AppendSeparator();
+    menu->Append(IdChangeFont(), _("Change Font"));
+    menu->AppendSeparator();
+    menu->Append(IdSendFile(), _("Send File"));
+    const bool reachable = m_owner.GetSession().CanInviteDirectly();
+    menu->Enable(IdChangeFont(), reachable);
+    menu->Enable(IdSendFile(), reachable);
+    return menu;
+}
+
+void SessionEditor::OnContextMenu(wxContextMenuEvent& event)
+{
+    wxPoint where = event.GetPosition();
+    where = where == wxDefaultPosition ? wxPoint(0, 0) : ScreenToClient(where);
+    std::unique_ptr<wxMenu> menu(CreateContextMenu());
+    PresentMenu(m_presenter, *this, *menu, where);
+}
+
+void SessionEditor::OnChangeFont(wxCommandEvent&)
+{
+    wxFontData data;
+    data.SetColour(m_style.GetTextColour());
+    data.SetInitialFont(m_style.GetFont());
+    data.SetChosenFont(m_style.GetFont());
+    bool chosen = false;
+    if (m_fontChooser) {
+        chosen = m_fontChooser(data);
+    } else {
+        wxFontDialog dialog(this, data);
+        chosen = dialog.ShowModal() == wxID_OK;
+        if (chosen)
+            data = dialog.GetFontData();
+    }
+    if (!chosen)
+        return;
+    const wxTextAttr style(data.GetColour(), *wxWHITE, data.GetChosenFont());
+    SetCurrentStyle(style);
+    SetStyle(0, GetLastPosition(), style);
+
+    MsnMessenger& engine = m_owner.GetEngine();
+    AccountSettings* settings = engine.GetAccountSettings();
+    if (engine.IsSignedIn() && settings) {
+        settings->SetTextColour(MakeTextColour(data.GetColour()));
+        settings->SetFont(MakeFontSpec(data.GetChosenFont()));
+    }
+}
+
+void SessionEditor::OnSendFile(wxCommandEvent&)
+{
+    wxString path;
+    if (m_fileChooser) {
+        path = m_fileChooser();
+    } else {
+        wxFileDialog dialog(this, _("Select File"), wxEmptyString, wxEmptyString, "*.*", wxFD_OPEN);
+        if (dialog.ShowModal() == wxID_OK)
+            path = dialog.GetPath();
+    }
+    if (path.empty())
+        return;
+    if (SessionTransfers* transfers = m_owner.GetSession().GetTransfers())
+        transfers->SendFile(path);
+}

@@ -1,0 +1,214 @@
+#include "ui/conversations/SessionNotebook.h"
+
+#include "engine/IncomingText.h"
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "transfer/TransferRecord.h"
+#include "ui/conversations/ConversationLogic.h"
+#include "ui/conversations/ConversationTransfers.h"
+#include "ui/conversations/SessionEditor.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/mainwindow/AppHost.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+SessionNotebook::SessionNotebook(wxWindow* parent, MsnMessenger& engine)
+    : NotebookCtrl(parent, wxIdManager::ReserveId(), wxNB_TOP, "notebook"), m_engine(engine)
+{
+    // Shared with the other views; not owned.
+    if (AppHost* host = GetAppHost())
+        SetImageList(host->GetPresenceImageList());
+    SetBackgroundColour(*wxWHITE);
+    Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
+        event.Skip();
+        if (event.GetEventObject() != this)
+            return;
+        if (SessionPanel* tab = GetCurrentTab())
+            if (m_engine.IsSignedIn())
+                RefreshConversationTab(&tab->GetSession());
+    });
+}
+
+int SessionNotebook::Ask() const
+{
+    if (m_question)
+        return m_question();
+    wxMessageDialog dialog(nullptr, _("File transferring is not done, continue?"), _("Close Conversation"),
+                           wxYES_NO);
+    return dialog.ShowModal();
+}
+
+bool SessionNotebook::ConfirmClose(bool active, const std::function<void()>& cancel)
+{
+    if (!m_transfers || !active)
+        return true;
+    const int answer = Ask();
+    if (answer == wxID_NO)
+        return false;
+    if (answer == wxID_YES)
+        cancel();
+    return true;
+}
+
+void SessionNotebook::ClosePage(int index)
+{
+    SessionPanel* tab = index >= 0 ? GetTab(static_cast<size_t>(index)) : nullptr;
+    if (!tab)
+        return;
+    const MsnSession& session = tab->GetSession();
+    if (ConfirmClose(m_transfers && m_transfers->HasActiveTransfers(session),
+                     [&] { m_transfers->CancelTransfers(session); }))
+        NotebookCtrl::ClosePage(index);
+}
+
+void SessionNotebook::CloseAllPages()
+{
+    if (GetPageCount() == 0)
+        return;
+    if (ConfirmClose(m_transfers && m_transfers->HasAnyActiveTransfer(), [&] { m_transfers->CancelAllTransfers(); }))
+        NotebookCtrl::CloseAllPages();
+}
+
+void SessionNotebook::CloseOtherPages(int index)
+{
+    SessionPanel* tab = index >= 0 ? GetTab(static_cast<size_t>(index)) : nullptr;
+    if (!tab)
+        return;
+    const MsnSession& session = tab->GetSession();
+    if (ConfirmClose(m_transfers && m_transfers->HasActiveTransfersExcept(session),
+                     [&] { m_transfers->CancelTransfersExcept(session); }))
+        NotebookCtrl::CloseOtherPages(index);
+}
+
+void SessionNotebook::SelectPageOf(wxWindow* page)
+{
+    const int index = FindPageIndex(page);
+    if (index >= 0)
+        SetSelection(static_cast<size_t>(index));
+}
+
+SessionPanel* SessionNotebook::GetTab(size_t index) const
+{
+    return index < GetPageCount() ? static_cast<SessionPanel*>(GetPage(index)) : nullptr;
+}
+
+SessionPanel* SessionNotebook::GetCurrentTab() const
+{
+    const int selected = GetSelection();
+    return selected == wxNOT_FOUND ? nullptr : GetTab(static_cast<size_t>(selected));
+}
+
+SessionPanel* SessionNotebook::FindTab(const MsnSession* session) const
+{
+    for (size_t i = 0; i < GetPageCount(); ++i)
+        if (&GetTab(i)->GetSession() == session)
+            return GetTab(i);
+    return nullptr;
+}
+
+SessionPanel* SessionNotebook::InsertTab(const std::shared_ptr<MsnSession>& session, bool select)
+{
+    auto* tab = new SessionPanel(*this, m_engine, session);
+    const int current = GetSelection();
+    const size_t at = current == wxNOT_FOUND ? GetPageCount() : static_cast<size_t>(current) + 1;
+    InsertPage(at, tab, wxEmptyString, select);
+    RefreshConversationTab(session.get());
+    return tab;
+}
+
+SessionPanel* SessionNotebook::OpenConversation(const wxString& address)
+{
+    if (auto existing = m_engine.GetSessions().FindSingleWith(address)) {
+        if (SessionPanel* tab = FindTab(existing.get())) {
+            SelectPageOf(tab);
+            return tab;
+        }
+    }
+    return InsertTab(m_engine.GetSessions().GetOrCreate(address), true);
+}
+
+SessionPanel* SessionNotebook::ShowConversation(const std::shared_ptr<MsnSession>& session)
+{
+    if (!session)
+        return nullptr;
+    if (SessionPanel* tab = FindTab(session.get()))
+        return tab;
+    return InsertTab(session, false);
+}
+
+void SessionNotebook::RefreshConversationTab(const MsnSession* session)
+{
+    SessionPanel* tab = FindTab(session);
+    if (!tab)
+        return;
+    const size_t index = static_cast<size_t>(FindPageIndex(tab));
+    const auto& participants = session->GetParticipants();
+    wxString status;
+    if (participants.size() == 1)
+        if (const MsnContactList* list = m_engine.GetContactList())
+            if (auto contact = list->FindContact(participants.front()))
+                status = contact->GetShownStatus();
+    SetPageText(index, conversation::LabelText(session->ParticipantNames()));
+    SetPageImage(index, conversation::TabImage(participants.size(), status));
+}
+
+bool SessionNotebook::ShowMessage(MsnEvent& event)
+{
+    const std::shared_ptr<IncomingText>& text = event.GetText();
+    if (!text || !text->session)
+        return false;
+    SessionPanel* tab = FindTab(text->session.get());
+    const bool created = tab == nullptr;
+    if (created)
+        tab = ShowConversation(text->session);
+    tab->ShowReceived(*text);
+    const int image = conversation::ImageOnMessage(GetCurrentTab() == tab);
+    if (image >= 0)
+        SetPageImage(static_cast<size_t>(FindPageIndex(tab)), image);
+    return created;
+}
+
+void SessionNotebook::OnConversationEvent(MsnEvent& event)
+{
+    const std::shared_ptr<MsnSession>& session = event.GetSession();
+    if (!session)
+        return;
+    const wxEventType type = event.GetEventType();
+    if (type == EVT_MSN_PARTICIPANT_JOINED || type == EVT_MSN_PARTICIPANT_LEFT || type == EVT_MSN_SESSION_READY) {
+        RefreshConversationTab(session.get());
+        return;
+    }
+    if (type == EVT_MSN_MESSAGE_FAILED) {
+        if (SessionPanel* tab = FindTab(session.get()))
+            tab->ShowSendFailure(event.GetString());
+        return;
+    }
+    const std::shared_ptr<TransferRecord>& record = event.GetTransfer();
+    if (!record)
+        return;
+    if (type == EVT_MSN_FILE_INVITE_SENT) {
+        ShowConversation(session)->OnFileOfferSent(*record);
+    } else if (type == EVT_MSN_FILE_INVITE_RECEIVED) {
+        ShowConversation(session)->OnFileOfferReceived(*record);
+    } else if (SessionPanel* tab = FindTab(session.get())) {
+        if (type == EVT_MSN_TRANSFER_COMPLETED)
+            tab->OnTransferFinished(*record);
+        else if (type == EVT_MSN_TRANSFER_FAILED)
+            tab->OnTransferCancelled(*record);
+    }
+}
+
+void SessionNotebook::OnContactStatusChanged(const MsnContact& contact)
+{
+    if (auto session = m_engine.GetSessions().FindSingleWith(contact.GetAddress())) {
+        if (SessionPanel* tab = FindTab(session.get())) {
+            SetPageImage(static_cast<size_t>(FindPageIndex(tab)), conversation::TabImage(1, contact.GetShownStatus()));
+            tab->OnContactStatusChanged(contact);
+        }
+    }
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The notebook of conversation tabs (one SessionPanel per conversation) of
+// an account page. Before closing tabs whose files are still moving it
+// asks the user. It also finds, opens and refreshes the tabs for the page
+// and turns the conversation events the page passes on into calls on them.
+//
+// Thread: GUI.
+#include "ui/conversations/NotebookCtrl.h"
+
+#include <functional>
+#include <memory>
+
+class ConversationTransfers;
+class MsnContact;
+class MsnEvent;
+class MsnMessenger;
+class MsnSession;
+class SessionPanel;
+
+class SessionNotebook : public NotebookCtrl
+{
+public:
+    SessionNotebook(wxWindow* parent, MsnMessenger& engine);
+
+    void ClosePage(int index) override;
+    void CloseAllPages() override;
+    void CloseOtherPages(int index) override;
+
+    // Selects the tab holding the page; nothing when it is not here.
+    void SelectPageOf(wxWindow* page);
+
+    // The user opens a conversation with the address: its tab is selected,
+    // made when there is none.
+    SessionPanel* OpenConversation(const wxString& address);
+    // Activity in a conversation: a tab is made for it (not selected) when
+    // it has none.
+    SessionPanel* ShowConversation(const std::shared_ptr<MsnSession>& session);
+    SessionPanel* FindTab(const MsnSession* session) const;
+    SessionPanel* GetTab(size_t index) const;
+    SessionPanel* GetCurrentTab() const;
+    // Tab text (the participants' labels) and image.
+    void RefreshConversationTab(const MsnSession* session);
+
+    // The events of the account that concern conversations; the page
+    // passes them on. A received message returns whether it needed a new
+    // tab.
+    bool ShowMessage(MsnEvent& event);
+    void OnConversationEvent(MsnEvent& event);
+    void OnContactStatusChanged(const MsnContact& contact);
+
+    // The account's transfer window, once it has one (not owned; null:
+    // nothing is moving).
+    void SetTransfers(ConversationTransfers* transfers) { m_transfers = transfers; }
+
+    // ---- for tests ----
+    // Answers the "still transferring" question (wxID_YES, wxID_NO, ...)
+    // instead of the dialog.
+    using Question = std::function<int()>;
+    void SetQuestion(Question question) { m_question = std::move(question); }
+
+private:
+    SessionPanel* InsertTab(const std::shared_ptr<MsnSession>& session, bool select);
+    // True when closing may go on (after cancelling where the user said so).
+    bool ConfirmClose(bool active, const std::function<void()>& cancel);
+    int Ask() const;
+
+    MsnMessenger& m_engine;
+    ConversationTransfers* m_transfers = nullptr;
+    Question m_question;
+};

@@ -1,0 +1,732 @@
+// Conversation tabs in the real window against the local test server, with
+// other people signed in by the test on the other side: what Enter sends
+// and what the peer receives, the byte limit, refused messages, incoming
+// lines on background and closed tabs, the partner going offline, the
+// transcript layout options, the font, hostile text, the tab menu and the
+// question before closing a tab whose file is still moving.
+#include "ConversationSupport.h"
+#include "MainWindowSupport.h"
+
+#include "app/GuiTestSupport.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "engine/PresenceStatus.h"
+#include "settings/AccountSettings.h"
+#include "settings/GlobalSettings.h"
+#include "transfer/SessionTransfers.h"
+#include "transfer/TransferRecord.h"
+#include "ui/conversations/ConversationTransfers.h"
+#include "ui/conversations/SessionEditor.h"
+#include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/SessionViewer.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MessengerNotebook.h"
+#include "ui/mainwindow/MessengerPanel.h"
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/fontdata.h>
+#include <wx/ffile.h>
+#include <wx/menu.h>
+#include <wx/regex.h>
+#include <wx/richtext/richtextbuffer.h>
+
+#include <map>
+#include <set>
+
+using namespace mainwindowtest;
+using namespace conversationtest;
+using testsupport::TestServerProcess;
+
+namespace {
+
+const wxString kAlice = "alice@chat.example.com";
+const wxString kBob = "bob@chat.example.com";
+const wxString kCarol = "carol@chat.example.com";
+const wxString kDave = "dave@chat.example.com";
+const wxString kErin = "erin@chat.example.com";
+
+// Accounts of their own (the data folder is shared by every test of the
+// process); Erin's messages are refused by the switchboard.
+std::string ConversationServerConfig()
+{
+    return R"({"accounts": [
+      {"address": "alice@chat.example.com", "password": "secret", "name": "Alice",
+       "contacts": [{"address": "bob@chat.example.com", "name": "Bob", "lists": 11},
+                    {"address": "carol@chat.example.com", "name": "Carol", "lists": 11},
+                    {"address": "dave@chat.example.com", "name": "Dave", "lists": 11}]},
+      {"address": "bob@chat.example.com", "password": "secret", "name": "Bob",
+       "contacts": [{"address": "alice@chat.example.com", "name": "Alice", "lists": 11},
+                    {"address": "erin@chat.example.com", "name": "Erin", "lists": 11}]},
+      {"address": "carol@chat.example.com", "password": "secret", "name": "Carol",
+       "contacts": [{"address": "alice@chat.example.com", "name": "Alice", "lists": 11}]},
+      {"address": "dave@chat.example.com", "password": "secret", "name": "Dave",
+       "contacts": [{"address": "alice@chat.example.com", "name": "Alice", "lists": 11}]},
+      {"address": "erin@chat.example.com", "password": "secret", "name": "Erin",
+       "contacts": [{"address": "bob@chat.example.com", "name": "Bob", "lists": 11}]}
+    ], "options": {"always_send_list": true, "nak_accounts": ["erin@chat.example.com"]}})";
+}
+
+std::unique_ptr<TestServerProcess> g_server;
+
+class Conversation : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!guitest::HaveDisplay())
+            return;
+        EnsureAppStarted();
+        g_server = std::make_unique<TestServerProcess>(ConversationServerConfig());
+    }
+    static void TearDownTestSuite() { g_server.reset(); }
+
+    void SetUp() override
+    {
+        WRENLIX_REQUIRE_DISPLAY();
+        ASSERT_TRUE(g_server && g_server->IsRunning());
+        UseServer(*g_server);
+    }
+
+    TestServerProcess& Server() { return *g_server; }
+
+    // The window's first page signed in as the address, its list loaded.
+    MessengerPanel* SignIn(Window& window, const wxString& address)
+    {
+        MessengerPanel* page = window.CurrentPage();
+        SignInFromForm(*page, address, kPassword);
+        if (!WaitSignedIn(*page))
+            return nullptr;
+        if (!PumpUntil([&] { return page->GetEngine().GetPendingListItems() == 0; }))
+            return nullptr;
+        return page;
+    }
+};
+
+bool WaitReady(SessionPanel& tab)
+{
+    return PumpUntil([&] { return tab.GetSession().GetState() == SessionState::Ready; });
+}
+
+void Send(SessionPanel& tab, const wxString& text)
+{
+    Type(tab.GetEditor(), text);
+    PressKey(tab.GetEditor(), WXK_RETURN);
+}
+
+wxString Repeat(const wxString& piece, size_t count)
+{
+    wxString out;
+    for (size_t i = 0; i < count; ++i)
+        out += piece;
+    return out;
+}
+
+// Style of the transcript character at the first occurrence of `text`.
+wxRichTextAttr StyleOf(SessionPanel& tab, const wxString& text)
+{
+    wxRichTextAttr style;
+    const int at = Transcript(tab).Find(text);
+    EXPECT_NE(at, wxNOT_FOUND) << text;
+    if (at != wxNOT_FOUND)
+        tab.GetViewer()->GetStyle(at, style);
+    return style;
+}
+
+int TabImage(SessionNotebook& notebook, SessionPanel* tab)
+{
+    return notebook.GetPageImage(static_cast<size_t>(notebook.FindPageIndex(tab)));
+}
+
+} // namespace
+
+TEST_F(Conversation, EnterSendsWhatThePeerReceivesAndShiftEnterBreaksTheLine)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    ASSERT_TRUE(tab);
+    EXPECT_EQ(page->GetConversationNotebook()->GetCurrentTab(), tab);
+    EXPECT_EQ(page->GetConversationNotebook()->GetPageText(0), "Bob");
+    SessionEditor* editor = tab->GetEditor();
+
+    struct Case
+    {
+        wxString typed;
+        wxString received;
+        wxString shown;
+    };
+    const Case cases[] = {
+        {"  hello there  ", "hello there", " Alice say:  hello there"},
+        {"\nfirst line\nsecond line\n\n", "first line\r\nsecond line", " Alice say:  first line\nsecond line"},
+        {wxString::FromUTF8("你好，世界！"), wxString::FromUTF8("你好，世界！"),
+         wxString::FromUTF8(" Alice say:  你好，世界！")},
+    };
+    size_t received = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.received.ToStdString(wxConvUTF8));
+        Send(*tab, c.typed);
+        // Shown at once and the input emptied.
+        EXPECT_TRUE(Transcript(*tab).EndsWith(c.shown)) << Transcript(*tab);
+        EXPECT_EQ(editor->GetValue(), "");
+        ASSERT_TRUE(bob.WaitTexts(++received));
+        EXPECT_EQ(bob.texts.back(), c.received);
+    }
+    // The first entry starts the transcript without an empty line.
+    EXPECT_TRUE(Transcript(*tab).StartsWith(" Alice say:  hello there"));
+
+    // White space only: nothing sent, the input as it was.
+    const wxString before = Transcript(*tab);
+    Send(*tab, "   \n  \n");
+    EXPECT_EQ(editor->GetValue(), "   \n  \n");
+    EXPECT_EQ(Transcript(*tab), before);
+
+    // Shift+Enter starts a new line in the input; Enter then sends both.
+    Type(editor, "one");
+    editor->SetInsertionPointEnd();
+    PressKey(editor, WXK_RETURN, true);
+    EXPECT_EQ(editor->GetValue(), "one\n");
+    editor->WriteText("two");
+    PressKey(editor, WXK_RETURN);
+    ASSERT_TRUE(bob.WaitTexts(++received));
+    EXPECT_EQ(bob.texts.back(), "one\r\ntwo");
+    EXPECT_EQ(bob.texts.size(), received);
+
+    // The peer answers: both sides' lines in order, in the peer's label.
+    bob.lastSession->SendText("got it");
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob say:  got it"); })) << Transcript(*tab);
+}
+
+TEST_F(Conversation, TheByteLimitRefusesLongTextAndKeepsIt)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    const wxString two = wxString::FromUTF8("\xc3\xa9");
+    const wxString three = wxString::FromUTF8("中");
+
+    struct Case
+    {
+        const char* what;
+        wxString text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"1665 bytes of two-byte text", Repeat(two, 832) + "x", false},
+        {"1665 bytes of Chinese", Repeat(three, 555), false},
+        {"1666 ASCII with line breaks sent as CR LF", wxString('x', 832) + "\n" + wxString('x', 832), false},
+        {"1664 bytes of two-byte text", Repeat(two, 832), true},
+        {"1664 bytes of Chinese and ASCII", Repeat(three, 554) + "ab", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogAnswers answers;
+        const wxString before = Transcript(*tab);
+        Send(*tab, c.text);
+        if (!c.accepted) {
+            ASSERT_EQ(answers.messages.size(), 1u);
+            EXPECT_EQ(answers.messages[0], "Message too long");
+            EXPECT_EQ(tab->GetEditor()->GetValue(), c.text);
+            EXPECT_EQ(Transcript(*tab), before);
+            continue;
+        }
+        EXPECT_TRUE(answers.messages.empty());
+        EXPECT_EQ(tab->GetEditor()->GetValue(), "");
+        EXPECT_TRUE(Transcript(*tab).EndsWith(" Alice say:  " + c.text));
+        // The switchboard takes at most 1664 bytes of message including
+        // its headers, so a line this long cannot go: the engine reports
+        // it and the failure entry follows; the line is not lost.
+        ASSERT_TRUE(PumpUntil([&] {
+            return Transcript(*tab).EndsWith("Below message can not be sent out successfully\n" + c.text + "\n");
+        })) << Transcript(*tab).Right(200);
+    }
+    // Long text that fits goes through intact.
+    const wxString fits = Repeat(three, 450);
+    Send(*tab, fits);
+    ASSERT_TRUE(bob.WaitTexts(1));
+    EXPECT_EQ(bob.texts.back(), fits);
+}
+
+TEST_F(Conversation, ARefusedMessageIsFollowedByItsFailureEntryInRed)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kErin);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    Send(*tab, "will be refused");
+    const wxString expected =
+        " Erin say:  will be refused\n\nBelow message can not be sent out successfully\nwill be refused\n";
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab) == expected; })) << Transcript(*tab);
+    // Heading and refused text in red bold; the own line as it was.
+    for (size_t at : {expected.find("Below message"), expected.rfind("will be refused")}) {
+        wxRichTextAttr failure;
+        ASSERT_TRUE(tab->GetViewer()->GetStyle(static_cast<long>(at), failure));
+        EXPECT_EQ(failure.GetTextColour(), *wxRED);
+        EXPECT_EQ(failure.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    }
+    EXPECT_EQ(StyleOf(*tab, "will be").GetTextColour(), *wxBLACK);
+}
+
+TEST_F(Conversation, IncomingLinesMarkBackgroundTabsAndReopenClosedOnes)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    SessionNotebook& notebook = *page->GetConversationNotebook();
+    Peer bob(Server(), kBob);
+    Peer carol(Server(), kCarol);
+    SessionPanel* bobTab = page->OpenConversation(kBob);
+    ASSERT_TRUE(PumpUntil([&] { return TabImage(notebook, bobTab) == PresenceStatus::IconOnline; }));
+
+    // Carol writes first: a new tab after the current one, not selected,
+    // marked; Bob's tab stays in front with its own icon.
+    auto fromCarol = carol.Engine().GetSessions().GetOrCreate(kAlice);
+    fromCarol->SendText("are you there?");
+    ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 2; }));
+    SessionPanel* carolTab = notebook.GetTab(1);
+    EXPECT_EQ(notebook.GetPageText(1), "Carol");
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*carolTab).EndsWith("Carol say:  are you there?"); }));
+    EXPECT_EQ(notebook.GetCurrentTab(), bobTab);
+    EXPECT_EQ(TabImage(notebook, carolTab), PresenceStatus::IconMessage);
+    EXPECT_EQ(TabImage(notebook, bobTab), PresenceStatus::IconOnline);
+
+    // A line on the tab in front leaves its icon.
+    bob.Engine().GetSessions().GetOrCreate(kAlice)->SendText("in front");
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*bobTab).EndsWith("in front"); }));
+    EXPECT_EQ(TabImage(notebook, bobTab), PresenceStatus::IconOnline);
+
+    // Looking at Carol's tab shows her status again.
+    notebook.SetSelection(1);
+    EXPECT_EQ(TabImage(notebook, carolTab), PresenceStatus::IconOnline);
+
+    // Typing in a connected conversation tells the other side.
+    ASSERT_TRUE(WaitReady(*carolTab));
+    Type(carolTab->GetEditor(), "typing a reply");
+    ASSERT_TRUE(PumpUntil([&] { return !carol.typing.empty(); }));
+    EXPECT_EQ(carol.typing.front(), kAlice);
+
+    // Closing the tab ends the conversation; her next line opens a tab again.
+    const size_t sessions = page->GetEngine().GetSessions().GetCount();
+    notebook.ClosePage(1);
+    EXPECT_EQ(notebook.GetPageCount(), 1u);
+    EXPECT_EQ(page->GetEngine().GetSessions().GetCount(), sessions - 1);
+    ASSERT_TRUE(PumpUntil([&] { return fromCarol->GetState() != SessionState::Ready; }));
+    fromCarol->SendText("hello again");
+    ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*notebook.GetTab(1)).EndsWith("Carol say:  hello again"); }))
+        << Transcript(*notebook.GetTab(1));
+}
+
+TEST_F(Conversation, PartnerOfflineMakesTheInputReadOnlyUntilBack)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    SessionNotebook& notebook = *page->GetConversationNotebook();
+    auto bob = std::make_unique<Peer>(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    SessionEditor* editor = tab->GetEditor();
+    ASSERT_TRUE(PumpUntil([&] { return TabImage(notebook, tab) == PresenceStatus::IconOnline; }));
+    EXPECT_TRUE(editor->IsEditable());
+
+    bob.reset();
+    ASSERT_TRUE(PumpUntil([&] { return !editor->IsEditable(); }));
+    EXPECT_EQ(TabImage(notebook, tab), PresenceStatus::IconOffline);
+    // Keys are swallowed: Enter sends nothing.
+    editor->ChangeValue("kept");
+    const wxString before = Transcript(*tab);
+    PressKey(editor, WXK_RETURN);
+    EXPECT_EQ(Transcript(*tab), before);
+    EXPECT_EQ(editor->GetValue(), "kept");
+
+    bob = std::make_unique<Peer>(Server(), kBob);
+    ASSERT_TRUE(PumpUntil([&] { return editor->IsEditable(); }));
+    EXPECT_EQ(TabImage(notebook, tab), PresenceStatus::IconOnline);
+    PressKey(editor, WXK_RETURN);
+    ASSERT_TRUE(bob->WaitTexts(1));
+    EXPECT_EQ(bob->texts.back(), "kept");
+}
+
+TEST_F(Conversation, TranscriptLineLayoutFollowsTheOptions)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    AccountSettings* settings = page->GetEngine().GetAccountSettings();
+    ASSERT_TRUE(settings);
+
+    struct Case
+    {
+        bool timeStamp;
+        bool newLine;
+        const char* pattern; // the last entry
+    };
+    const Case cases[] = {
+        {false, false, "\n Bob say:  line 0$"},
+        {true, false, "\n\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] Bob say:  line 1$"},
+        {false, true, "\n Bob say: \n line 2$"},
+        {true, true, "\n\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] Bob say: \n line 3$"},
+    };
+    Send(*tab, "start");
+    ASSERT_TRUE(bob.WaitTexts(1));
+    auto conversation = bob.lastSession;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        settings->SetShowTimeStamp(c.timeStamp);
+        settings->SetShowNewLine(c.newLine);
+        const wxString text = wxString::Format("line %d", index++);
+        conversation->SendText(text);
+        ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(text); }));
+        wxRegEx pattern(c.pattern, wxRE_EXTENDED);
+        ASSERT_TRUE(pattern.IsValid());
+        EXPECT_TRUE(pattern.Matches(Transcript(*tab))) << Transcript(*tab);
+        // The header is grey; the text keeps the sender's colour.
+        EXPECT_EQ(StyleOf(*tab, text).GetTextColour(), *wxBLACK);
+        EXPECT_EQ(StyleOf(*tab, "Bob say").GetTextColour(), wxColour(128, 128, 128));
+    }
+    settings->SetShowTimeStamp(false);
+    settings->SetShowNewLine(false);
+}
+
+TEST_F(Conversation, ChangedFontAppliesToTheInputAndLaterOwnLines)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    SessionEditor* editor = tab->GetEditor();
+    ASSERT_TRUE(PumpUntil([&] { return tab->GetSession().CanInviteDirectly(); }));
+
+    // The input's menu: every item there, font and file only when the
+    // partner can be reached.
+    std::unique_ptr<wxMenu> menu(editor->CreateContextMenu());
+    std::vector<wxString> labels;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+    EXPECT_EQ(labels, (std::vector<wxString>{"Select All", "Copy", "Cut", "Paste", "-", "Change Font", "-",
+                                             "Send File"}));
+    EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdChangeFont()));
+    EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdSendFile()));
+
+    Type(editor, "already typed");
+    const wxColour chosenColour(200, 30, 40);
+    editor->SetFontChooser([&](wxFontData& data) {
+        wxFont font = data.GetChosenFont();
+        font.SetPointSize(15);
+        font.SetWeight(wxFONTWEIGHT_BOLD);
+        font.SetStyle(wxFONTSTYLE_ITALIC);
+        data.SetChosenFont(font);
+        data.SetColour(chosenColour);
+        return true;
+    });
+    wxCommandEvent choose(wxEVT_MENU, SessionEditor::IdChangeFont());
+    choose.SetEventObject(editor);
+    editor->GetEventHandler()->ProcessEvent(choose);
+
+    // The whole input takes it.
+    for (long position : {0L, editor->GetLastPosition() - 1}) {
+        wxTextAttr style;
+        ASSERT_TRUE(editor->GetStyle(position, style));
+        EXPECT_EQ(style.GetTextColour(), chosenColour);
+        EXPECT_EQ(style.GetFont().GetPointSize(), 15);
+        EXPECT_EQ(style.GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    }
+    // Stored for the account, and used for own lines from now on.
+    AccountSettings* settings = page->GetEngine().GetAccountSettings();
+    EXPECT_EQ(settings->GetTextColour(), (TextColour{200, 30, 40}));
+    EXPECT_EQ(settings->GetFont().pointSize, 15);
+    EXPECT_EQ(settings->GetFont().weight, FontSpec::WeightBold);
+    EXPECT_EQ(settings->GetFont().style, FontSpec::StyleItalic);
+    PressKey(editor, WXK_RETURN);
+    const wxRichTextAttr own = StyleOf(*tab, "already typed");
+    EXPECT_EQ(own.GetTextColour(), chosenColour);
+    EXPECT_EQ(own.GetFontSize(), 15);
+    EXPECT_EQ(own.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    ASSERT_TRUE(bob.WaitTexts(1));
+    EXPECT_EQ(bob.texts.back(), "already typed");
+}
+
+TEST_F(Conversation, HostileTextIsShownAsText)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    Send(*tab, "hello");
+    ASSERT_TRUE(bob.WaitTexts(1));
+    auto conversation = bob.lastSession;
+
+    struct Case
+    {
+        const char* what;
+        wxString sent;
+        wxString shown;
+    };
+    const Case cases[] = {
+        {"control characters", wxString("bell\x07 escape\x1b[1m back\x08space"), "bell escape[1m backspace"},
+        {"direction override", wxString("abc") + wxUniChar(0x202E) + "def", "abcdef"},
+        {"RTF", "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Courier;}}\\f0\\fs60 {\\b big}\\par}",
+         "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Courier;}}\\f0\\fs60 {\\b big}\\par}"},
+        {"markup", "<b>bold</b><font size=7 color=red>x</font><img src=x>", "<b>bold</b><font size=7 color=red>x</font><img src=x>"},
+        {"line breaks", "one\r\ntwo\rthree", "one\ntwo\nthree"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        conversation->SendText(c.sent);
+        ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob say:  " + c.shown); }))
+            << Transcript(*tab).Right(200);
+        EXPECT_EQ(StyleOf(*tab, c.shown).GetTextColour(), *wxBLACK);
+    }
+
+    // The longest word that fits a message, and a 1664-byte one put in
+    // directly, wrap inside the transcript.
+    const wxString word('w', 1500);
+    conversation->SendText(word);
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(word); }));
+    tab->AppendMessage(kBob, wxString('v', 1664), *wxNORMAL_FONT, *wxBLACK);
+    RunEventLoop(300);
+    SessionViewer* viewer = tab->GetViewer();
+    for (long at : {static_cast<long>(Transcript(*tab).rfind(word)), viewer->GetLastPosition() - 1}) {
+        wxRichTextParagraph* paragraph = viewer->GetBuffer().GetParagraphAtPosition(at);
+        ASSERT_TRUE(paragraph);
+        EXPECT_GT(paragraph->GetLines().size(), 3u);
+    }
+    EXPECT_LE(viewer->GetBuffer().GetCachedSize().GetWidth(), viewer->GetClientSize().GetWidth() + 2);
+
+    // The next line still has its usual header.
+    conversation->SendText("after");
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith("\n Bob say:  after"); }));
+    EXPECT_EQ(StyleOf(*tab, "Bob say:  after").GetTextColour(), wxColour(128, 128, 128));
+}
+
+namespace {
+
+// A stand-in for the account's transfer window: the transfers of each
+// conversation as the page reported them.
+class Transfers : public ConversationTransfers
+{
+public:
+    std::map<const MsnSession*, std::vector<std::shared_ptr<TransferRecord>>> records;
+    int cancelled = 0;
+
+    static bool Active(const std::vector<std::shared_ptr<TransferRecord>>& list)
+    {
+        for (const auto& record : list)
+            if (!record->IsFinished())
+                return true;
+        return false;
+    }
+    bool HasActiveTransfers(const MsnSession& session) const override
+    {
+        auto found = records.find(&session);
+        return found != records.end() && Active(found->second);
+    }
+    bool HasAnyActiveTransfer() const override
+    {
+        for (const auto& entry : records)
+            if (Active(entry.second))
+                return true;
+        return false;
+    }
+    bool HasActiveTransfersExcept(const MsnSession& session) const override
+    {
+        for (const auto& entry : records)
+            if (entry.first != &session && Active(entry.second))
+                return true;
+        return false;
+    }
+    void Cancel(const MsnSession* session)
+    {
+        for (auto& record : records[session]) {
+            ++cancelled;
+            const_cast<MsnSession*>(session)->GetTransfers()->CancelTransfer(record);
+        }
+    }
+    void CancelTransfers(const MsnSession& session) override { Cancel(&session); }
+    void CancelAllTransfers() override
+    {
+        for (auto& entry : records)
+            Cancel(entry.first);
+    }
+    void CancelTransfersExcept(const MsnSession& session) override
+    {
+        for (auto& entry : records)
+            if (entry.first != &session)
+                Cancel(entry.first);
+    }
+};
+
+wxString WriteFile(const wxString& name, size_t size)
+{
+    const wxString path = wxFileName::GetTempDir() + "/" + name;
+    wxFFile file(path, "wb");
+    file.Write(std::string(size, 'z').data(), size);
+    return path;
+}
+
+} // namespace
+
+TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    SessionNotebook& notebook = *page->GetConversationNotebook();
+    Transfers transfers;
+    notebook.SetTransfers(&transfers);
+    page->Bind(EVT_MSN_FILE_INVITE_SENT, [&](MsnEvent& event) {
+        event.Skip();
+        transfers.records[event.GetSession().get()].push_back(event.GetTransfer());
+    });
+    Peer bob(Server(), kBob);
+    std::vector<std::shared_ptr<TransferRecord>> bobsFailed;
+    bob.Bind(EVT_MSN_TRANSFER_FAILED, [&](MsnEvent& event) { bobsFailed.push_back(event.GetTransfer()); });
+    Peer carol(Server(), kCarol);
+
+    // Alice offers Bob a file from the input's menu.
+    SessionPanel* bobTab = page->OpenConversation(kBob);
+    ASSERT_TRUE(PumpUntil([&] { return bobTab->GetSession().CanInviteDirectly(); }));
+    const wxString path = WriteFile("wrenlix-offer.txt", 3000);
+    bobTab->GetEditor()->SetFileChooser([&] { return path; });
+    wxCommandEvent choose(wxEVT_MENU, SessionEditor::IdSendFile());
+    bobTab->GetEditor()->GetEventHandler()->ProcessEvent(choose);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Transcript(*bobTab).EndsWith(" You are sending below file to Bob\n  wrenlix-offer.txt\n");
+    })) << Transcript(*bobTab);
+
+    // Carol offers Alice one: a tab for her with the note.
+    auto fromCarol = carol.Engine().GetSessions().GetOrCreate(kAlice);
+    fromCarol->SendText("a file for you");
+    ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return fromCarol->GetState() == SessionState::Ready; }));
+    auto carolsOffer = fromCarol->GetTransfers()->SendFile(WriteFile("wrenlix-small.txt", 500));
+    ASSERT_TRUE(carolsOffer);
+    SessionPanel* carolTab = notebook.GetTab(1);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Transcript(*carolTab).EndsWith("Carol is sending below file to you\n  wrenlix-small.txt (1 KB)\n");
+    })) << Transcript(*carolTab);
+    // She gives up: the result is a note too.
+    fromCarol->GetTransfers()->CancelTransfer(carolsOffer);
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*carolTab).EndsWith("Transfering wrenlix-small.txt cancelled\n"); }))
+        << Transcript(*carolTab);
+
+    // The tab menu with two tabs: "Close Others" asks only for Bob's file.
+    int asked = 0;
+    int answer = wxID_NO;
+    notebook.SetQuestion([&] {
+        ++asked;
+        return answer;
+    });
+    notebook.SetSelection(0);
+    std::unique_ptr<wxMenu> menu(notebook.CreateTabMenu(0));
+    EXPECT_TRUE(menu->IsEnabled(NotebookCtrl::IdCloseOtherPages()));
+    notebook.CloseOtherPages(0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(notebook.GetPageCount(), 1u);
+
+    // One tab: "Close Others" disabled; closing Bob's tab asks. No keeps
+    // the tab and the file offer.
+    menu.reset(notebook.CreateTabMenu(0));
+    EXPECT_FALSE(menu->IsEnabled(NotebookCtrl::IdCloseOtherPages()));
+    wxCommandEvent close(wxEVT_MENU, NotebookCtrl::IdClosePage());
+    notebook.GetEventHandler()->ProcessEvent(close);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(notebook.GetPageCount(), 1u);
+    EXPECT_EQ(transfers.cancelled, 0);
+    ASSERT_EQ(transfers.records[&bobTab->GetSession()].size(), 1u);
+    EXPECT_FALSE(transfers.records[&bobTab->GetSession()][0]->IsFinished());
+
+    // Yes cancels it (Bob sees the cancel) and closes the tab.
+    answer = wxID_YES;
+    notebook.GetEventHandler()->ProcessEvent(close);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(transfers.cancelled, 1);
+    EXPECT_EQ(notebook.GetPageCount(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return !bobsFailed.empty(); }));
+    EXPECT_EQ(bobsFailed[0]->fileName, "wrenlix-offer.txt");
+    notebook.SetTransfers(nullptr);
+}
+
+TEST_F(Conversation, TabMenuAndDoubleClickClose)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    SessionNotebook& notebook = *page->GetConversationNotebook();
+    page->OpenConversation(kBob);
+    page->OpenConversation(kCarol);
+    page->OpenConversation(kDave);
+    ASSERT_EQ(notebook.GetPageCount(), 3u);
+    // Opening an open conversation selects its tab.
+    EXPECT_EQ(page->OpenConversation(kBob), notebook.GetTab(0));
+    EXPECT_EQ(notebook.GetSelection(), 0);
+    RunEventLoop(500);
+
+    // Where the tabs are on the screen.
+    wxPoint onFirstTab(-1, -1);
+    wxPoint offTabs(-1, -1);
+    for (int y = 1; y < 60 && onFirstTab.x < 0; y += 2)
+        for (int x = 2; x < 200 && onFirstTab.x < 0; x += 4)
+            if (notebook.TabAt(wxPoint(x, y)) == 0)
+                onFirstTab = wxPoint(x, y);
+    for (int y = 1; y < 60 && offTabs.x < 0; y += 2)
+        if (notebook.TabAt(wxPoint(notebook.GetClientSize().GetWidth() - 5, y)) < 0)
+            offTabs = wxPoint(notebook.GetClientSize().GetWidth() - 5, y);
+    ASSERT_GE(onFirstTab.x, 0);
+
+    // A right click beside the tabs: the menu comes, "Close" closes nothing.
+    std::vector<std::pair<wxString, bool>> shown;
+    notebook.SetMenuPresenter([&](wxWindow& window, wxMenu& menu, const wxPoint&) {
+        for (wxMenuItem* item : menu.GetMenuItems())
+            shown.emplace_back(item->GetItemLabelText(), item->IsEnabled());
+        wxCommandEvent close(wxEVT_MENU, NotebookCtrl::IdClosePage());
+        window.GetEventHandler()->ProcessEvent(close);
+    });
+    auto mouse = [&](wxEventType type, const wxPoint& at) {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetEventObject(&notebook);
+        notebook.GetEventHandler()->ProcessEvent(event);
+    };
+    if (offTabs.x >= 0) {
+        mouse(wxEVT_RIGHT_DOWN, offTabs);
+        EXPECT_EQ(notebook.GetMenuPage(), -1);
+        EXPECT_EQ(shown, (std::vector<std::pair<wxString, bool>>{{"Close", true}, {"Close All", true},
+                                                                  {"Close Others", true}}));
+        EXPECT_EQ(notebook.GetPageCount(), 3u);
+    }
+    // On the first tab: "Close" closes it and its conversation.
+    mouse(wxEVT_RIGHT_DOWN, onFirstTab);
+    EXPECT_EQ(notebook.GetPageCount(), 2u);
+    EXPECT_FALSE(page->GetEngine().GetSessions().FindSingleWith(kBob));
+    EXPECT_EQ(notebook.GetPageText(0), "Carol");
+
+    // A double click on a tab closes it.
+    RunEventLoop(300);
+    ASSERT_EQ(notebook.TabAt(onFirstTab), 0);
+    mouse(wxEVT_LEFT_DCLICK, onFirstTab);
+    ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 1; }));
+    EXPECT_EQ(notebook.GetPageText(0), "Dave");
+    EXPECT_EQ(page->GetEngine().GetSessions().GetCount(), 1u);
+
+    // Closing the account's page closes its tabs without asking.
+    notebook.SetQuestion([] {
+        ADD_FAILURE() << "asked while closing the page";
+        return wxID_YES;
+    });
+    ChooseMenu(window.Frame(), MainFrameIds::Get().close);
+    ASSERT_TRUE(PumpUntil([&] { return window.Frame().GetNotebook()->GetPanel(0) != page; }));
+}
