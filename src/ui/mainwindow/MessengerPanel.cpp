@@ -12,6 +12,7 @@
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
 #include "ui/mainwindow/NotifyWindow.h"
+#include "ui/transfers/FileTransferWindow.h"
 
 #include <wx/notebook.h>
 #include <wx/sizer.h>
@@ -71,6 +72,11 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     Bind(EVT_MSN_ADDED_BY_CONTACT, &MessengerPanel::OnAddedByContact, this);
     Bind(EVT_MSN_TYPING, &MessengerPanel::OnTyping, this);
     Bind(EVT_MSN_MESSAGE_RECEIVED, &MessengerPanel::OnMessageReceived, this);
+    for (const auto& type : {EVT_MSN_FILE_INVITE_SENT, EVT_MSN_FILE_INVITE_RECEIVED})
+        Bind(type, &MessengerPanel::OnFileInvite, this);
+    for (const auto& type : {EVT_MSN_TRANSFER_STARTED, EVT_MSN_TRANSFER_PROGRESS, EVT_MSN_TRANSFER_COMPLETED,
+                             EVT_MSN_TRANSFER_FAILED})
+        Bind(type, &MessengerPanel::OnTransferEvent, this);
 
     const TimerIds& ids = GetTimerIds();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -86,6 +92,10 @@ MessengerPanel::~MessengerPanel()
 {
     m_conversations->DeleteAllPages();
     StopTimers();
+    if (m_transferWindow) {
+        m_transferWindow->DetachEngine();
+        m_transferWindow->Destroy();
+    }
     m_engine->SetEventSink(nullptr);
     m_engine.reset();
     wxQueueEvent(&GetMainFrame(), new MsnEvent(EVT_MSN_PANEL_CLOSED));
@@ -169,7 +179,10 @@ void MessengerPanel::FocusCurrent()
 
 void MessengerPanel::OpenTransferWindow()
 {
-    // The account's file-transfer window plugs in here.
+    if (!m_transferWindow)
+        m_transferWindow = new FileTransferWindow(&GetMainFrame(), *m_engine);
+    m_transferWindow->Show();
+    m_transferWindow->Raise();
 }
 
 void MessengerPanel::RefreshTexts()
@@ -177,6 +190,8 @@ void MessengerPanel::RefreshTexts()
     m_login->RefreshTexts();
     if (m_contacts)
         m_contacts->RefreshTexts();
+    if (m_transferWindow)
+        m_transferWindow->RefreshTexts();
     const int index = PageIndex();
     if (index != wxNOT_FOUND)
         SetPageText(messengerpage::PageTextAfterLanguageChange(m_engine->IsSignedIn(),
@@ -256,4 +271,39 @@ void MessengerPanel::OnMessageReceived(MsnEvent& event)
     if (messengerpage::MarksUnread(IsCurrentPage()))
         SetPageImage(messengerpage::UnreadMessageImage());
     GetMainFrame().NotifyArrival(text->session.get(), m_engine->GetContactLabel(text->sender), text->text);
+}
+
+void MessengerPanel::OnFileInvite(MsnEvent& event)
+{
+    // Other views (the conversation tab) see the offer too.
+    event.Skip();
+    if (!event.GetTransfer())
+        return;
+    OpenTransferWindow();
+    m_transferWindow->AddTransfer(event.GetTransfer(), event.GetSession());
+    if (event.GetEventType() == EVT_MSN_FILE_INVITE_RECEIVED) {
+        GetMainFrame().RequestAttention();
+        if (messengerpage::MarksUnread(IsCurrentPage()))
+            SetPageImage(messengerpage::UnreadMessageImage());
+    }
+}
+
+void MessengerPanel::OnTransferEvent(MsnEvent& event)
+{
+    event.Skip();
+    if (!m_transferWindow)
+        return;
+    const wxEventType type = event.GetEventType();
+    const wxString& key = event.GetString();
+    if (type == EVT_MSN_TRANSFER_STARTED) {
+        m_transferWindow->OnTransferStarted(key);
+    } else if (type == EVT_MSN_TRANSFER_PROGRESS) {
+        m_transferWindow->UpdateProgress(key, event.GetRate());
+    } else if (type == EVT_MSN_TRANSFER_COMPLETED) {
+        m_transferWindow->OnTransferCompleted(key);
+        GetMainFrame().RequestAttention();
+    } else if (type == EVT_MSN_TRANSFER_FAILED) {
+        m_transferWindow->OnTransferFailed(key);
+        GetMainFrame().RequestAttention();
+    }
 }

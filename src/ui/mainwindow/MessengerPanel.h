@@ -14,6 +14,7 @@
 #include <memory>
 
 class ContactPanelPlaceholder;
+class FileTransferWindow;
 class LoginPanel;
 class MainFrame;
 class MessengerNotebook;
@@ -55,6 +56,8 @@ public:
     // Null before the first sign-in.
     ContactPanelPlaceholder* GetContactPanel() const { return m_contacts; }
     wxNotebook* GetConversationNotebook() const { return m_conversations; }
+    // Null until the first offer (or the menu command) opened it.
+    FileTransferWindow* GetTransferWindow() const { return m_transferWindow; }
 
     // ---- for tests ----
     // The clock (seconds) for the keep-alive and for conversations created
@@ -76,6 +79,8 @@ private:
     void OnAddedByContact(MsnEvent& event);
     void OnTyping(MsnEvent& event);
     void OnMessageReceived(MsnEvent& event);
+    void OnFileInvite(MsnEvent& event);
+    void OnTransferEvent(MsnEvent& event);
 
     MessengerNotebook& m_notebook;
     std::unique_ptr<MsnMessenger> m_engine;
@@ -85,6 +90,7 @@ private:
     LoginPanel* m_login = nullptr;
     ContactPanelPlaceholder* m_contacts = nullptr;
     wxNotebook* m_conversations = nullptr;
+    FileTransferWindow* m_transferWindow = nullptr;
     std::unique_ptr<wxTimer> m_pingTimer;
     std::unique_ptr<wxTimer> m_sweepTimer;
 };
