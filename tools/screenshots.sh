@@ -1,7 +1,8 @@
 #!/bin/sh
 # Takes pictures of the desktop window's main states (sign-in form,
 # connecting, login failed, signed in, two accounts, Chinese, the "added
-# you" dialog, the file-transfer window, every Options page) against the local test server, under Xvfb, into
+# you" dialog), the file-transfer window and every Options page, in
+# English and Chinese, against the local test server, under Xvfb, into
 # build/screenshots/*.png. Builds what it needs first.
 set -e
 cd "$(dirname "$0")/.."

@@ -336,9 +336,10 @@ TEST_F(TransferWindow, LanguageSwitchAndHugeSizes)
 
     ChooseMenu(window->Frame(), MainFrameIds::Get().chinese);
     const std::vector<const char*> words = {"等待中", "正在接受", "", "完成", "已取消"};
-    for (size_t i = 0; i < rows.size(); ++i)
+    for (size_t i = 0; i < rows.size(); ++i) {
         if (i != 2)
             EXPECT_EQ(rows[i]->GetStatusLabel()->GetLabel(), wxString::FromUTF8(words[i])) << i;
+    }
     EXPECT_EQ(rows[0]->GetLink(FileTransferPanel::LinkAccept)->GetLabel(), wxString::FromUTF8("接受"));
     EXPECT_EQ(rows[3]->GetLink(FileTransferPanel::LinkRemove)->GetLabel(), wxString::FromUTF8("移除"));
     EXPECT_TRUE(moving.GetStatusLabel()->GetLabel().StartsWith(wxString::FromUTF8("已传输")));
