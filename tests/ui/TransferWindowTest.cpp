@@ -137,8 +137,9 @@ protected:
 
     void TearDown() override
     {
-        bobOffers.reset();
+        // Bob's engine goes before the handler it reports to.
         bob.reset();
+        bobOffers.reset();
         window.reset();
         GlobalSettings::Get()->WriteInt(GlobalSettings::KeyDirectTransfers, 1);
         if (!outbox.empty())

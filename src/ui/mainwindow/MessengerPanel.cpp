@@ -180,7 +180,7 @@ void MessengerPanel::FocusCurrent()
 void MessengerPanel::OpenTransferWindow()
 {
     if (!m_transferWindow)
-        m_transferWindow = new FileTransferWindow(&GetMainFrame(), *m_engine);
+        m_transferWindow = new FileTransferWindow(this, *m_engine);
     m_transferWindow->Show();
     m_transferWindow->Raise();
 }
