@@ -195,7 +195,8 @@ TEST_F(TransferWindow, AcceptReceivesTheFileAndRowsStayAcrossClosing)
     EXPECT_EQ(row->GetState(), RowState::Accepting);
     EXPECT_EQ(ShownLinks(*row), "000100");
     ASSERT_TRUE(PumpUntil([&] { return row->GetState() == RowState::Done; }));
-    EXPECT_EQ(sent->state, TransferState::Completed);
+    // Bob's side ends once Alice confirmed the whole file.
+    EXPECT_TRUE(PumpUntil([&] { return sent->state == TransferState::Completed; }));
     EXPECT_EQ(ShownLinks(*row), "000011");
     EXPECT_EQ(row->GetStatusLabel()->GetLabel(), "Done");
     EXPECT_TRUE(row->GetGauge()->IsShown());
@@ -338,8 +339,9 @@ TEST_F(TransferWindow, LanguageSwitchAndHugeSizes)
     ChooseMenu(window->Frame(), MainFrameIds::Get().chinese);
     const std::vector<const char*> words = {"等待中", "正在接受", "", "完成", "已取消"};
     for (size_t i = 0; i < rows.size(); ++i) {
-        if (i != 2)
-            EXPECT_EQ(rows[i]->GetStatusLabel()->GetLabel(), wxString::FromUTF8(words[i])) << i;
+        if (i == 2)
+            continue; // the progress text, checked below
+        EXPECT_EQ(rows[i]->GetStatusLabel()->GetLabel(), wxString::FromUTF8(words[i])) << i;
     }
     EXPECT_EQ(rows[0]->GetLink(FileTransferPanel::LinkAccept)->GetLabel(), wxString::FromUTF8("接受"));
     EXPECT_EQ(rows[3]->GetLink(FileTransferPanel::LinkRemove)->GetLabel(), wxString::FromUTF8("移除"));

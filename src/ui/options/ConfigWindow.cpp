@@ -1,5 +1,6 @@
 #include "ui/options/ConfigWindow.h"
 
+#include "engine/MsnContact.h"
 #include "engine/MsnMessenger.h"
 #include "settings/AccountSettings.h"
 #include "settings/GlobalSettings.h"
@@ -198,7 +199,10 @@ int ConfigWindow::ChosenConnection() const
 void ConfigWindow::LoadValues()
 {
     if (SignedIn()) {
-        const options::AccountValues values = options::LoadAccount(*m_engine->GetAccountSettings());
+        const auto own = m_engine->GetOwnContact();
+        const options::AccountValues values =
+            options::LoadAccount(*m_engine->GetAccountSettings(), own ? own->GetName() : wxString());
+        m_shownName = values.displayName;
         m_displayName->ChangeValue(values.displayName);
         m_personalMessage->ChangeValue(values.personalMessage);
         m_showNewLine->SetValue(values.showNewLine);
@@ -251,7 +255,7 @@ void ConfigWindow::SaveValues()
         values.keepHistory = m_keepHistory->GetValue();
         values.historyFolder = m_historyFolder->GetValue();
         values.fileTransferFolder = m_filesFolder->GetValue();
-        options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), values);
+        options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), values, m_shownName);
     }
     if (GlobalSettings* settings = GlobalSettings::Get()) {
         options::ConnectionValues values;

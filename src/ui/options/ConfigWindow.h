@@ -65,6 +65,8 @@ private:
     void OnOk(wxCommandEvent& event);
 
     MsnMessenger* m_engine;
+    // The display name as LoadValues showed it.
+    wxString m_shownName;
     MessageSink m_messageSink;
     FolderChooser m_folderChooser;
 

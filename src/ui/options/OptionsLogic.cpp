@@ -50,10 +50,12 @@ bool IsPortCharacter(wxChar c)
     return c >= '0' && c <= '9';
 }
 
-AccountValues LoadAccount(const AccountSettings& settings)
+AccountValues LoadAccount(const AccountSettings& settings, const wxString& currentName)
 {
     AccountValues values;
     values.displayName = settings.GetDisplayName();
+    if (values.displayName.empty())
+        values.displayName = currentName;
     values.personalMessage = settings.GetPersonalMessage();
     values.showNewLine = settings.GetShowNewLine();
     values.showTimeStamp = settings.GetShowTimeStamp();
@@ -78,9 +80,10 @@ ConnectionValues LoadConnection(const GlobalSettings& settings)
     return values;
 }
 
-void SaveAccount(MsnMessenger& engine, AccountSettings& settings, const AccountValues& values)
+void SaveAccount(MsnMessenger& engine, AccountSettings& settings, const AccountValues& values,
+                 const wxString& shownName)
 {
-    if (values.displayName != settings.GetDisplayName())
+    if (values.displayName != shownName)
         engine.SetDisplayName(values.displayName);
     settings.SetDisplayName(values.displayName);
     settings.SetPersonalMessage(values.personalMessage);

@@ -55,12 +55,16 @@ wxString InvalidPortMessage();
 // Only digits can be typed into the port field.
 bool IsPortCharacter(wxChar c);
 
-AccountValues LoadAccount(const AccountSettings& settings);
+// The stored values; the display name is the stored one or, when none was
+// stored yet, `currentName` (the name the server gave at sign-in).
+AccountValues LoadAccount(const AccountSettings& settings, const wxString& currentName);
 ConnectionValues LoadConnection(const GlobalSettings& settings);
 
-// Writes the account values; a display name that differs from the stored
-// one is first sent to the server (the engine's SetDisplayName).
-void SaveAccount(MsnMessenger& engine, AccountSettings& settings, const AccountValues& values);
+// Writes the account values; a display name that differs from the one the
+// dialog showed (`shownName`) is first sent to the server (the engine's
+// SetDisplayName), so OK without a change sends nothing.
+void SaveAccount(MsnMessenger& engine, AccountSettings& settings, const AccountValues& values,
+                 const wxString& shownName);
 // Writes "connection" (0 when none is chosen) and the four proxy keys. An
 // empty port is stored as -1 (no port), as when it was never set.
 void SaveConnection(GlobalSettings& settings, const ConnectionValues& values);
