@@ -19,6 +19,8 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kBorder = 5;
@@ -181,6 +183,10 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     Bind(wxEVT_BUTTON, &ConfigWindow::OnOk, this, wxID_OK);
 
     LayoutDialog(wxBOTH);
+    // Wide enough for the four page tabs side by side (and long folders).
+    const wxSize size = GetSize();
+    SetSize(wxSize(std::max(size.GetWidth(), FromDIP(500)), size.GetHeight()));
+    CentreOnParent(wxBOTH);
 }
 
 bool ConfigWindow::SignedIn() const
