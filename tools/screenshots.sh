@@ -1,9 +1,10 @@
 #!/bin/sh
 # Takes pictures of the desktop window's main states (sign-in form,
 # connecting, login failed, signed in, two accounts, Chinese, the "added
-# you" dialog) and of conversations (lines both ways with time stamps, a
+# you" dialog), of conversations (lines both ways with time stamps, a
 # refused message, a file offer, the input's menu, a group conversation,
-# Chinese) against the local test server, under Xvfb, into
+# Chinese), and of the file-transfer window and every Options page, in
+# English and Chinese, against the local test server, under Xvfb, into
 # build/screenshots/*.png. Builds what it needs first.
 set -e
 cd "$(dirname "$0")/.."

@@ -25,6 +25,11 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
+#include "transfer/TransferRecord.h"
+#include "ui/options/ConfigWindow.h"
+#include "ui/transfers/FileTransferWindow.h"
+
+#include <wx/bookctrl.h>
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
@@ -260,4 +265,73 @@ TEST(Screenshots, Conversations)
     Capture(frame, "12-conversation-chinese");
     ChooseMenu(frame, MainFrameIds::Get().english);
     wxRemoveFile(path);
+}
+
+// The transfer window with a row in each main state, and every page of the
+// Options dialog, in English and in Chinese.
+TEST(Screenshots, TransferWindowAndOptions)
+{
+    WRENLIX_REQUIRE_DISPLAY();
+    if (ScreenshotFolder().empty())
+        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
+    EnsureAppStarted();
+    testsupport::TestServerProcess server(ServerConfig());
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+    Window window;
+    MainFrame& frame = window.Frame();
+    MessengerPanel& page = *window.CurrentPage();
+    SignInFromForm(page, "alice@example.com", kPassword);
+    ASSERT_TRUE(WaitSignedIn(page));
+
+    page.OpenTransferWindow();
+    FileTransferWindow& transfers = *page.GetTransferWindow();
+    struct Row
+    {
+        const char* name;
+        bool sending;
+        uint64_t size;
+        transferrow::RowState state;
+    };
+    const Row rows[] = {{"holiday-photos.zip", false, 48213504, transferrow::RowState::Cancelled},
+                        {"notes.txt", true, 5000, transferrow::RowState::Done},
+                        {"song.mp3", true, 4404019, transferrow::RowState::Transferring},
+                        {"report.pdf", false, 734003, transferrow::RowState::Waiting}};
+    uint32_t id = 1;
+    for (const Row& row : rows) {
+        auto record = std::make_shared<TransferRecord>();
+        record->sessionId = id++;
+        record->sending = row.sending;
+        record->fileName = row.name;
+        record->totalSize = row.size;
+        record->bytesDone = row.state == transferrow::RowState::Transferring ? row.size / 3 : 0;
+        transfers.AddTransfer(record, nullptr);
+        FileTransferPanel* panel = transfers.FindTransferRow(record->GetKey());
+        if (row.state == transferrow::RowState::Done)
+            panel->ShowCompleted();
+        else
+            panel->SetState(row.state);
+        if (row.state == transferrow::RowState::Transferring)
+            transfers.UpdateProgress(record->GetKey(), 187000);
+    }
+    transfers.SetSize(420, 520);
+    transfers.Move(frame.GetScreenRect().GetRight() + 10, 50);
+
+    auto optionsPages = [&](const wxString& prefix) {
+        ConfigWindow* dialog = new ConfigWindow(&frame, &page.GetEngine());
+        dialog->LoadValues();
+        dialog->Show();
+        const char* names[] = {"personal", "messages", "file-transfer", "connection"};
+        for (size_t i = 0; i < dialog->GetBookCtrl()->GetPageCount(); ++i) {
+            dialog->GetBookCtrl()->SetSelection(i);
+            Capture(*dialog, prefix + names[i]);
+        }
+        dialog->Destroy();
+    };
+    Capture(transfers, "8-transfers");
+    optionsPages("9-options-");
+    ChooseMenu(frame, MainFrameIds::Get().chinese);
+    Capture(transfers, "10-transfers-chinese");
+    optionsPages("11-options-chinese-");
+    ChooseMenu(frame, MainFrameIds::Get().english);
 }

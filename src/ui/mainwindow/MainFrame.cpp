@@ -11,6 +11,7 @@
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
 #include "ui/mainwindow/TaskBarIcon.h"
+#include "ui/options/ConfigWindow.h"
 #include "util/SystemHelpers.h"
 
 #include <wx/app.h>
@@ -207,8 +208,11 @@ void MainFrame::BindCommands()
     onBoth(MainFrameIds::kQuit, wxID_NONE, [this] { Destroy(); });
     Bind(wxEVT_MENU, &MainFrame::OnAddContact, this, ids.addContact);
     Bind(wxEVT_MENU, &MainFrame::OnAddGroup, this, ids.addGroup);
-    // The options dialog is not part of this window; it plugs in here.
-    onBoth(ids.options, ids.optionsTool, [] {});
+    onBoth(ids.options, ids.optionsTool, [this] {
+        ConfigWindow dialog(this, GetCurrentEngine());
+        dialog.LoadValues();
+        dialog.ShowModal();
+    });
     onBoth(ids.transferWindow, ids.transferWindowTool, [this] {
         if (MessengerPanel* panel = GetCurrentPanel(); panel && panel->GetEngine().IsSignedIn())
             panel->OpenTransferWindow();

@@ -15,6 +15,8 @@
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
 #include "ui/mainwindow/NotifyWindow.h"
+#include "ui/conversations/ConversationTransfers.h"
+#include "ui/transfers/FileTransferWindow.h"
 
 #include <wx/sizer.h>
 #include <wx/splitter.h>
@@ -37,6 +39,44 @@ const TimerIds& GetTimerIds()
 
 } // namespace
 
+// What the conversation tabs ask before closing: the page's transfer
+// window, while there is one; without it nothing is moving.
+class MessengerPanel::PageTransfers : public ConversationTransfers
+{
+public:
+    explicit PageTransfers(MessengerPanel& page) : m_page(page) {}
+
+    bool HasActiveTransfers(const MsnSession& session) const override
+    {
+        return Window() && Window()->HasActiveTransfers(&session);
+    }
+    bool HasAnyActiveTransfer() const override { return Window() && Window()->HasAnyActiveTransfer(); }
+    bool HasActiveTransfersExcept(const MsnSession& session) const override
+    {
+        return Window() && Window()->HasActiveTransfersExcept(&session);
+    }
+    void CancelTransfers(const MsnSession& session) override
+    {
+        if (Window())
+            Window()->CancelTransfers(&session);
+    }
+    void CancelAllTransfers() override
+    {
+        if (Window())
+            Window()->CancelAllTransfers();
+    }
+    void CancelTransfersExcept(const MsnSession& session) override
+    {
+        if (Window())
+            Window()->CancelTransfersExcept(&session);
+    }
+
+private:
+    FileTransferWindow* Window() const { return m_page.GetTransferWindow(); }
+
+    MessengerPanel& m_page;
+};
+
 MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     : wxPanel(&notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
       m_notebook(notebook), m_engine(std::make_unique<MsnMessenger>()), m_clock(mainframe::WallClockSeconds())
@@ -58,6 +98,8 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
         m_login->SetAddress(settings->GetUser());
 
     m_conversations = new SessionNotebook(m_splitter, *m_engine);
+    m_pageTransfers = std::make_unique<PageTransfers>(*this);
+    m_conversations->SetTransfers(m_pageTransfers.get());
     m_splitter->SetMinimumPaneSize(100);
     // The form needs its own width where the texts are long.
     const int sash = std::max(200, m_login->GetBestSize().GetWidth());
@@ -85,6 +127,11 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
         if (event.GetContact())
             m_conversations->OnContactStatusChanged(*event.GetContact());
     });
+    for (const auto& type : {EVT_MSN_FILE_INVITE_SENT, EVT_MSN_FILE_INVITE_RECEIVED})
+        Bind(type, &MessengerPanel::OnFileInvite, this);
+    for (const auto& type : {EVT_MSN_TRANSFER_STARTED, EVT_MSN_TRANSFER_PROGRESS, EVT_MSN_TRANSFER_COMPLETED,
+                             EVT_MSN_TRANSFER_FAILED})
+        Bind(type, &MessengerPanel::OnTransferEvent, this);
 
     const TimerIds& ids = GetTimerIds();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -101,8 +148,13 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
 
 MessengerPanel::~MessengerPanel()
 {
+    m_conversations->SetTransfers(nullptr);
     m_conversations->DeleteAllPages();
     StopTimers();
+    if (m_transferWindow) {
+        m_transferWindow->DetachEngine();
+        m_transferWindow->Destroy();
+    }
     m_engine->SetEventSink(nullptr);
     m_engine.reset();
     wxQueueEvent(&GetMainFrame(), new MsnEvent(EVT_MSN_PANEL_CLOSED));
@@ -205,7 +257,10 @@ SessionPanel* MessengerPanel::FindTab(const MsnSession* session) const
 
 void MessengerPanel::OpenTransferWindow()
 {
-    // The account's file-transfer window plugs in here.
+    if (!m_transferWindow)
+        m_transferWindow = new FileTransferWindow(this, *m_engine);
+    m_transferWindow->Show();
+    m_transferWindow->Raise();
 }
 
 void MessengerPanel::RefreshTexts()
@@ -213,6 +268,8 @@ void MessengerPanel::RefreshTexts()
     m_login->RefreshTexts();
     if (m_contacts)
         m_contacts->RefreshTexts();
+    if (m_transferWindow)
+        m_transferWindow->RefreshTexts();
     const int index = PageIndex();
     if (index != wxNOT_FOUND)
         SetPageText(messengerpage::PageTextAfterLanguageChange(m_engine->IsSignedIn(),
@@ -298,11 +355,42 @@ void MessengerPanel::OnMessageReceived(MsnEvent& event)
 
 void MessengerPanel::OnFileOfferReceived(MsnEvent& event)
 {
-    const bool hadTab = FindTab(event.GetSession().get()) != nullptr;
+    // The transfer window adds its row in OnFileInvite.
+    event.Skip();
     m_conversations->OnConversationEvent(event);
-    if (!hadTab && event.GetSession())
-        GetMainFrame().RequestAttention();
-    if (messengerpage::MarksUnread(IsCurrentPage()))
-        SetPageImage(messengerpage::UnreadMessageImage());
+}
+
+void MessengerPanel::OnFileInvite(MsnEvent& event)
+{
+    // Other views (the conversation tab) see the offer too.
+    event.Skip();
+    if (!event.GetTransfer())
+        return;
     OpenTransferWindow();
+    m_transferWindow->AddTransfer(event.GetTransfer(), event.GetSession());
+    if (event.GetEventType() == EVT_MSN_FILE_INVITE_RECEIVED) {
+        GetMainFrame().RequestAttention();
+        if (messengerpage::MarksUnread(IsCurrentPage()))
+            SetPageImage(messengerpage::UnreadMessageImage());
+    }
+}
+
+void MessengerPanel::OnTransferEvent(MsnEvent& event)
+{
+    event.Skip();
+    if (!m_transferWindow)
+        return;
+    const wxEventType type = event.GetEventType();
+    const wxString& key = event.GetString();
+    if (type == EVT_MSN_TRANSFER_STARTED) {
+        m_transferWindow->OnTransferStarted(key);
+    } else if (type == EVT_MSN_TRANSFER_PROGRESS) {
+        m_transferWindow->UpdateProgress(key, event.GetRate());
+    } else if (type == EVT_MSN_TRANSFER_COMPLETED) {
+        m_transferWindow->OnTransferCompleted(key);
+        GetMainFrame().RequestAttention();
+    } else if (type == EVT_MSN_TRANSFER_FAILED) {
+        m_transferWindow->OnTransferFailed(key);
+        GetMainFrame().RequestAttention();
+    }
 }

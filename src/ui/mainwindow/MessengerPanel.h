@@ -14,6 +14,7 @@
 #include <memory>
 
 class ContactPanelPlaceholder;
+class FileTransferWindow;
 class LoginPanel;
 class MainFrame;
 class MessengerNotebook;
@@ -57,6 +58,8 @@ public:
     // Null before the first sign-in.
     ContactPanelPlaceholder* GetContactPanel() const { return m_contacts; }
     SessionNotebook* GetConversationNotebook() const { return m_conversations; }
+    // Null until the first offer (or the menu command) opened it.
+    FileTransferWindow* GetTransferWindow() const { return m_transferWindow; }
 
     // The user opens a conversation with the address (its tab selected,
     // made when there is none); activity in a conversation (a tab made,
@@ -86,6 +89,8 @@ private:
     void OnTyping(MsnEvent& event);
     void OnMessageReceived(MsnEvent& event);
     void OnFileOfferReceived(MsnEvent& event);
+    void OnFileInvite(MsnEvent& event);
+    void OnTransferEvent(MsnEvent& event);
 
     MessengerNotebook& m_notebook;
     std::unique_ptr<MsnMessenger> m_engine;
@@ -94,7 +99,10 @@ private:
     wxPanel* m_leftPane = nullptr;
     LoginPanel* m_login = nullptr;
     ContactPanelPlaceholder* m_contacts = nullptr;
+    class PageTransfers;
+    std::unique_ptr<PageTransfers> m_pageTransfers;
     SessionNotebook* m_conversations = nullptr;
+    FileTransferWindow* m_transferWindow = nullptr;
     std::unique_ptr<wxTimer> m_pingTimer;
     std::unique_ptr<wxTimer> m_sweepTimer;
 };

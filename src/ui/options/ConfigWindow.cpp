@@ -1,0 +1,294 @@
+#include "ui/options/ConfigWindow.h"
+
+#include "engine/MsnContact.h"
+#include "engine/MsnMessenger.h"
+#include "settings/AccountSettings.h"
+#include "settings/GlobalSettings.h"
+
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dirdlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/valtext.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBorder = 5;
+
+wxString ShowDirDialog(wxWindow* parent, const wxString& start)
+{
+    wxDirDialog dialog(parent, _("Choose a folder"), start, wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize,
+                       "wxDirCtrl");
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxPanel* NewPage(wxBookCtrlBase* book)
+{
+    auto* page = new wxPanel(book, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    page->SetSizer(new wxBoxSizer(wxVERTICAL));
+    return page;
+}
+
+// A group box on the page, stretched across it.
+wxStaticBoxSizer* NewGroup(wxPanel* page, const wxString& title)
+{
+    auto* group = new wxStaticBoxSizer(wxVERTICAL, page, title);
+    page->GetSizer()->Add(group, 0, wxEXPAND | wxALL, kBorder);
+    return group;
+}
+
+wxStaticText* NewLabel(wxStaticBoxSizer* group, const wxString& text)
+{
+    auto* label = new wxStaticText(group->GetStaticBox(), wxID_ANY, text);
+    group->Add(label, 0, wxALL, kBorder);
+    return label;
+}
+
+wxTextCtrl* NewField(wxWindow* parent, long style = 0)
+{
+    return new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, style);
+}
+
+// The port field takes digits only; the dialog's check refuses a number
+// outside 1..65535 (and an empty field when the proxy is chosen).
+class PortValidator : public wxTextValidator
+{
+public:
+    explicit PortValidator(std::function<bool()> proxyChosen, std::function<void(const wxString&)> report)
+        : wxTextValidator(wxFILTER_DIGITS), m_proxyChosen(std::move(proxyChosen)), m_report(std::move(report))
+    {
+    }
+    wxObject* Clone() const override { return new PortValidator(*this); }
+    bool Validate(wxWindow*) override
+    {
+        auto* field = static_cast<wxTextCtrl*>(GetWindow());
+        if (options::IsAcceptablePort(field->GetValue(), m_proxyChosen()))
+            return true;
+        m_report(options::InvalidPortMessage());
+        field->SetFocus();
+        return false;
+    }
+    bool TransferToWindow() override { return true; }
+    bool TransferFromWindow() override { return true; }
+
+private:
+    std::function<bool()> m_proxyChosen;
+    std::function<void(const wxString&)> m_report;
+};
+
+} // namespace
+
+ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
+    : m_engine(engine), m_messageSink([this](const wxString& text) {
+          wxMessageBox(text, _("Options"), wxOK | wxICON_WARNING, this);
+      }),
+      m_folderChooser(ShowDirDialog)
+{
+    Create(parent, wxID_ANY, _("Options"), wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog");
+    CreateButtons(wxOK | wxCANCEL | wxHELP);
+    if (wxWindow* help = FindWindow(wxID_HELP))
+        help->Disable(); // there is no help to show
+    wxBookCtrlBase* book = GetBookCtrl();
+
+    // Personal
+    wxPanel* personal = NewPage(book);
+    wxStaticBoxSizer* nameGroup = NewGroup(personal, _("My Display Name"));
+    NewLabel(nameGroup, _("Type your name for others to see: "));
+    m_displayName = NewField(nameGroup->GetStaticBox());
+    nameGroup->Add(m_displayName, 0, wxEXPAND | wxALL, kBorder);
+    NewLabel(nameGroup, _("Type your personal message for others to see: "));
+    m_personalMessage = NewField(nameGroup->GetStaticBox());
+    nameGroup->Add(m_personalMessage, 0, wxEXPAND | wxALL, kBorder);
+    book->AddPage(personal, _("Personal"), true);
+
+    // Messages
+    wxPanel* messages = NewPage(book);
+    wxStaticBoxSizer* format = NewGroup(messages, _("Message Format"));
+    m_showTimeStamp = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show time stamp"));
+    format->Add(m_showTimeStamp, 0, wxALL, kBorder);
+    m_showNewLine = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show new line"));
+    format->Add(m_showNewLine, 0, wxALL, kBorder);
+    wxStaticBoxSizer* history = NewGroup(messages, _("Message History"));
+    m_keepHistory = new wxCheckBox(history->GetStaticBox(), wxID_ANY, _("Save message history automatically"));
+    history->Add(m_keepHistory, 0, wxALL, kBorder);
+    NewLabel(history, _("Save message history in this folder:"));
+    auto* historyRow = new wxBoxSizer(wxHORIZONTAL);
+    m_historyFolder = NewField(history->GetStaticBox(), wxTE_READONLY);
+    m_historyButton = new wxButton(history->GetStaticBox(), wxID_ANY, _("Change..."));
+    historyRow->Add(m_historyFolder, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    historyRow->Add(m_historyButton, 0, wxALL, kBorder);
+    history->Add(historyRow, 0, wxEXPAND);
+    book->AddPage(messages, _("Messages"));
+
+    // File Transfer
+    wxPanel* files = NewPage(book);
+    wxStaticBoxSizer* filesGroup = NewGroup(files, _("File Transfer"));
+    NewLabel(filesGroup, _("Save received file in this folder:"));
+    auto* filesRow = new wxBoxSizer(wxHORIZONTAL);
+    m_filesFolder = NewField(filesGroup->GetStaticBox(), wxTE_READONLY);
+    m_filesButton = new wxButton(filesGroup->GetStaticBox(), wxID_ANY, _("Change..."));
+    filesRow->Add(m_filesFolder, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
+    filesRow->Add(m_filesButton, 0, wxALL, kBorder);
+    filesGroup->Add(filesRow, 0, wxEXPAND);
+    book->AddPage(files, _("File Transfer"));
+
+    // Connection
+    wxPanel* connection = NewPage(book);
+    wxStaticBoxSizer* connectionGroup = NewGroup(connection, _("Connection"));
+    wxWindow* box = connectionGroup->GetStaticBox();
+    const wxString choices[3] = {_("Direct connection"), _("HTTP connection"), _("HTTP proxy")};
+    for (int i = 0; i < 3; ++i) {
+        m_connection[i] = new wxRadioButton(box, wxID_ANY, choices[i], wxDefaultPosition, wxDefaultSize,
+                                            i == 0 ? wxRB_GROUP : 0);
+        connectionGroup->Add(m_connection[i], 0, wxALL, kBorder);
+        m_connection[i]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { UpdateControls(); });
+    }
+    auto* grid = new wxFlexGridSizer(4, kBorder, kBorder);
+    grid->AddGrowableCol(1, 3);
+    grid->AddGrowableCol(3, 2);
+    auto addLabelled = [&](const wxString& label, wxTextCtrl* field) {
+        grid->Add(new wxStaticText(box, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+        grid->Add(field, 1, wxEXPAND);
+    };
+    m_proxyAddress = NewField(box);
+    m_proxyPort = NewField(box);
+    m_proxyPort->SetValidator(PortValidator([this] { return ChosenConnection() == options::kGatewayViaProxy; },
+                                            [this](const wxString& text) { m_messageSink(text); }));
+    m_proxyPort->SetMaxLength(5);
+    m_proxyUsername = NewField(box);
+    m_proxyPassword = NewField(box, wxTE_PASSWORD);
+    addLabelled(_("Address"), m_proxyAddress);
+    addLabelled(_("Port"), m_proxyPort);
+    addLabelled(_("Username"), m_proxyUsername);
+    addLabelled(_("Password"), m_proxyPassword);
+    connectionGroup->Add(grid, 0, wxEXPAND | wxALL, kBorder);
+    m_note = new wxStaticText(connection, wxID_ANY, options::NextSignInNote());
+    connection->GetSizer()->Add(m_note, 0, wxALL, kBorder);
+    book->AddPage(connection, _("Connection"));
+
+    m_keepHistory->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateControls(); });
+    m_historyButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseFolder(m_historyFolder); });
+    m_filesButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseFolder(m_filesFolder); });
+    Bind(wxEVT_BUTTON, &ConfigWindow::OnOk, this, wxID_OK);
+
+    LayoutDialog(wxBOTH);
+    // Wide enough for the four page tabs side by side (and long folders).
+    const wxSize size = GetSize();
+    SetSize(wxSize(std::max(size.GetWidth(), FromDIP(500)), size.GetHeight()));
+    CentreOnParent(wxBOTH);
+}
+
+bool ConfigWindow::SignedIn() const
+{
+    return m_engine && m_engine->IsSignedIn() && m_engine->GetAccountSettings();
+}
+
+int ConfigWindow::ChosenConnection() const
+{
+    for (int i = 2; i >= 0; --i)
+        if (m_connection[i]->GetValue())
+            return i;
+    return -1;
+}
+
+void ConfigWindow::LoadValues()
+{
+    if (SignedIn()) {
+        const auto own = m_engine->GetOwnContact();
+        const options::AccountValues values =
+            options::LoadAccount(*m_engine->GetAccountSettings(), own ? own->GetName() : wxString());
+        m_shownName = values.displayName;
+        m_displayName->ChangeValue(values.displayName);
+        m_personalMessage->ChangeValue(values.personalMessage);
+        m_showNewLine->SetValue(values.showNewLine);
+        m_showTimeStamp->SetValue(values.showTimeStamp);
+        m_keepHistory->SetValue(values.keepHistory);
+        m_historyFolder->ChangeValue(values.historyFolder);
+        m_filesFolder->ChangeValue(values.fileTransferFolder);
+    }
+    if (const GlobalSettings* settings = GlobalSettings::Get()) {
+        const options::ConnectionValues values = options::LoadConnection(*settings);
+        if (values.connection >= 0)
+            m_connection[values.connection]->SetValue(true);
+        m_proxyAddress->ChangeValue(values.proxyAddress);
+        m_proxyPort->ChangeValue(values.proxyPort);
+        m_proxyUsername->ChangeValue(values.proxyUsername);
+        m_proxyPassword->ChangeValue(values.proxyPassword);
+    }
+    UpdateControls();
+}
+
+void ConfigWindow::UpdateControls()
+{
+    const options::ControlStates states = options::ComputeControlStates(
+        SignedIn(), m_keepHistory->GetValue(), ChosenConnection() == options::kGatewayViaProxy);
+    for (wxWindow* field : {m_proxyAddress, m_proxyPort, m_proxyUsername, m_proxyPassword})
+        field->Enable(states.proxyFields);
+    for (wxWindow* control : std::initializer_list<wxWindow*>{m_displayName, m_showTimeStamp, m_showNewLine,
+                                                              m_filesFolder, m_filesButton, m_keepHistory})
+        control->Enable(states.accountControls);
+    m_historyFolder->Enable(states.historyFolder);
+    m_historyButton->Enable(states.historyFolder);
+    m_personalMessage->Enable(states.personalMessage);
+}
+
+void ConfigWindow::ChooseFolder(wxTextCtrl* field)
+{
+    const wxString chosen = m_folderChooser(this, field->GetValue());
+    if (!chosen.empty())
+        field->ChangeValue(chosen);
+}
+
+void ConfigWindow::SaveValues()
+{
+    if (SignedIn()) {
+        options::AccountValues values;
+        values.displayName = m_displayName->GetValue();
+        values.personalMessage = m_personalMessage->GetValue();
+        values.showNewLine = m_showNewLine->GetValue();
+        values.showTimeStamp = m_showTimeStamp->GetValue();
+        values.keepHistory = m_keepHistory->GetValue();
+        values.historyFolder = m_historyFolder->GetValue();
+        values.fileTransferFolder = m_filesFolder->GetValue();
+        options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), values, m_shownName);
+    }
+    if (GlobalSettings* settings = GlobalSettings::Get()) {
+        options::ConnectionValues values;
+        values.connection = ChosenConnection();
+        values.proxyAddress = m_proxyAddress->GetValue();
+        values.proxyPort = m_proxyPort->GetValue();
+        values.proxyUsername = m_proxyUsername->GetValue();
+        values.proxyPassword = m_proxyPassword->GetValue();
+        options::SaveConnection(*settings, values);
+    }
+}
+
+bool ConfigWindow::CheckFields()
+{
+    if (options::IsAcceptablePort(m_proxyPort->GetValue(), ChosenConnection() == options::kGatewayViaProxy))
+        return true;
+    // The Connection page may not be the one in front: show it with the
+    // message.
+    GetBookCtrl()->SetSelection(GetBookCtrl()->GetPageCount() - 1);
+    m_proxyPort->GetValidator()->Validate(this);
+    return false;
+}
+
+void ConfigWindow::OnOk(wxCommandEvent&)
+{
+    if (!CheckFields())
+        return;
+    SaveValues();
+    EndDialog(wxID_OK);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The modal "Options" dialog: the display name, message display, history
+// and received-files folders of the account in front (editable only while
+// it is signed in), and the program-wide connection (direct, HTTP gateway,
+// HTTP gateway through a proxy). OK checks the fields and writes the
+// settings; Cancel discards every edit. The decisions are in
+// OptionsLogic.h.
+//
+// Thread: GUI.
+#include "ui/options/OptionsLogic.h"
+
+#include <wx/propdlg.h>
+
+#include <functional>
+
+class MsnMessenger;
+class wxButton;
+class wxCheckBox;
+class wxRadioButton;
+class wxStaticText;
+class wxTextCtrl;
+
+class ConfigWindow : public wxPropertySheetDialog
+{
+public:
+    // `engine`: the account in front, or null when there is no page.
+    ConfigWindow(wxWindow* parent, MsnMessenger* engine);
+
+    // Fills the controls from the settings.
+    void LoadValues();
+    // Writes the controls back (OK does this after checking the fields).
+    void SaveValues();
+    // Which controls are enabled.
+    void UpdateControls();
+
+    // ---- for tests ----
+    // Where messages about refused input go (default: a message box), and
+    // how a folder is chosen (default: the directory dialog; empty = none).
+    using MessageSink = std::function<void(const wxString&)>;
+    using FolderChooser = std::function<wxString(wxWindow* parent, const wxString& start)>;
+    void SetMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
+    void SetFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
+
+    wxTextCtrl* GetDisplayNameField() const { return m_displayName; }
+    wxTextCtrl* GetPersonalMessageField() const { return m_personalMessage; }
+    wxCheckBox* GetShowTimeStampBox() const { return m_showTimeStamp; }
+    wxCheckBox* GetShowNewLineBox() const { return m_showNewLine; }
+    wxCheckBox* GetKeepHistoryBox() const { return m_keepHistory; }
+    wxTextCtrl* GetHistoryFolderField() const { return m_historyFolder; }
+    wxButton* GetHistoryFolderButton() const { return m_historyButton; }
+    wxTextCtrl* GetFilesFolderField() const { return m_filesFolder; }
+    wxButton* GetFilesFolderButton() const { return m_filesButton; }
+    wxRadioButton* GetConnectionButton(int connection) const { return m_connection[connection]; }
+    wxTextCtrl* GetProxyAddressField() const { return m_proxyAddress; }
+    wxTextCtrl* GetProxyPortField() const { return m_proxyPort; }
+    wxTextCtrl* GetProxyUsernameField() const { return m_proxyUsername; }
+    wxTextCtrl* GetProxyPasswordField() const { return m_proxyPassword; }
+    wxStaticText* GetNextSignInNote() const { return m_note; }
+
+private:
+    bool SignedIn() const;
+    int ChosenConnection() const;
+    bool CheckFields();
+    void ChooseFolder(wxTextCtrl* field);
+    void OnOk(wxCommandEvent& event);
+
+    MsnMessenger* m_engine;
+    // The display name as LoadValues showed it.
+    wxString m_shownName;
+    MessageSink m_messageSink;
+    FolderChooser m_folderChooser;
+
+    wxTextCtrl* m_displayName = nullptr;
+    wxTextCtrl* m_personalMessage = nullptr;
+    wxCheckBox* m_showTimeStamp = nullptr;
+    wxCheckBox* m_showNewLine = nullptr;
+    wxCheckBox* m_keepHistory = nullptr;
+    wxTextCtrl* m_historyFolder = nullptr;
+    wxButton* m_historyButton = nullptr;
+    wxTextCtrl* m_filesFolder = nullptr;
+    wxButton* m_filesButton = nullptr;
+    wxRadioButton* m_connection[3] = {};
+    wxTextCtrl* m_proxyAddress = nullptr;
+    wxTextCtrl* m_proxyPort = nullptr;
+    wxTextCtrl* m_proxyUsername = nullptr;
+    wxTextCtrl* m_proxyPassword = nullptr;
+    wxStaticText* m_note = nullptr;
+};
