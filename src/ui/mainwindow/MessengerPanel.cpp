@@ -6,7 +6,8 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSessionList.h"
 #include "settings/GlobalSettings.h"
-#include "ui/mainwindow/ContactPanelPlaceholder.h"
+#include "ui/contacts/ContactPanel.h"
+#include "ui/contacts/ContactTreeUpdates.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
@@ -71,6 +72,7 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     Bind(EVT_MSN_ADDED_BY_CONTACT, &MessengerPanel::OnAddedByContact, this);
     Bind(EVT_MSN_TYPING, &MessengerPanel::OnTyping, this);
     Bind(EVT_MSN_MESSAGE_RECEIVED, &MessengerPanel::OnMessageReceived, this);
+    ForwardContactListEvents(*this, [this] { return m_contacts ? m_contacts->GetContactTree() : nullptr; });
 
     const TimerIds& ids = GetTimerIds();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -167,6 +169,19 @@ void MessengerPanel::FocusCurrent()
     // once conversation tabs exist.
 }
 
+std::shared_ptr<MsnSession> MessengerPanel::OpenConversation(const wxString& address)
+{
+    std::shared_ptr<MsnSession> conversation = m_engine->GetSessions().GetOrCreate(address);
+    m_currentConversation = conversation;
+    return conversation;
+}
+
+std::shared_ptr<MsnSession> MessengerPanel::GetCurrentConversation() const
+{
+    std::shared_ptr<MsnSession> conversation = m_currentConversation.lock();
+    return conversation && !conversation->IsDetached() ? conversation : nullptr;
+}
+
 void MessengerPanel::OpenTransferWindow()
 {
     // The account's file-transfer window plugs in here.
@@ -194,7 +209,7 @@ void MessengerPanel::OnSignedIn(MsnEvent& event)
 
     if (m_contacts)
         m_contacts->Destroy();
-    m_contacts = new ContactPanelPlaceholder(m_leftPane);
+    m_contacts = new ContactPanel(m_leftPane, *this);
     m_leftPane->GetSizer()->Add(m_contacts, 1, wxEXPAND);
     ShowFormOrList();
 

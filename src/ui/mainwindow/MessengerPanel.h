@@ -13,12 +13,13 @@
 
 #include <memory>
 
-class ContactPanelPlaceholder;
+class ContactPanel;
 class LoginPanel;
 class MainFrame;
 class MessengerNotebook;
 class MsnEvent;
 class MsnMessenger;
+class MsnSession;
 class wxNotebook;
 class wxSplitterWindow;
 
@@ -42,6 +43,11 @@ public:
     void ShowFormOrList();
     // Keyboard focus for the page coming to the front.
     void FocusCurrent();
+    // The one-to-one conversation with the address, found or created, and
+    // made the current one. (Its tab plugs in here.)
+    std::shared_ptr<MsnSession> OpenConversation(const wxString& address);
+    // The conversation in front, or null.
+    std::shared_ptr<MsnSession> GetCurrentConversation() const;
     // The account's file-transfer window (it plugs in here).
     void OpenTransferWindow();
     // After a language change: form, contact panel and page text.
@@ -53,7 +59,7 @@ public:
 
     LoginPanel* GetLoginPanel() const { return m_login; }
     // Null before the first sign-in.
-    ContactPanelPlaceholder* GetContactPanel() const { return m_contacts; }
+    ContactPanel* GetContactPanel() const { return m_contacts; }
     wxNotebook* GetConversationNotebook() const { return m_conversations; }
 
     // ---- for tests ----
@@ -83,7 +89,8 @@ private:
     wxSplitterWindow* m_splitter = nullptr;
     wxPanel* m_leftPane = nullptr;
     LoginPanel* m_login = nullptr;
-    ContactPanelPlaceholder* m_contacts = nullptr;
+    ContactPanel* m_contacts = nullptr;
+    std::weak_ptr<MsnSession> m_currentConversation;
     wxNotebook* m_conversations = nullptr;
     std::unique_ptr<wxTimer> m_pingTimer;
     std::unique_ptr<wxTimer> m_sweepTimer;
