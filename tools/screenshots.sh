@@ -1,7 +1,8 @@
 #!/bin/sh
 # Takes pictures of the desktop window's main states (sign-in form,
 # connecting, login failed, signed in, two accounts, Chinese, the "added
-# you" dialog) against the local test server, under Xvfb, into
+# you" dialog; the contact list with groups, presence and a blocked contact,
+# a search, the contact popup, the contact and status menus, Chinese) against the local test server, under Xvfb, into
 # build/screenshots/*.png. Builds what it needs first.
 set -e
 cd "$(dirname "$0")/.."

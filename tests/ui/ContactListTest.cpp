@@ -275,7 +275,9 @@ TEST_F(ContactList, DragAndDropMovesBetweenGroupsWithAddThenRemove)
         (group->GetName() == "Friends" ? friends : work) = group->GetId();
 
     auto drag = [&](const wxTreeItemId& from, const wxTreeItemId& onto) {
+        // As the control sends it: a drag must be allowed explicitly.
         wxTreeEvent begin(wxEVT_TREE_BEGIN_DRAG, &Tree(), from);
+        begin.Veto();
         Tree().GetEventHandler()->ProcessEvent(begin);
         EXPECT_TRUE(begin.IsAllowed());
         wxTreeEvent end(wxEVT_TREE_END_DRAG, &Tree(), onto);
@@ -297,6 +299,7 @@ TEST_F(ContactList, DragAndDropMovesBetweenGroupsWithAddThenRemove)
     answers.clear();
     drag(Find(Tree(), "Carol", Group("Work")), Find(Tree(), "Bob", Group("Work")));
     wxTreeEvent groupDrag(wxEVT_TREE_BEGIN_DRAG, &Tree(), Group("Work"));
+    groupDrag.Veto();
     Tree().GetEventHandler()->ProcessEvent(groupDrag);
     EXPECT_FALSE(groupDrag.IsAllowed());
 

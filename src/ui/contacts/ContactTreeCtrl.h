@@ -23,6 +23,7 @@ class MessengerPanel;
 class MsnContact;
 class MsnMessenger;
 class PropertyWindow;
+class wxMenu;
 
 // What each item carries. The root and group items have no contact.
 class MsnTreeData : public wxTreeItemData

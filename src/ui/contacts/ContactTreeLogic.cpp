@@ -6,6 +6,8 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 
+#include <algorithm>
+
 namespace contacttree {
 
 int CompareItems(const SortKey& first, const SortKey& second)

@@ -9,6 +9,8 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 PropertyWindow::PropertyWindow(wxWindow* parent, const wxPoint& position, const MsnContact& contact)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog")
 {
