@@ -2,15 +2,15 @@
 # Takes pictures of the desktop window's main states (sign-in form,
 # connecting, login failed, signed in, two accounts, Chinese, the "added
 # you" dialog; the contact list with groups, presence and a blocked contact,
-# a search, the contact popup, the contact and status menus, Chinese) against the local test server, under Xvfb, into
-# build/screenshots/*.png. Builds what it needs first.
+# a search, the contact popup, the contact and status menus, Chinese)
+# against the local test server, under Xvfb, into build/screenshots/*.png. Builds what it needs first.
 set -e
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENLIX_BENCH=OFF
 fi
-cmake --build "$BUILD" --target test_gui wrenlix_translations
+cmake --build "$BUILD" --target test_gui wrenlix_translations wrenlix_pictures
 out="$(pwd)/$BUILD/screenshots"
 rm -rf "$out"
 mkdir -p "$out"
