@@ -9,10 +9,10 @@ namespace {
 
 using TreeCall = std::function<void(ContactTreeCtrl&, MsnEvent&)>;
 
-void Forward(wxEvtHandler& page, const wxEventType& type, const std::function<ContactTreeCtrl*()>& tree,
+void Forward(wxEvtHandler& page, const wxEventTypeTag<MsnEvent>& type, const std::function<ContactTreeCtrl*()>& tree,
              TreeCall call, bool needsContact = true)
 {
-    page.Bind(type, [tree, call](MsnEvent& event) {
+    page.Bind(type, [tree, call, needsContact](MsnEvent& event) {
         event.Skip();
         ContactTreeCtrl* target = tree();
         if (target && (!needsContact || event.GetContact()))
