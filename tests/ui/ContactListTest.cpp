@@ -15,6 +15,7 @@
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
 #include "engine/PresenceStatus.h"
+#include "settings/DataPaths.h"
 #include "settings/GlobalSettings.h"
 #include "ui/contacts/ContactPanel.h"
 #include "ui/contacts/ContactTreeCtrl.h"
@@ -46,7 +47,9 @@ protected:
     {
         WRENLIX_REQUIRE_DISPLAY();
         EnsureAppStarted();
-        // A fresh server per test: the tests change alice's list.
+        // A fresh server per test (the tests change alice's list), and no
+        // cached list from an earlier one: the server's group ids are new.
+        wxFileName::Rmdir(DataPaths::GetAccountFolder(kAlice), wxPATH_RMDIR_RECURSIVE);
         m_server = std::make_unique<TestServerProcess>(contactlisttest::ServerConfig());
         ASSERT_TRUE(m_server->IsRunning());
         UseServer(*m_server);
@@ -80,6 +83,8 @@ protected:
     std::unique_ptr<Window> m_window;
     MessengerPanel* m_page = nullptr;
     std::vector<std::unique_ptr<OtherPerson>> m_others;
+    // What the page's handlers record; lives as long as the window.
+    std::vector<wxString> m_seen;
 };
 
 } // namespace
@@ -181,7 +186,8 @@ TEST_F(ContactList, ContextMenusOfferWhatFitsAndSendTheirCommands)
 {
     SignInOther("carol@example.com");
     SignInOther("bob@example.com");
-    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Friends")) == "Friends ( 2 / 5 )"; }));
+    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Friends")) == "Friends ( 2 / 5 )"; }))
+        << Tree().GetItemText(Group("Friends"));
     const wxTreeItemId bob = Find(Tree(), "Bob", Group("Friends"));
     const wxTreeItemId dave = Find(Tree(), "Dave", Group("Friends"));
 
@@ -213,9 +219,9 @@ TEST_F(ContactList, ContextMenusOfferWhatFitsAndSendTheirCommands)
     const wxString file = wxFileName::CreateTempFileName("wrenlix-send");
     wxFFile(file, "w").Write("hello");
     Tree().SetFileChooser([&] { return file; });
-    std::vector<wxString> offered;
-    m_page->Bind(EVT_MSN_FILE_INVITE_SENT, [&](MsnEvent& e) {
-        offered.push_back(e.GetSession() ? e.GetSession()->FirstParticipant() : wxString());
+    std::vector<wxString>& offered = m_seen;
+    m_page->Bind(EVT_MSN_FILE_INVITE_SENT, [this](MsnEvent& e) {
+        m_seen.push_back(e.GetSession() ? e.GetSession()->FirstParticipant() : wxString());
         e.Skip();
     });
     Choose(Tree(), Find(Tree(), "Bob", Group("Work")), MenuItem::SendFile);
@@ -260,13 +266,13 @@ TEST_F(ContactList, ContextMenusOfferWhatFitsAndSendTheirCommands)
 
 TEST_F(ContactList, DragAndDropMovesBetweenGroupsWithAddThenRemove)
 {
-    std::vector<wxString> answers;
-    m_page->Bind(EVT_MSN_CONTACT_JOINED_GROUP, [&](MsnEvent& e) {
-        answers.push_back("join " + e.GetString());
+    std::vector<wxString>& answers = m_seen;
+    m_page->Bind(EVT_MSN_CONTACT_JOINED_GROUP, [this](MsnEvent& e) {
+        m_seen.push_back("join " + e.GetString());
         e.Skip();
     });
-    m_page->Bind(EVT_MSN_CONTACT_LEFT_GROUP, [&](MsnEvent& e) {
-        answers.push_back("leave " + e.GetString());
+    m_page->Bind(EVT_MSN_CONTACT_LEFT_GROUP, [this](MsnEvent& e) {
+        m_seen.push_back("leave " + e.GetString());
         e.Skip();
     });
     MsnContactList& list = *Engine().GetContactList();
@@ -355,7 +361,8 @@ TEST_F(ContactList, BlockingShowsTheBlockedIconAndThePopupSaysOffline)
 
 TEST_F(ContactList, StatusLinkOpensTheMenuAndChangesTheStatusAtOnce)
 {
-    EXPECT_EQ(Panel().GetStatusLink()->GetLabel(), "Alice (Online)");
+    ASSERT_TRUE(WaitFor([&] { return Panel().GetStatusLink()->GetLabel() == "Alice (Online)"; }))
+        << Panel().GetStatusLink()->GetLabel();
     int popped = 0;
     Panel().SetMenuPopper([&](wxMenu&) { ++popped; });
     wxHyperlinkEvent click(Panel().GetStatusLink(), Panel().GetStatusLink()->GetId(), "url");

@@ -63,6 +63,19 @@ MsnTreeData::MsnTreeData(const wxString& key, const wxString& label, const wxStr
 {
 }
 
+MsnTreeData::~MsnTreeData()
+{
+    if (!m_index || !m_contact)
+        return;
+    const auto found = m_index->find(m_contact->GetAddress());
+    if (found == m_index->end())
+        return;
+    auto& entries = found->second;
+    entries.erase(std::remove(entries.begin(), entries.end(), this), entries.end());
+    if (entries.empty())
+        m_index->erase(found);
+}
+
 ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MessengerPanel& page)
     : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_HIDE_ROOT, wxDefaultValidator,
@@ -98,6 +111,9 @@ ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MessengerPanel
 ContactTreeCtrl::~ContactTreeCtrl()
 {
     ClosePopup();
+    // The items go while the index still exists.
+    m_itemsByAddress.clear();
+    DeleteAllItems();
 }
 
 int ContactTreeCtrl::MenuId(MenuItem item)
@@ -170,6 +186,11 @@ wxTreeItemId ContactTreeCtrl::PlaceItem(const wxTreeItemId& item)
     if (afterPrevious && beforeNext)
         return item;
 
+    // A group keeps its children: its parent is sorted instead.
+    if (ItemHasChildren(item)) {
+        SortChildren(parent);
+        return item;
+    }
     // Out of place: the item goes where a sort would put it. Its data moves
     // with it; the others keep their ids.
     siblings.erase(self);
@@ -179,11 +200,9 @@ wxTreeItemId ContactTreeCtrl::PlaceItem(const wxTreeItemId& item)
     const bool selected = IsSelected(item);
     const bool isIconItem = m_iconItem == item;
     const bool isDragItem = m_dragItem == item;
-    Unindex(item);
     SetItemData(item, nullptr);
     Delete(item);
     const wxTreeItemId moved = InsertItem(parent, position, key.text, image, -1, data);
-    Index(moved);
     if (selected)
         SelectItem(moved);
     if (isIconItem)
@@ -194,32 +213,21 @@ wxTreeItemId ContactTreeCtrl::PlaceItem(const wxTreeItemId& item)
 }
 
 // ---- the index of contact items by address ----
+//
+// The index holds the items' data, which knows its item; data leaves the
+// index when it is deleted, however its item goes.
 
 void ContactTreeCtrl::Index(const wxTreeItemId& item)
 {
-    if (const MsnTreeData* data = GetData(item); data && data->IsContact())
-        m_itemsByAddress[data->GetContact()->GetAddress()].push_back(item);
-}
-
-void ContactTreeCtrl::Unindex(const wxTreeItemId& item)
-{
-    const MsnTreeData* data = GetData(item);
+    MsnTreeData* data = GetData(item);
     if (!data || !data->IsContact())
         return;
-    const auto found = m_itemsByAddress.find(data->GetContact()->GetAddress());
-    if (found == m_itemsByAddress.end())
-        return;
-    auto& items = found->second;
-    items.erase(std::remove(items.begin(), items.end(), item), items.end());
-    if (items.empty())
-        m_itemsByAddress.erase(found);
+    data->SetIndex(&m_itemsByAddress);
+    m_itemsByAddress[data->GetContact()->GetAddress()].push_back(data);
 }
 
 void ContactTreeCtrl::DeleteItem(const wxTreeItemId& item)
 {
-    for (const wxTreeItemId& child : Children(item))
-        DeleteItem(child);
-    Unindex(item);
     if (m_iconItem == item)
         m_iconItem = wxTreeItemId();
     if (m_dragItem == item)
@@ -229,8 +237,12 @@ void ContactTreeCtrl::DeleteItem(const wxTreeItemId& item)
 
 std::vector<wxTreeItemId> ContactTreeCtrl::ItemsOfAddress(const wxString& address) const
 {
+    std::vector<wxTreeItemId> items;
     const auto found = m_itemsByAddress.find(address);
-    return found == m_itemsByAddress.end() ? std::vector<wxTreeItemId>() : found->second;
+    if (found != m_itemsByAddress.end())
+        for (const MsnTreeData* data : found->second)
+            items.push_back(data->GetId());
+    return items;
 }
 
 // ---- building ----
@@ -387,11 +399,15 @@ void ContactTreeCtrl::RemoveContactItem(const wxString& contactId, const wxStrin
 
 void ContactTreeCtrl::RemoveContactItems(const MsnContact& contact)
 {
-    for (const wxTreeItemId& item : ItemsOfAddress(contact.GetAddress()))
+    // The contact's groups may be gone from it already: the labels to
+    // count again are those of the items' groups.
+    std::vector<wxString> groups;
+    for (const wxTreeItemId& item : ItemsOfAddress(contact.GetAddress())) {
+        groups.push_back(GetData(item)->GetGroupId());
         DeleteItem(item);
-    for (wxTreeItemId item = FindContactItem(contact.GetId()); item.IsOk() && !contact.GetId().empty();
-         item = FindContactItem(contact.GetId()))
-        DeleteItem(item);
+    }
+    for (const wxString& groupId : groups)
+        UpdateGroupLabel(groupId);
 }
 
 wxTreeItemId ContactTreeCtrl::FindContactItem(const wxString& contactId) const

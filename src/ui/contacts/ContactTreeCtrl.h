@@ -26,11 +26,18 @@ class PropertyWindow;
 class wxMenu;
 
 // What each item carries. The root and group items have no contact.
+class MsnTreeData;
+// Contact items' data by the contact's address.
+using ContactItemIndex = std::map<wxString, std::vector<MsnTreeData*>>;
+
 class MsnTreeData : public wxTreeItemData
 {
 public:
     MsnTreeData(const wxString& key, const wxString& label, const wxString& groupId,
                 std::shared_ptr<MsnContact> contact);
+    // Leaves the index it is in.
+    ~MsnTreeData() override;
+    void SetIndex(ContactItemIndex* index) { m_index = index; }
 
     const wxString& GetKey() const { return m_key; }
     const wxString& GetLabel() const { return m_label; }
@@ -47,6 +54,7 @@ private:
     // Shared with the engine's list, so an item never points at a contact
     // the list has dropped.
     std::shared_ptr<MsnContact> m_contact;
+    ContactItemIndex* m_index = nullptr;
 };
 
 class ContactTreeCtrl : public wxTreeCtrl
@@ -66,7 +74,8 @@ public:
     void AddContactItem(const wxString& contactId, const wxString& groupId, const wxString& label,
                         const std::shared_ptr<MsnContact>& contact);
     void RemoveContactItem(const wxString& contactId, const wxString& groupId);
-    // Every item of the contact (it left the forward list).
+    // Every item of the contact (it left the forward list); the labels of
+    // their groups are counted again.
     void RemoveContactItems(const MsnContact& contact);
     // The group item with its contacts.
     void RemoveGroupItem(const wxString& groupId);
@@ -123,7 +132,6 @@ private:
     // in each group.
     std::vector<wxTreeItemId> ItemsOfAddress(const wxString& address) const;
     void Index(const wxTreeItemId& item);
-    void Unindex(const wxTreeItemId& item);
     void DeleteItem(const wxTreeItemId& item);
     MsnMessenger& Engine() const;
 
@@ -141,7 +149,7 @@ private:
     wxTreeItemId m_iconItem;
     wxTreeItemId m_dragItem;
     // Contact items by address, for the presence updates of thousands.
-    std::map<wxString, std::vector<wxTreeItemId>> m_itemsByAddress;
+    ContactItemIndex m_itemsByAddress;
     std::function<wxString()> m_fileChooser;
     std::function<wxString()> m_groupNameAsker;
     std::function<void(const wxString&)> m_refusalSink;
