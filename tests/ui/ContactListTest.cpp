@@ -49,7 +49,7 @@ protected:
         EnsureAppStarted();
         // A fresh server per test (the tests change alice's list), and no
         // cached list from an earlier one: the server's group ids are new.
-        wxFileName::Rmdir(DataPaths::GetAccountFolder(kAlice), wxPATH_RMDIR_RECURSIVE);
+        ForgetAccounts();
         m_server = std::make_unique<TestServerProcess>(contactlisttest::ServerConfig());
         ASSERT_TRUE(m_server->IsRunning());
         UseServer(*m_server);
@@ -65,6 +65,15 @@ protected:
         m_others.clear();
         m_window.reset();
         m_server.reset();
+        // Other tests' servers hold other lists.
+        ForgetAccounts();
+    }
+
+    static void ForgetAccounts()
+    {
+        for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
+            wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"),
+                              wxPATH_RMDIR_RECURSIVE);
     }
 
     ContactPanel& Panel() { return *m_page->GetContactPanel(); }

@@ -8,6 +8,7 @@
 #include "app/GuiTestSupport.h"
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
+#include "settings/DataPaths.h"
 #include "settings/GlobalSettings.h"
 #include "ui/contacts/ContactPanel.h"
 #include "ui/contacts/ContactTreeCtrl.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/evtloop.h>
+#include <wx/filename.h>
 #include <wx/stattext.h>
 #include <wx/hyperlink.h>
 #include <wx/textctrl.h>
@@ -187,6 +189,8 @@ TEST(Screenshots, ContactList)
     if (ScreenshotFolder().empty())
         GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
     EnsureAppStarted();
+    for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
+        wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
     testsupport::TestServerProcess server(contactlisttest::ServerConfig());
     ASSERT_TRUE(server.IsRunning());
     UseServer(server);
