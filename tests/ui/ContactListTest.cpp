@@ -27,6 +27,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>

@@ -26,6 +26,7 @@
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/radiobox.h>
 #include <wx/stattext.h>

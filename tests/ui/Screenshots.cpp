@@ -23,6 +23,7 @@
 #include <wx/filename.h>
 #include <wx/stattext.h>
 #include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
@@ -242,7 +243,7 @@ TEST(Screenshots, ContactList)
     });
 
     // The status menu, from the status link.
-    wxHyperlinkCtrl* link = panel.GetStatusLink();
+    wxGenericHyperlinkCtrl* link = panel.GetStatusLink();
     wxUIActionSimulator().MouseMove(link->GetScreenRect().GetLeftTop() + wxPoint(20, 5));
     Paint(200);
     CaptureMenu(frame, "12-status-menu", [&] {

@@ -11,6 +11,7 @@
 
 #include <wx/filename.h>
 #include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
 #include <wx/image.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
@@ -63,8 +64,11 @@ ContactPanel::ContactPanel(wxWindow* parent, MessengerPanel& owner)
     const PanelIds& ids = Ids();
     m_picture = new wxStaticBitmap(this, wxID_ANY, LoadPicture(), wxDefaultPosition, wxDefaultSize, 0,
                                    "staticBitmap");
-    m_statusLink = new wxHyperlinkCtrl(this, ids.statusLink, "test", "url", wxDefaultPosition, wxDefaultSize,
-                                       wxNO_BORDER | wxHL_ALIGN_LEFT, "hyperlink");
+    // The toolkit's own link control under GTK ignores the colours and
+    // shows its address as a tooltip; this one only reports the click.
+    m_statusLink = new wxGenericHyperlinkCtrl(this, ids.statusLink, "test", "url", wxDefaultPosition,
+                                              wxDefaultSize, wxNO_BORDER | wxHL_ALIGN_LEFT, "hyperlink");
+    m_statusLink->UnsetToolTip();
     m_statusLink->SetFont(m_statusLink->GetFont().Bold());
     m_statusLink->SetNormalColour(*wxBLACK);
     m_statusLink->SetVisitedColour(*wxBLACK);

@@ -16,7 +16,7 @@
 class ContactTreeCtrl;
 class MessengerPanel;
 class wxFocusEvent;
-class wxHyperlinkCtrl;
+class wxGenericHyperlinkCtrl;
 class wxHyperlinkEvent;
 class wxMenu;
 class wxStaticBitmap;
@@ -39,7 +39,7 @@ public:
     // ---- for tests and pictures ----
     ContactTreeCtrl* GetSearchTree() const { return m_searchTree; }
     wxTextCtrl* GetSearchBox() const { return m_searchBox; }
-    wxHyperlinkCtrl* GetStatusLink() const { return m_statusLink; }
+    wxGenericHyperlinkCtrl* GetStatusLink() const { return m_statusLink; }
     wxStaticBitmap* GetPicture() const { return m_picture; }
     wxMenu* GetStatusMenu() const { return m_statusMenu.get(); }
     int GetStatusIndex() const { return m_statusIndex; }
@@ -62,7 +62,7 @@ private:
     wxString m_displayName;
     int m_statusIndex = 0;
     wxStaticBitmap* m_picture = nullptr;
-    wxHyperlinkCtrl* m_statusLink = nullptr;
+    wxGenericHyperlinkCtrl* m_statusLink = nullptr;
     std::unique_ptr<wxMenu> m_statusMenu;
     wxTextCtrl* m_searchBox = nullptr;
     ContactTreeCtrl* m_contactTree = nullptr;
