@@ -1,18 +1,20 @@
 #!/bin/sh
 # Takes pictures of the desktop window's main states (sign-in form,
 # connecting, login failed, signed in, two accounts, Chinese, the "added
-# you" dialog), of conversations (lines both ways with time stamps, a
-# refused message, a file offer, the input's menu, a group conversation,
-# Chinese), and of the file-transfer window and every Options page, in
-# English and Chinese, against the local test server, under Xvfb, into
-# build/screenshots/*.png. Builds what it needs first.
+# you" dialog), of the contact list (groups, presence and a blocked
+# contact, a search, the contact popup, the contact and status menus), of
+# conversations (lines both ways with time stamps, a refused message, a file
+# offer, the input's menu, a group conversation), and of the file-transfer
+# window and every Options page, in English and Chinese, against the local
+# test server, under Xvfb, into build/screenshots/*.png. Builds what it needs
+# first.
 set -e
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENLIX_BENCH=OFF
 fi
-cmake --build "$BUILD" --target test_gui wrenlix_translations
+cmake --build "$BUILD" --target test_gui wrenlix_translations wrenlix_pictures
 out="$(pwd)/$BUILD/screenshots"
 rm -rf "$out"
 mkdir -p "$out"

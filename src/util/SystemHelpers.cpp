@@ -84,6 +84,23 @@ void OpenWithDefaultApplication(const wxString& path)
     wxExecute(argv, wxEXEC_ASYNC);
 }
 
+void OpenWebAddress(const wxString& address)
+{
+    wxString url = address;
+    url.Trim(true).Trim(false);
+    const wxString lower = url.Lower();
+    if (lower.StartsWith("www."))
+        url = "http://" + url;
+    else if (!lower.StartsWith("http://") && !lower.StartsWith("https://") && !lower.StartsWith("ftp://"))
+        return;
+    if (url.find_first_of(" \t\r\n") != wxString::npos)
+        return;
+    const std::wstring opener = L"xdg-open";
+    const std::wstring argument = url.ToStdWstring();
+    const wchar_t* argv[] = {opener.c_str(), argument.c_str(), nullptr};
+    wxExecute(argv, wxEXEC_ASYNC);
+}
+
 wxString GetLocalIPAddress()
 {
     char hostName[256] = {};

@@ -18,6 +18,10 @@ bool EnsurePrivateDirectory(const wxString& path);
 // Nothing happens when it is missing.
 void OpenWithDefaultApplication(const wxString& path);
 
+// Opens a web address (http, https, ftp or "www." ...) in the desktop's
+// browser, without waiting and without a shell; anything else is ignored.
+void OpenWebAddress(const wxString& address);
+
 // Dotted IPv4 address the local host name resolves to (first address);
 // empty when it does not resolve.
 wxString GetLocalIPAddress();

@@ -14,7 +14,7 @@
 #include "engine/MsnSessionList.h"
 #include "engine/PresenceStatus.h"
 #include "settings/GlobalSettings.h"
-#include "ui/mainwindow/ContactPanelPlaceholder.h"
+#include "ui/contacts/ContactPanel.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
@@ -25,6 +25,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
+#include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
 #include <wx/menu.h>
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
@@ -126,11 +128,10 @@ TEST_F(MainWindow, SignInFromTheFormTurnsThePageIntoTheAccount)
     EXPECT_FALSE(form.IsShown());
     ASSERT_NE(page.GetContactPanel(), nullptr);
     EXPECT_TRUE(page.GetContactPanel()->IsShown());
-    EXPECT_EQ(page.GetContactPanel()->GetShownName(), "Alice");
     ExpectAccountCommands(window.Frame(), true);
     ExpectPageCommands(window.Frame(), true);
     ASSERT_TRUE(PumpUntil([&] { return PageImage(page) == PresenceStatus::IconBusy; }));
-    EXPECT_EQ(page.GetContactPanel()->GetShownStatus(), "Busy");
+    EXPECT_EQ(page.GetContactPanel()->GetStatusLink()->GetLabel(), "Alice (Busy)");
     EXPECT_NE(page.GetPingTimer(), nullptr);
     EXPECT_NE(page.GetSweepTimer(), nullptr);
 

@@ -2,12 +2,16 @@
 // the screen (the real windows, not drawings of them). Runs only when
 // WRENLIX_SCREENSHOT_DIR names the folder for the PNG files
 // (tools/screenshots.sh sets it); otherwise it is skipped.
+#include "ContactListSupport.h"
 #include "MainWindowSupport.h"
 
 #include "app/GuiTestSupport.h"
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 #include "settings/GlobalSettings.h"
+#include "settings/DataPaths.h"
+#include "ui/contacts/ContactPanel.h"
+#include "ui/contacts/ContactTreeCtrl.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
@@ -35,6 +39,12 @@
 #include <wx/evtloop.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <functional>
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -119,6 +129,37 @@ void CaptureWithPopup(wxTopLevelWindow& window, wxWindow& owner, wxMenu& menu, c
     });
     shoot.StartOnce(800);
     owner.PopupMenu(&menu, where);
+}
+
+// A real event loop for a moment, so the toolkit paints the windows.
+void Paint(int milliseconds = 600)
+{
+    wxGUIEventLoop loop;
+    wxTimer stop;
+    stop.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(); });
+    stop.StartOnce(milliseconds);
+    loop.Run();
+}
+
+// The screen around the window, with the popups over it.
+void CaptureScreen(wxTopLevelWindow& window, const wxString& name)
+{
+    Paint();
+    Save(nullptr, window.GetScreenRect().Inflate(0, 0).Intersect(wxRect(0, 0, 1280, 1024)), name);
+}
+
+// Runs `open` (which shows a modal popup menu) and takes the picture while
+// the menu is up, then closes it with Escape.
+void CaptureMenu(wxTopLevelWindow& window, const wxString& name, const std::function<void()>& open)
+{
+    wxTimer shoot;
+    shoot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        Save(nullptr, window.GetScreenRect().Intersect(wxRect(0, 0, 1280, 1024)), name);
+        wxUIActionSimulator().Char(WXK_ESCAPE);
+    });
+    shoot.StartOnce(800);
+    open();
+    Paint(200);
 }
 
 } // namespace
@@ -333,5 +374,85 @@ TEST(Screenshots, TransferWindowAndOptions)
     ChooseMenu(frame, MainFrameIds::Get().chinese);
     Capture(transfers, "10-transfers-chinese");
     optionsPages("11-options-chinese-");
+    ChooseMenu(frame, MainFrameIds::Get().english);
+}
+
+// The contact list: groups with mixed presence and a blocked contact, a
+// search, the contact popup, the status menu, a contact's menu, Chinese.
+TEST(Screenshots, ContactList)
+{
+    WRENLIX_REQUIRE_DISPLAY();
+    if (ScreenshotFolder().empty())
+        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
+    EnsureAppStarted();
+    for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
+        wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
+    testsupport::TestServerProcess server(contactlisttest::ServerConfig());
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+    GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString());
+
+    Window window;
+    MainFrame& frame = window.Frame();
+    frame.SetSize(wxRect(20, 20, 720, 560));
+    MessengerPanel& page = *window.CurrentPage();
+    SignInFromForm(page, "alice@example.com", kPassword);
+    ASSERT_TRUE(WaitSignedIn(page));
+    ContactPanel& panel = *page.GetContactPanel();
+    ContactTreeCtrl& tree = *panel.GetContactTree();
+    ASSERT_TRUE(PumpUntil([&] { return contactlisttest::Find(tree, "Friends").IsOk(); }));
+
+    OtherPerson bob(server, "bob@example.com");
+    OtherPerson carol(server, "carol@example.com");
+    OtherPerson frank(server, "frank@example.com");
+    OtherPerson erin(server, "erin@example.com");
+    UseServer(server);
+    bob.Engine().SetStatus("BSY");
+    frank.Engine().SetStatus("AWY");
+    page.GetEngine().BlockContact("dave@example.com");
+    PumpUntil([&] { return tree.GetItemText(contactlisttest::Find(tree, "Friends")) == "Friends ( 3 / 5 )"; });
+    PumpUntil([&] {
+        const wxTreeItemId dave = contactlisttest::Find(tree, "Dave", contactlisttest::Find(tree, "Friends"));
+        return dave.IsOk() && tree.GetItemImage(dave) == PresenceStatus::IconBlocked;
+    });
+    tree.Expand(contactlisttest::Find(tree, "Friends"));
+    tree.Expand(contactlisttest::Find(tree, "Work"));
+    Capture(frame, "8-contact-list");
+
+    // The contact popup, opened by a click on Carol's icon.
+    const wxTreeItemId carolItem = contactlisttest::Find(tree, "Carol", contactlisttest::Find(tree, "Friends"));
+    wxRect row;
+    tree.GetBoundingRect(carolItem, row);
+    wxUIActionSimulator().MouseMove(tree.ClientToScreen(row.GetLeftTop() + wxPoint(10, row.GetHeight() / 2)));
+    Paint(200);
+    contactlisttest::ClickIcon(tree, carolItem);
+    CaptureScreen(frame, "10-contact-popup");
+    tree.ClosePopup();
+
+    // A contact's menu.
+    CaptureMenu(frame, "11-contact-menu", [&] {
+        wxMouseEvent press(wxEVT_RIGHT_DOWN);
+        press.SetPosition(row.GetLeftTop() + wxPoint(40, row.GetHeight() / 2));
+        press.SetEventObject(&tree);
+        tree.GetEventHandler()->ProcessEvent(press);
+    });
+
+    // The status menu, from the status link.
+    wxGenericHyperlinkCtrl* link = panel.GetStatusLink();
+    wxUIActionSimulator().MouseMove(link->GetScreenRect().GetLeftTop() + wxPoint(20, 5));
+    Paint(200);
+    CaptureMenu(frame, "12-status-menu", [&] {
+        wxHyperlinkEvent click(link, link->GetId(), "url");
+        link->GetEventHandler()->ProcessEvent(click);
+    });
+
+    // A search in progress.
+    Type(panel.GetSearchBox(), "jo");
+    Capture(frame, "9-search");
+    Type(panel.GetSearchBox(), "");
+    tree.SetFocus();
+
+    ChooseMenu(frame, MainFrameIds::Get().chinese);
+    Capture(frame, "13-contact-list-chinese");
     ChooseMenu(frame, MainFrameIds::Get().english);
 }

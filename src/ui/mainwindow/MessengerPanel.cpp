@@ -6,10 +6,11 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSessionList.h"
 #include "settings/GlobalSettings.h"
+#include "ui/contacts/ContactPanel.h"
+#include "ui/contacts/ContactTreeUpdates.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/conversations/SessionEditor.h"
-#include "ui/mainwindow/ContactPanelPlaceholder.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
@@ -132,6 +133,7 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     for (const auto& type : {EVT_MSN_TRANSFER_STARTED, EVT_MSN_TRANSFER_PROGRESS, EVT_MSN_TRANSFER_COMPLETED,
                              EVT_MSN_TRANSFER_FAILED})
         Bind(type, &MessengerPanel::OnTransferEvent, this);
+    ForwardContactListEvents(*this, [this] { return m_contacts ? m_contacts->GetContactTree() : nullptr; });
 
     const TimerIds& ids = GetTimerIds();
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
@@ -255,6 +257,14 @@ SessionPanel* MessengerPanel::FindTab(const MsnSession* session) const
     return m_conversations->FindTab(session);
 }
 
+std::shared_ptr<MsnSession> MessengerPanel::GetCurrentConversation() const
+{
+    SessionPanel* tab = m_conversations->GetCurrentTab();
+    if (!tab || tab->GetSession().IsDetached())
+        return nullptr;
+    return tab->GetSession().shared_from_this();
+}
+
 void MessengerPanel::OpenTransferWindow()
 {
     if (!m_transferWindow)
@@ -287,7 +297,7 @@ void MessengerPanel::OnSignedIn(MsnEvent& event)
 
     if (m_contacts)
         m_contacts->Destroy();
-    m_contacts = new ContactPanelPlaceholder(m_leftPane);
+    m_contacts = new ContactPanel(m_leftPane, *this);
     m_leftPane->GetSizer()->Add(m_contacts, 1, wxEXPAND);
     ShowFormOrList();
 

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class ContactPanelPlaceholder;
+class ContactPanel;
 class FileTransferWindow;
 class LoginPanel;
 class MainFrame;
@@ -45,6 +45,8 @@ public:
     void ShowFormOrList();
     // Keyboard focus for the page coming to the front.
     void FocusCurrent();
+    // The conversation of the tab in front, or null.
+    std::shared_ptr<MsnSession> GetCurrentConversation() const;
     // The account's file-transfer window (it plugs in here).
     void OpenTransferWindow();
     // After a language change: form, contact panel and page text.
@@ -56,7 +58,7 @@ public:
 
     LoginPanel* GetLoginPanel() const { return m_login; }
     // Null before the first sign-in.
-    ContactPanelPlaceholder* GetContactPanel() const { return m_contacts; }
+    ContactPanel* GetContactPanel() const { return m_contacts; }
     SessionNotebook* GetConversationNotebook() const { return m_conversations; }
     // Null until the first offer (or the menu command) opened it.
     FileTransferWindow* GetTransferWindow() const { return m_transferWindow; }
@@ -98,7 +100,7 @@ private:
     wxSplitterWindow* m_splitter = nullptr;
     wxPanel* m_leftPane = nullptr;
     LoginPanel* m_login = nullptr;
-    ContactPanelPlaceholder* m_contacts = nullptr;
+    ContactPanel* m_contacts = nullptr;
     class PageTransfers;
     std::unique_ptr<PageTransfers> m_pageTransfers;
     SessionNotebook* m_conversations = nullptr;

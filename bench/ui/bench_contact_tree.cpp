@@ -1,0 +1,167 @@
+// The contact tree with thousands of contacts, in the real window under an
+// X display (xvfb-run -a build/bench/bench_contact_tree): Rebuild of 5,000
+// contacts in 100 groups and of 5,000 contacts in no group, one presence
+// change (SetContactStatus and the group labels, as the messenger page
+// does) with the whole list shown, and 5,000 presence changes in a burst as
+// at sign-in. Prints the figures; goals: Rebuild under 300 ms, one change
+// under 2 ms (median), the burst under 1 s.
+#include "app/App.h"
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnMessenger.h"
+#include "ui/contacts/ContactPanel.h"
+#include "ui/contacts/ContactTreeCtrl.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MessengerPanel.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+wxIMPLEMENT_APP_NO_MAIN(App);
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Milliseconds(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void Pump()
+{
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxEventLoopBase::GetActive() && wxEventLoopBase::GetActive()->Pending())
+            wxEventLoopBase::GetActive()->Dispatch();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// A page whose engine holds `contacts` contacts spread over `groups`
+// groups (none: all at the top level), fed as the server's list would be.
+void Fill(MessengerPanel& page, const wxString& account, int contacts, int groups)
+{
+    MsnMessenger& engine = page.GetEngine();
+    engine.OnSignedIn(account, "Bench", "127.0.0.1", 1863);
+    Pump();
+    engine.OnSyncReply(wxString::Format("%d", contacts + groups), contacts, groups);
+    for (int g = 0; g < groups; ++g)
+        engine.OnGroupListed(wxString::Format("%08d-0000-0000-0000-000000000000", g), wxString::Format("Group %03d", g));
+    for (int c = 0; c < contacts; ++c) {
+        MsnContact contact(wxString::Format("contact%05d@example.com", c), wxString::Format("Contact %05d", (c * 7919) % contacts));
+        contact.SetId(wxString::Format("c%05d-0000-0000-0000-000000000000", c));
+        contact.SetLists(MsnContact::kForwardList | MsnContact::kAllowList);
+        if (groups > 0)
+            contact.SetGroups({wxString::Format("%08d-0000-0000-0000-000000000000", c % groups)});
+        engine.OnContactListed(contact);
+    }
+    Pump();
+}
+
+void Run(MainFrame& frame, const char* title, int groups)
+{
+    MessengerPanel& page = *frame.GetCurrentPanel();
+    Fill(page, wxString::Format("bench%d@example.com", groups), 5000, groups);
+    ContactTreeCtrl& tree = *page.GetContactPanel()->GetContactTree();
+    MsnContactList& list = *page.GetEngine().GetContactList();
+    for (int g = 0; g < groups; ++g)
+        tree.Expand(tree.FindGroupItem(wxString::Format("%08d-0000-0000-0000-000000000000", g)));
+    Pump();
+
+    std::vector<double> rebuilds;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = Clock::now();
+        tree.Rebuild();
+        rebuilds.push_back(Milliseconds(Clock::now() - start));
+        Pump();
+    }
+    std::sort(rebuilds.begin(), rebuilds.end());
+
+    // The messenger page's work for one presence change.
+    auto change = [&](const std::shared_ptr<MsnContact>& contact, const wxString& code) {
+        contact->SetStatus(code);
+        tree.SetContactStatus(contact->GetAddress(), contact->GetShownStatus());
+        tree.UpdateGroupLabels(*contact);
+    };
+    std::vector<std::shared_ptr<MsnContact>> contacts;
+    for (const auto& entry : list.GetContacts())
+        contacts.push_back(entry.second);
+    std::vector<double> singles;
+    for (int i = 0; i < 200; ++i) {
+        const auto& contact = contacts[static_cast<size_t>(i * 37) % contacts.size()];
+        const auto start = Clock::now();
+        change(contact, contact->IsOnline() ? wxString() : wxString("NLN"));
+        singles.push_back(Milliseconds(Clock::now() - start));
+        if (i % 20 == 0)
+            Pump();
+    }
+    std::sort(singles.begin(), singles.end());
+    for (const auto& contact : contacts)
+        change(contact, wxString());
+    Pump();
+
+    const auto burstStart = Clock::now();
+    for (const auto& contact : contacts)
+        change(contact, "NLN");
+    const double burst = Milliseconds(Clock::now() - burstStart);
+    Pump();
+    const double burstShown = Milliseconds(Clock::now() - burstStart);
+
+    std::printf("%s\n", title);
+    std::printf("  Rebuild: median %.1f ms (min %.1f, max %.1f)\n", rebuilds[rebuilds.size() / 2], rebuilds.front(),
+                rebuilds.back());
+    std::printf("  one presence change: median %.3f ms (90th %.3f, max %.3f)\n", singles[singles.size() / 2],
+                singles[singles.size() * 9 / 10], singles.back());
+    std::printf("  5,000 presence changes in a burst: %.1f ms (%.1f ms until shown)\n", burst, burstShown);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string home = "/tmp/wrenlix-bench-XXXXXX";
+    if (!::mkdtemp(home.data()))
+        return 1;
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    if (!std::getenv("DISPLAY") || !wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "needs an X display (xvfb-run -a %s)\n", argv[0]);
+        return 2;
+    }
+    if (!wxTheApp->CallOnInit())
+        return 1;
+    if (MainFrame* main = static_cast<App&>(*wxTheApp).GetMainFrame())
+        main->Hide();
+    {
+        struct Case
+        {
+            const char* title;
+            int groups;
+        };
+        for (const Case& c : {Case{"5,000 contacts in 100 groups", 100}, Case{"5,000 contacts in no group", 0}}) {
+            auto* frame = new MainFrame("Wrenlix", wxPoint(0, 0), wxSize(800, 900));
+            frame->Show();
+            Pump();
+            Run(*frame, c.title, c.groups);
+            frame->Destroy();
+            Pump();
+        }
+    }
+    if (MainFrame* main = static_cast<App&>(*wxTheApp).GetMainFrame())
+        main->Destroy();
+    Pump();
+    wxEntryCleanup();
+    wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
+    return 0;
+}

@@ -1,0 +1,215 @@
+#include "ui/contacts/ContactPanel.h"
+
+#include "engine/MsnMessenger.h"
+#include "engine/PresenceStatus.h"
+#include "ui/contacts/ContactPanelLogic.h"
+#include "ui/contacts/ContactTreeCtrl.h"
+#include "ui/contacts/ContactTreeLogic.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MainFrameLogic.h"
+#include "ui/mainwindow/MessengerPanel.h"
+
+#include <wx/filename.h>
+#include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
+#include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stdpaths.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+struct PanelIds
+{
+    wxWindowID statusLink = wxIdManager::ReserveId();
+    wxWindowID searchBox = wxIdManager::ReserveId();
+    wxWindowID contactTree = wxIdManager::ReserveId();
+    wxWindowID searchTree = wxIdManager::ReserveId();
+    wxWindowID options = wxIdManager::ReserveId();
+    wxWindowID signOut = wxIdManager::ReserveId();
+};
+
+const PanelIds& Ids()
+{
+    static const PanelIds ids;
+    return ids;
+}
+
+constexpr wxWindowID kPanelId = 5555;
+
+// The default display picture; an empty bitmap when it cannot be read.
+wxBitmap LoadPicture()
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
+    for (const wxString& path : contactpanel::PictureCandidates(executable.GetPath())) {
+        if (!wxFileName::FileExists(path))
+            continue;
+        wxImage image;
+        if (image.LoadFile(path, wxBITMAP_TYPE_PNG))
+            return wxBitmap(image);
+    }
+    return wxBitmap();
+}
+
+} // namespace
+
+ContactPanel::ContactPanel(wxWindow* parent, MessengerPanel& owner)
+    : wxPanel(parent, kPanelId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      m_owner(owner)
+{
+    const PanelIds& ids = Ids();
+    m_picture = new wxStaticBitmap(this, wxID_ANY, LoadPicture(), wxDefaultPosition, wxDefaultSize, 0,
+                                   "staticBitmap");
+    // The toolkit's own link control under GTK ignores the colours and
+    // shows its address as a tooltip; this one only reports the click.
+    m_statusLink = new wxGenericHyperlinkCtrl(this, ids.statusLink, "test", "url", wxDefaultPosition,
+                                              wxDefaultSize, wxNO_BORDER | wxHL_ALIGN_LEFT, "hyperlink");
+    m_statusLink->UnsetToolTip();
+    m_statusLink->SetFont(m_statusLink->GetFont().Bold());
+    m_statusLink->SetNormalColour(*wxBLACK);
+    m_statusLink->SetVisitedColour(*wxBLACK);
+
+    m_searchBox = new wxTextCtrl(this, ids.searchBox, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 wxWANTS_CHARS | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+    m_contactTree = new ContactTreeCtrl(this, ids.contactTree, owner);
+    m_searchTree = new ContactTreeCtrl(this, ids.searchTree, owner);
+
+    auto* header = new wxBoxSizer(wxHORIZONTAL);
+    header->Add(m_picture, 0, wxALL, 1);
+    auto* nameColumn = new wxBoxSizer(wxVERTICAL);
+    nameColumn->Add(m_statusLink, 0, wxEXPAND | wxALL, 1);
+    header->Add(nameColumn, 1, wxALL, 1);
+    auto* searchRow = new wxBoxSizer(wxHORIZONTAL);
+    searchRow->Add(m_searchBox, 1, wxEXPAND | wxALL, 0);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(header, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
+    sizer->Add(searchRow, 0, wxEXPAND | wxALL, 0);
+    sizer->Add(m_contactTree, 1, wxEXPAND);
+    sizer->Add(m_searchTree, 1, wxEXPAND);
+    SetSizer(sizer);
+    m_searchTree->Hide();
+
+    Bind(wxEVT_HYPERLINK, &ContactPanel::OnStatusLink, this, ids.statusLink);
+    Bind(wxEVT_MENU, &ContactPanel::OnStatusChosen, this, contactpanel::kFirstStatusId,
+         contactpanel::kFirstStatusId + PresenceStatus::Count - 1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
+        wxCommandEvent options(wxEVT_MENU, MainFrameIds::Get().options);
+        m_owner.GetMainFrame().GetEventHandler()->ProcessEvent(options);
+    }, ids.options);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_owner.CallAfter([owner = &m_owner] { owner->SignOut(); }); },
+         ids.signOut);
+    Bind(wxEVT_TEXT, &ContactPanel::OnSearch, this, ids.searchBox);
+    m_searchBox->Bind(wxEVT_SET_FOCUS, &ContactPanel::OnSearchFocus, this);
+    m_searchBox->Bind(wxEVT_KILL_FOCUS, &ContactPanel::OnSearchBlur, this);
+
+    RefreshTexts();
+}
+
+ContactPanel::~ContactPanel() = default;
+
+bool ContactPanel::Searching() const
+{
+    return !m_contactTree->IsShown();
+}
+
+void ContactPanel::UpdateStatusLink()
+{
+    m_statusLink->SetLabel(contactpanel::StatusLinkLabel(m_displayName, m_statusIndex));
+    m_statusLink->Refresh();
+    Layout();
+}
+
+void ContactPanel::ShowOwnName(const wxString& name)
+{
+    m_displayName = name;
+    UpdateStatusLink();
+}
+
+void ContactPanel::ShowOwnStatus(const wxString& code)
+{
+    m_statusIndex = PresenceStatus::IndexOfCode(code);
+    UpdateStatusLink();
+}
+
+void ContactPanel::BuildStatusMenu()
+{
+    m_statusMenu = std::make_unique<wxMenu>();
+    for (int i = 0; i < PresenceStatus::Count; ++i)
+        m_statusMenu->AppendRadioItem(contactpanel::kFirstStatusId + i, PresenceStatus::GetDisplayNameAt(i));
+    m_statusMenu->AppendSeparator();
+    m_statusMenu->Append(Ids().options, _("Options"));
+    m_statusMenu->AppendSeparator();
+    m_statusMenu->Append(Ids().signOut, _("Sign out"));
+    if (m_statusIndex >= 0)
+        m_statusMenu->Check(contactpanel::kFirstStatusId + m_statusIndex, true);
+}
+
+void ContactPanel::RefreshTexts()
+{
+    UpdateStatusLink();
+    BuildStatusMenu();
+    if (!Searching())
+        ShowSearchHint(FindFocus() != m_searchBox);
+}
+
+void ContactPanel::ShowSearchHint(bool hint)
+{
+    // Set without a change event: only typing searches.
+    m_searchBox->SetForegroundColour(hint ? *wxLIGHT_GREY : *wxBLACK);
+    m_searchBox->SetBackgroundColour(*wxWHITE);
+    m_searchBox->ChangeValue(hint ? _("Search Contact...") : wxString());
+}
+
+void ContactPanel::OnStatusLink(wxHyperlinkEvent&)
+{
+    // The link's address is never opened.
+    if (m_menuPopper)
+        m_menuPopper(*m_statusMenu);
+    else
+        PopupMenu(m_statusMenu.get(), ScreenToClient(wxGetMousePosition()));
+}
+
+void ContactPanel::OnStatusChosen(wxCommandEvent& event)
+{
+    const int index = contactpanel::StatusIndexOfMenuId(event.GetId());
+    if (index < 0)
+        return;
+    m_statusMenu->Check(event.GetId(), true);
+    const wxString code = PresenceStatus::GetCode(index);
+    m_owner.GetEngine().SetStatus(code);
+    ShowOwnStatus(code);
+}
+
+void ContactPanel::OnSearch(wxCommandEvent&)
+{
+    const wxString text = contacttree::SearchText(m_searchBox->GetValue());
+    if (!text.empty()) {
+        m_contactTree->ClosePopup();
+        m_contactTree->Hide();
+        m_searchTree->Show();
+        m_searchTree->ShowSearchResults(text);
+    } else {
+        m_searchTree->Clear();
+        m_searchTree->Hide();
+        m_contactTree->Show();
+    }
+    Layout();
+}
+
+void ContactPanel::OnSearchFocus(wxFocusEvent& event)
+{
+    if (!Searching())
+        ShowSearchHint(false);
+    event.Skip();
+}
+
+void ContactPanel::OnSearchBlur(wxFocusEvent& event)
+{
+    if (!Searching())
+        ShowSearchHint(true);
+    event.Skip();
+}

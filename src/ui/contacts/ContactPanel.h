@@ -1,0 +1,71 @@
+#pragma once
+// The signed-in page's list side: the display picture, a status link (own
+// display name and status) that opens the status menu, a search box, and
+// the contact tree; while the search box holds text a second tree of the
+// same kind shows only the matching contacts. The messenger page feeds it
+// the own name and status and the tree's updates; it talks to the engine
+// only to change the own status. Texts and the picture's place come from
+// ContactPanelLogic.h.
+//
+// Thread: GUI.
+#include <wx/panel.h>
+
+#include <functional>
+#include <memory>
+
+class ContactTreeCtrl;
+class MessengerPanel;
+class wxFocusEvent;
+class wxGenericHyperlinkCtrl;
+class wxHyperlinkEvent;
+class wxMenu;
+class wxStaticBitmap;
+class wxTextCtrl;
+
+class ContactPanel : public wxPanel
+{
+public:
+    ContactPanel(wxWindow* parent, MessengerPanel& owner);
+    ~ContactPanel() override;
+
+    void ShowOwnName(const wxString& name);
+    void ShowOwnStatus(const wxString& code);
+    // After a language change: status link, status menu, search hint.
+    void RefreshTexts();
+
+    // The full list; the messenger page sends it every update.
+    ContactTreeCtrl* GetContactTree() const { return m_contactTree; }
+
+    // ---- for tests and pictures ----
+    ContactTreeCtrl* GetSearchTree() const { return m_searchTree; }
+    wxTextCtrl* GetSearchBox() const { return m_searchBox; }
+    wxGenericHyperlinkCtrl* GetStatusLink() const { return m_statusLink; }
+    wxStaticBitmap* GetPicture() const { return m_picture; }
+    wxMenu* GetStatusMenu() const { return m_statusMenu.get(); }
+    int GetStatusIndex() const { return m_statusIndex; }
+    // Instead of popping the status menu up (it is modal).
+    void SetMenuPopper(std::function<void(wxMenu&)> popper) { m_menuPopper = std::move(popper); }
+
+private:
+    void BuildStatusMenu();
+    void UpdateStatusLink();
+    bool Searching() const;
+    void ShowSearchHint(bool hint);
+
+    void OnStatusLink(wxHyperlinkEvent& event);
+    void OnStatusChosen(wxCommandEvent& event);
+    void OnSearch(wxCommandEvent& event);
+    void OnSearchFocus(wxFocusEvent& event);
+    void OnSearchBlur(wxFocusEvent& event);
+
+    MessengerPanel& m_owner;
+    wxString m_displayName;
+    int m_statusIndex = 0;
+    wxStaticBitmap* m_picture = nullptr;
+    wxGenericHyperlinkCtrl* m_statusLink = nullptr;
+    std::unique_ptr<wxMenu> m_statusMenu;
+    wxTextCtrl* m_searchBox = nullptr;
+    ContactTreeCtrl* m_contactTree = nullptr;
+    ContactTreeCtrl* m_searchTree = nullptr;
+    std::function<void(wxMenu&)> m_menuPopper;
+};

@@ -1,0 +1,744 @@
+#include "ui/contacts/ContactTreeCtrl.h"
+
+#include "ui/conversations/SessionPanel.h"
+
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/PresenceStatus.h"
+#include "transfer/SessionTransfers.h"
+#include "ui/contacts/PropertyWindow.h"
+#include "ui/mainwindow/AppHost.h"
+#include "ui/mainwindow/MessengerPanel.h"
+#include "util/SystemHelpers.h"
+
+#include <wx/filedlg.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+using contacttree::MenuItem;
+
+namespace {
+
+constexpr MenuItem kCommands[] = {MenuItem::SendMessage,  MenuItem::SendFile,       MenuItem::Invite,
+                                  MenuItem::ViewHistory,  MenuItem::SetNickname,    MenuItem::CancelNickname,
+                                  MenuItem::RemoveFromGroup, MenuItem::Block,       MenuItem::Unblock,
+                                  MenuItem::DeleteContact, MenuItem::AddGroup,      MenuItem::RenameGroup,
+                                  MenuItem::DeleteGroup};
+
+// One id per command, reserved once for the program; block and unblock
+// share theirs.
+const std::unordered_map<int, wxWindowID>& CommandIds()
+{
+    static const std::unordered_map<int, wxWindowID> ids = [] {
+        std::unordered_map<int, wxWindowID> made;
+        for (MenuItem item : kCommands)
+            made[static_cast<int>(item)] =
+                item == MenuItem::Unblock ? wxWindowID(0) : wxIdManager::ReserveId();
+        made[static_cast<int>(MenuItem::Unblock)] = made[static_cast<int>(MenuItem::Block)];
+        return made;
+    }();
+    return ids;
+}
+
+MenuItem CommandOfId(int id)
+{
+    for (MenuItem item : kCommands)
+        if (ContactTreeCtrl::MenuId(item) == id)
+            return item;
+    return MenuItem::Separator;
+}
+
+constexpr int kOnItem = wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMINDENT | wxTREE_HITTEST_ONITEMLABEL |
+                        wxTREE_HITTEST_ONITEMRIGHT;
+
+} // namespace
+
+MsnTreeData::MsnTreeData(const wxString& key, const wxString& label, const wxString& groupId,
+                         std::shared_ptr<MsnContact> contact)
+    : m_key(key), m_label(label), m_groupId(groupId), m_contact(std::move(contact))
+{
+}
+
+MsnTreeData::~MsnTreeData()
+{
+    if (!m_index || !m_contact)
+        return;
+    const auto found = m_index->find(m_contact->GetAddress());
+    if (found == m_index->end())
+        return;
+    auto& entries = found->second;
+    entries.erase(std::remove(entries.begin(), entries.end(), this), entries.end());
+    if (entries.empty())
+        m_index->erase(found);
+}
+
+ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MessengerPanel& page)
+    : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
+                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_HIDE_ROOT, wxDefaultValidator,
+                 "treeCtrl"),
+      m_page(page)
+{
+    if (AppHost* host = GetAppHost())
+        if (wxImageList* icons = host->GetPresenceImageList())
+            SetImageList(icons);
+    AddRoot("root", 0, -1, new MsnTreeData(wxString(), wxString(), wxString(), nullptr));
+
+    Bind(wxEVT_RIGHT_DOWN, &ContactTreeCtrl::OnRightDown, this);
+    Bind(wxEVT_LEFT_DOWN, &ContactTreeCtrl::OnLeftDown, this);
+    Bind(wxEVT_LEFT_DCLICK, &ContactTreeCtrl::OnDoubleClick, this);
+    Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, [](wxTreeEvent&) {});
+    Bind(wxEVT_TREE_END_LABEL_EDIT, &ContactTreeCtrl::OnEndEdit, this);
+    Bind(wxEVT_TREE_ITEM_EXPANDED, [this](wxTreeEvent& event) {
+        if (MsnTreeData* data = GetData(event.GetItem()); data && !data->IsContact())
+            SetItemImage(event.GetItem(), PresenceStatus::IconGroupExpanded);
+    });
+    Bind(wxEVT_TREE_ITEM_COLLAPSED, [this](wxTreeEvent& event) {
+        if (MsnTreeData* data = GetData(event.GetItem()); data && !data->IsContact())
+            SetItemImage(event.GetItem(), PresenceStatus::IconGroupCollapsed);
+    });
+    Bind(wxEVT_TREE_BEGIN_DRAG, &ContactTreeCtrl::OnBeginDrag, this);
+    Bind(wxEVT_TREE_END_DRAG, &ContactTreeCtrl::OnEndDrag, this);
+    for (MenuItem item : kCommands)
+        Bind(wxEVT_MENU, &ContactTreeCtrl::OnMenu, this, MenuId(item));
+
+    m_opener = [](const wxString& path) { OpenWithDefaultApplication(path); };
+}
+
+ContactTreeCtrl::~ContactTreeCtrl()
+{
+    ClosePopup();
+    // The items go while the index still exists.
+    m_itemsByAddress.clear();
+    DeleteAllItems();
+}
+
+int ContactTreeCtrl::MenuId(MenuItem item)
+{
+    const auto& ids = CommandIds();
+    const auto found = ids.find(static_cast<int>(item));
+    return found == ids.end() ? wxID_SEPARATOR : found->second;
+}
+
+MsnMessenger& ContactTreeCtrl::Engine() const
+{
+    return m_page.GetEngine();
+}
+
+MsnTreeData* ContactTreeCtrl::GetData(const wxTreeItemId& item) const
+{
+    return item.IsOk() ? static_cast<MsnTreeData*>(GetItemData(item)) : nullptr;
+}
+
+// ---- order ----
+
+contacttree::SortKey ContactTreeCtrl::KeyOf(const wxTreeItemId& item) const
+{
+    contacttree::SortKey key;
+    if (const MsnTreeData* data = GetData(item); data && data->IsContact()) {
+        key.isContact = true;
+        key.online = data->GetContact()->IsOnline();
+    }
+    key.text = GetItemText(item);
+    return key;
+}
+
+int ContactTreeCtrl::OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second)
+{
+    return contacttree::CompareItems(KeyOf(first), KeyOf(second));
+}
+
+std::vector<wxTreeItemId> ContactTreeCtrl::Children(const wxTreeItemId& parent) const
+{
+    std::vector<wxTreeItemId> children;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie))
+        children.push_back(child);
+    return children;
+}
+
+size_t ContactTreeCtrl::SortedPosition(const std::vector<wxTreeItemId>& siblings,
+                                       const contacttree::SortKey& key) const
+{
+    // The first sibling that sorts after the key.
+    const auto place = std::upper_bound(siblings.begin(), siblings.end(), key,
+                                        [this](const contacttree::SortKey& k, const wxTreeItemId& item) {
+                                            return contacttree::CompareItems(k, KeyOf(item)) < 0;
+                                        });
+    return static_cast<size_t>(place - siblings.begin());
+}
+
+wxTreeItemId ContactTreeCtrl::PlaceItem(const wxTreeItemId& item)
+{
+    const wxTreeItemId parent = GetItemParent(item);
+    if (!parent.IsOk())
+        return item;
+    std::vector<wxTreeItemId> siblings = Children(parent);
+    const auto self = std::find(siblings.begin(), siblings.end(), item);
+    if (self == siblings.end())
+        return item;
+    const contacttree::SortKey key = KeyOf(item);
+    const bool afterPrevious = self == siblings.begin() || contacttree::CompareItems(KeyOf(*(self - 1)), key) <= 0;
+    const bool beforeNext = self + 1 == siblings.end() || contacttree::CompareItems(key, KeyOf(*(self + 1))) <= 0;
+    if (afterPrevious && beforeNext)
+        return item;
+
+    // A group keeps its children: its parent is sorted instead.
+    if (ItemHasChildren(item)) {
+        SortChildren(parent);
+        return item;
+    }
+    // Out of place: the item goes where a sort would put it. Its data moves
+    // with it; the others keep their ids.
+    siblings.erase(self);
+    const size_t position = SortedPosition(siblings, key);
+    MsnTreeData* data = GetData(item);
+    const int image = GetItemImage(item);
+    const bool selected = IsSelected(item);
+    const bool isIconItem = m_iconItem == item;
+    const bool isDragItem = m_dragItem == item;
+    SetItemData(item, nullptr);
+    Delete(item);
+    const wxTreeItemId moved = InsertItem(parent, position, key.text, image, -1, data);
+    if (selected)
+        SelectItem(moved);
+    if (isIconItem)
+        m_iconItem = moved;
+    if (isDragItem)
+        m_dragItem = moved;
+    return moved;
+}
+
+// ---- the index of contact items by address ----
+//
+// The index holds the items' data, which knows its item; data leaves the
+// index when it is deleted, however its item goes.
+
+void ContactTreeCtrl::Index(const wxTreeItemId& item)
+{
+    MsnTreeData* data = GetData(item);
+    if (!data || !data->IsContact())
+        return;
+    data->SetIndex(&m_itemsByAddress);
+    m_itemsByAddress[data->GetContact()->GetAddress()].push_back(data);
+}
+
+void ContactTreeCtrl::DeleteItem(const wxTreeItemId& item)
+{
+    if (m_iconItem == item)
+        m_iconItem = wxTreeItemId();
+    if (m_dragItem == item)
+        m_dragItem = wxTreeItemId();
+    Delete(item);
+}
+
+std::vector<wxTreeItemId> ContactTreeCtrl::ItemsOfAddress(const wxString& address) const
+{
+    std::vector<wxTreeItemId> items;
+    const auto found = m_itemsByAddress.find(address);
+    if (found != m_itemsByAddress.end())
+        for (const MsnTreeData* data : found->second)
+            items.push_back(data->GetId());
+    return items;
+}
+
+// ---- building ----
+
+void ContactTreeCtrl::Clear()
+{
+    ClosePopup();
+    m_iconItem = wxTreeItemId();
+    m_dragItem = wxTreeItemId();
+    m_itemsByAddress.clear();
+    DeleteChildren(GetRootItem());
+}
+
+wxTreeItemId ContactTreeCtrl::NewContactItem(const wxTreeItemId& parent, const wxString& contactId,
+                                             const wxString& groupId, const wxString& label,
+                                             const std::shared_ptr<MsnContact>& contact, bool sorted)
+{
+    auto* data = new MsnTreeData(contactId, label, groupId, contact);
+    const int image = contacttree::StatusIcon(contacttree::ShownStatus(*contact));
+    wxTreeItemId item;
+    if (sorted) {
+        contacttree::SortKey key{true, contact->IsOnline(), label};
+        item = InsertItem(parent, SortedPosition(Children(parent), key), label, image, -1, data);
+    } else {
+        item = AppendItem(parent, label, image, -1, data);
+    }
+    Index(item);
+    return item;
+}
+
+void ContactTreeCtrl::Rebuild()
+{
+    Freeze();
+    Clear();
+    const wxTreeItemId root = GetRootItem();
+    if (const MsnContactList* list = Engine().GetContactList()) {
+        std::map<wxString, wxTreeItemId> groups;
+        for (const auto& group : list->GetGroups()) {
+            if (groups.count(group->GetId()))
+                continue;
+            groups[group->GetId()] = AppendItem(root, group->GetName(), PresenceStatus::IconGroupCollapsed, -1,
+                                                new MsnTreeData(group->GetId(), group->GetName(), wxString(), nullptr));
+        }
+        for (const auto& entry : list->GetContacts()) {
+            const std::shared_ptr<MsnContact>& contact = entry.second;
+            if (!contact->IsOnList(MsnContact::kForwardList))
+                continue;
+            if (contact->GetGroups().empty()) {
+                NewContactItem(root, contact->GetId(), wxString(), contact->GetLabel(), contact, false);
+                continue;
+            }
+            for (const wxString& groupId : contact->GetGroups()) {
+                const auto group = groups.find(groupId);
+                if (group != groups.end())
+                    NewContactItem(group->second, contact->GetId(), groupId, contact->GetLabel(), contact, false);
+            }
+        }
+        // Each parent sorted once, not once per item.
+        SortChildren(root);
+        for (const auto& group : groups)
+            SortChildren(group.second);
+        // Every group counted from the start, not only once a contact of
+        // it changes.
+        for (const auto& group : groups)
+            UpdateGroupLabel(group.first);
+    }
+    Thaw();
+}
+
+void ContactTreeCtrl::AddGroupItem(const wxString& groupId, const wxString& name)
+{
+    const wxTreeItemId root = GetRootItem();
+    auto* data = new MsnTreeData(groupId, name, wxString(), nullptr);
+    InsertItem(root, SortedPosition(Children(root), contacttree::SortKey{false, false, name}), name,
+               PresenceStatus::IconGroupCollapsed, -1, data);
+}
+
+wxTreeItemId ContactTreeCtrl::FindGroupItem(const wxString& groupId) const
+{
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId root = GetRootItem();
+    for (wxTreeItemId child = GetFirstChild(root, cookie); child.IsOk(); child = GetNextChild(root, cookie)) {
+        const MsnTreeData* data = GetData(child);
+        if (data && !data->IsContact() && data->GetKey() == groupId)
+            return child;
+    }
+    return wxTreeItemId();
+}
+
+void ContactTreeCtrl::RenameGroupItem(const wxString& groupId, const wxString& name)
+{
+    const wxTreeItemId group = FindGroupItem(groupId);
+    if (MsnTreeData* data = GetData(group)) {
+        data->SetLabel(name);
+        UpdateGroupLabel(groupId);
+    }
+}
+
+void ContactTreeCtrl::RemoveGroupItem(const wxString& groupId)
+{
+    const wxTreeItemId group = FindGroupItem(groupId);
+    if (group.IsOk())
+        DeleteItem(group);
+}
+
+void ContactTreeCtrl::AddContactItems(const std::shared_ptr<MsnContact>& contact)
+{
+    if (contact->GetGroups().empty()) {
+        AddContactItem(contact->GetId(), wxString(), contact->GetLabel(), contact);
+        return;
+    }
+    for (const wxString& groupId : contact->GetGroups())
+        AddContactItem(contact->GetId(), groupId, contact->GetLabel(), contact);
+}
+
+wxTreeItemId ContactTreeCtrl::FindContactItemIn(const wxString& contactId, const wxString& groupId) const
+{
+    const wxTreeItemId parent = groupId.empty() ? GetRootItem() : FindGroupItem(groupId);
+    if (!parent.IsOk())
+        return wxTreeItemId();
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie)) {
+        const MsnTreeData* data = GetData(child);
+        if (data && data->IsContact() && data->GetKey() == contactId)
+            return child;
+    }
+    return wxTreeItemId();
+}
+
+void ContactTreeCtrl::AddContactItem(const wxString& contactId, const wxString& groupId, const wxString& label,
+                                     const std::shared_ptr<MsnContact>& contact)
+{
+    if (!contact)
+        return;
+    for (const wxTreeItemId& item : ItemsOfAddress(contact->GetAddress())) {
+        const MsnTreeData* data = GetData(item);
+        if (data->GetKey() == contactId && data->GetGroupId() == groupId)
+            return;
+    }
+    const wxTreeItemId parent = groupId.empty() ? GetRootItem() : FindGroupItem(groupId);
+    if (!parent.IsOk())
+        return;
+    NewContactItem(parent, contactId, groupId, label, contact, true);
+    if (!groupId.empty())
+        Refresh();
+}
+
+void ContactTreeCtrl::RemoveContactItem(const wxString& contactId, const wxString& groupId)
+{
+    const wxTreeItemId item = FindContactItemIn(contactId, groupId);
+    if (item.IsOk())
+        DeleteItem(item);
+}
+
+void ContactTreeCtrl::RemoveContactItems(const MsnContact& contact)
+{
+    // The contact's groups may be gone from it already: the labels to
+    // count again are those of the items' groups.
+    std::vector<wxString> groups;
+    for (const wxTreeItemId& item : ItemsOfAddress(contact.GetAddress())) {
+        groups.push_back(GetData(item)->GetGroupId());
+        DeleteItem(item);
+    }
+    for (const wxString& groupId : groups)
+        UpdateGroupLabel(groupId);
+}
+
+wxTreeItemId ContactTreeCtrl::FindContactItem(const wxString& contactId) const
+{
+    std::vector<wxTreeItemId> stack = {GetRootItem()};
+    while (!stack.empty()) {
+        const wxTreeItemId item = stack.back();
+        stack.pop_back();
+        const MsnTreeData* data = GetData(item);
+        if (data && data->IsContact() && data->GetKey() == contactId)
+            return item;
+        std::vector<wxTreeItemId> children = Children(item);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    return wxTreeItemId();
+}
+
+// ---- updates ----
+
+void ContactTreeCtrl::SetContactStatus(const wxString& address, const wxString& code)
+{
+    const int image = contacttree::StatusIcon(code);
+    for (const wxTreeItemId& item : ItemsOfAddress(address)) {
+        SetItemImage(item, image);
+        PlaceItem(item);
+    }
+}
+
+void ContactTreeCtrl::SetContactLabel(const wxString& address, const wxString& text)
+{
+    for (const wxTreeItemId& item : ItemsOfAddress(address)) {
+        if (!GetData(item)->GetContact()->GetNickname().empty())
+            continue;
+        SetItemText(item, text);
+        PlaceItem(item);
+    }
+}
+
+void ContactTreeCtrl::UpdateGroupLabel(const wxString& groupId)
+{
+    const wxTreeItemId group = FindGroupItem(groupId);
+    const MsnTreeData* groupData = GetData(group);
+    if (!groupData)
+        return;
+    int total = 0;
+    int online = 0;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = GetFirstChild(group, cookie); child.IsOk(); child = GetNextChild(group, cookie)) {
+        const MsnTreeData* data = GetData(child);
+        if (!data || !data->IsContact())
+            continue;
+        ++total;
+        if (data->GetContact()->IsOnline())
+            ++online;
+    }
+    const wxString label = contacttree::GroupLabel(groupData->GetLabel(), online, total);
+    if (GetItemText(group) != label) {
+        SetItemText(group, label);
+        PlaceItem(group);
+    }
+}
+
+void ContactTreeCtrl::UpdateGroupLabels(const MsnContact& contact)
+{
+    for (const wxString& groupId : contact.GetGroups())
+        UpdateGroupLabel(groupId);
+}
+
+void ContactTreeCtrl::ShowSearchResults(const wxString& text)
+{
+    Freeze();
+    Clear();
+    if (const MsnContactList* list = Engine().GetContactList())
+        for (const auto& entry : list->GetContacts())
+            if (contacttree::MatchesSearch(*entry.second, text))
+                NewContactItem(GetRootItem(), entry.second->GetId(), wxString(), entry.second->GetLabel(),
+                               entry.second, false);
+    SortChildren(GetRootItem());
+    Thaw();
+}
+
+void ContactTreeCtrl::ClosePopup()
+{
+    if (m_popup) {
+        m_popup->Destroy();
+        m_popup = nullptr;
+    }
+}
+
+// ---- the user's actions ----
+
+std::unique_ptr<wxMenu> ContactTreeCtrl::BuildContextMenu(const wxTreeItemId& item)
+{
+    const MsnTreeData* data = GetData(item);
+    contacttree::MenuContext context;
+    if (data && data->IsContact()) {
+        const MsnContact& contact = *data->GetContact();
+        context.isContact = true;
+        context.online = contact.IsOnline();
+        context.hasNickname = !contact.GetNickname().empty();
+        context.inGroup = !data->GetGroupId().empty();
+        context.blocked = contact.IsOnList(MsnContact::kBlockList);
+        if (const std::shared_ptr<MsnSession> conversation = m_page.GetCurrentConversation()) {
+            context.hasConversation = true;
+            context.conversationCanInvite = conversation->CanInviteDirectly();
+            context.contactInConversation = conversation->HasParticipant(contact.GetAddress());
+        }
+    } else {
+        context.groupHasChildren = item.IsOk() && ItemHasChildren(item);
+    }
+    auto menu = std::make_unique<wxMenu>();
+    for (const contacttree::MenuEntry& entry : contacttree::ContextMenu(context)) {
+        if (entry.item == MenuItem::Separator) {
+            menu->AppendSeparator();
+            continue;
+        }
+        menu->Append(MenuId(entry.item), wxGetTranslation(contacttree::MenuLabel(entry.item)));
+        menu->Enable(MenuId(entry.item), entry.enabled);
+    }
+    return menu;
+}
+
+void ContactTreeCtrl::OnRightDown(wxMouseEvent& event)
+{
+    int flags = 0;
+    const wxTreeItemId item = HitTest(event.GetPosition(), flags);
+    if (!item.IsOk() || !(flags & kOnItem)) {
+        event.Skip();
+        return;
+    }
+    SelectItem(item);
+    std::unique_ptr<wxMenu> menu = BuildContextMenu(item);
+    PopupMenu(menu.get(), event.GetPosition());
+}
+
+void ContactTreeCtrl::OnLeftDown(wxMouseEvent& event)
+{
+    int flags = 0;
+    const wxTreeItemId item = HitTest(event.GetPosition(), flags);
+    ClosePopup();
+    if (!item.IsOk() || !(flags & wxTREE_HITTEST_ONITEMICON)) {
+        event.Skip();
+        return;
+    }
+    // A second click on the same icon only closes the popup.
+    const MsnTreeData* data = GetData(item);
+    if (item == m_iconItem || !data || !data->IsContact()) {
+        m_iconItem = wxTreeItemId();
+        return;
+    }
+    m_iconItem = item;
+    wxRect rect;
+    GetBoundingRect(item, rect);
+    const wxPoint position(wxGetMousePosition().x, ClientToScreen(rect.GetBottomLeft()).y);
+    m_popup = new PropertyWindow(this, position, *data->GetContact());
+    SetFocus();
+}
+
+void ContactTreeCtrl::OnDoubleClick(wxMouseEvent& event)
+{
+    int flags = 0;
+    const wxTreeItemId item = HitTest(event.GetPosition(), flags);
+    if (!item.IsOk() || !(flags & kOnItem))
+        return;
+    const MsnTreeData* data = GetData(item);
+    if ((flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL)) && data && data->IsContact() &&
+        data->GetContact()->IsOnline()) {
+        m_page.OpenConversation(data->GetContact()->GetAddress());
+        return;
+    }
+    event.Skip();
+}
+
+void ContactTreeCtrl::OnEndEdit(wxTreeEvent& event)
+{
+    const wxTreeItemId item = event.GetItem();
+    const wxString text = event.GetLabel();
+    const MsnTreeData* data = GetData(item);
+    if (event.IsEditCancelled() || text.empty() || !data || text == GetItemText(item))
+        return;
+    // The control sets the text once this returns; the item then takes
+    // its sorted place.
+    if (data->IsContact()) {
+        const wxString address = data->GetContact()->GetAddress();
+        Engine().SetNickname(address, text);
+        CallAfter([this, address] {
+            for (const wxTreeItemId& edited : ItemsOfAddress(address))
+                PlaceItem(edited);
+        });
+    } else {
+        const wxString groupId = data->GetKey();
+        Engine().RenameGroup(groupId, text);
+        CallAfter([this, groupId] {
+            const wxTreeItemId group = FindGroupItem(groupId);
+            if (group.IsOk())
+                PlaceItem(group);
+        });
+    }
+}
+
+void ContactTreeCtrl::OnBeginDrag(wxTreeEvent& event)
+{
+    const MsnTreeData* data = GetData(event.GetItem());
+    if (!data || !data->IsContact())
+        return;
+    m_dragItem = event.GetItem();
+    event.Allow();
+}
+
+void ContactTreeCtrl::OnEndDrag(wxTreeEvent& event)
+{
+    DropItem(m_dragItem, event.GetItem());
+    m_dragItem = wxTreeItemId();
+}
+
+void ContactTreeCtrl::DropItem(const wxTreeItemId& dragged, const wxTreeItemId& target)
+{
+    const MsnTreeData* source = GetData(dragged);
+    const MsnTreeData* onto = GetData(target);
+    if (!source || !source->IsContact() || !onto || onto == GetData(GetRootItem()))
+        return;
+    const wxString oldGroup = source->GetGroupId();
+    const contacttree::DropPlan plan =
+        contacttree::PlanDrop(oldGroup, !onto->IsContact(), onto->GetKey(), onto->GetGroupId());
+    if (!plan.moves)
+        return;
+    const std::shared_ptr<MsnContact> contact = source->GetSharedContact();
+    const wxString contactId = source->GetKey();
+    // Shown at once; the server's answers confirm it.
+    AddContactItem(contactId, plan.newGroup, contact->GetLabel(), contact);
+    RemoveContactItem(contactId, oldGroup);
+    if (plan.sendAdd)
+        Engine().AddContactToGroup(contactId, plan.newGroup);
+    if (plan.sendRemove)
+        Engine().RemoveContactFromGroup(contactId, oldGroup);
+}
+
+void ContactTreeCtrl::OnMenu(wxCommandEvent& event)
+{
+    const wxTreeItemId item = GetSelection();
+    const MsnTreeData* data = GetData(item);
+    if (!data)
+        return;
+    MsnContact* contact = data->GetContact();
+    const wxString address = contact ? contact->GetAddress() : wxString();
+    const bool online = contact && contact->IsOnline();
+    switch (CommandOfId(event.GetId())) {
+    case MenuItem::SendMessage:
+        if (online)
+            m_page.OpenConversation(address);
+        break;
+    case MenuItem::SendFile: {
+        if (!online)
+            break;
+        SessionPanel* tab = m_page.OpenConversation(address);
+        const std::shared_ptr<MsnSession> conversation = tab ? tab->GetSession().shared_from_this() : nullptr;
+        wxString path;
+        if (m_fileChooser) {
+            path = m_fileChooser();
+        } else {
+            wxFileDialog dialog(this, _("Select File"), wxString(), wxString(), "*.*", wxFD_OPEN);
+            if (dialog.ShowModal() == wxID_OK)
+                path = dialog.GetPath();
+        }
+        if (!path.empty() && conversation && conversation->GetTransfers())
+            conversation->GetTransfers()->SendFile(path);
+        break;
+    }
+    case MenuItem::Invite:
+        if (online)
+            if (const std::shared_ptr<MsnSession> conversation = m_page.GetCurrentConversation())
+                conversation->Invite(address);
+        break;
+    case MenuItem::ViewHistory:
+        if (contact)
+            m_opener(contacttree::HistoryPath(Engine().GetHistoryFolder(), address));
+        break;
+    case MenuItem::SetNickname:
+    case MenuItem::RenameGroup:
+        EditLabel(item);
+        break;
+    case MenuItem::CancelNickname:
+        if (contact) {
+            Engine().SetNickname(address, wxString());
+            SetItemText(item, contact->GetLabel());
+            PlaceItem(item);
+        }
+        break;
+    case MenuItem::RemoveFromGroup:
+        if (contact)
+            Engine().RemoveContactFromGroup(data->GetKey(), data->GetGroupId());
+        break;
+    case MenuItem::Block:
+    case MenuItem::Unblock:
+        if (contact) {
+            if (contact->IsOnList(MsnContact::kBlockList))
+                Engine().UnblockContact(address);
+            else
+                Engine().BlockContact(address);
+        }
+        break;
+    case MenuItem::DeleteContact:
+        if (contact)
+            Engine().DeleteContact(address);
+        break;
+    case MenuItem::AddGroup: {
+        wxString name;
+        if (m_groupNameAsker) {
+            name = m_groupNameAsker();
+        } else {
+            wxTextEntryDialog dialog(this, _("Enter the group name"), wxString(), wxString(), wxOK | wxCANCEL);
+            if (dialog.ShowModal() == wxID_OK)
+                name = dialog.GetValue();
+        }
+        if (!name.empty())
+            Engine().AddGroup(name);
+        break;
+    }
+    case MenuItem::DeleteGroup:
+        if (contact)
+            break;
+        if (!ItemHasChildren(item))
+            Engine().DeleteGroup(data->GetKey());
+        else if (m_refusalSink)
+            m_refusalSink(_("The group is not empty."));
+        else
+            wxMessageBox(_("The group is not empty."), _("Message"), wxOK | wxCENTRE, this);
+        break;
+    case MenuItem::Separator:
+        break;
+    }
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The contact list as a tree: groups at the top level with their contacts
+// below, contacts in no group at the top level, one item per contact and
+// group it stands in, each with its presence icon; kept sorted (contacts
+// before groups, online before offline, then by text). The user acts on
+// contacts and groups here: conversations, files, invitations, history,
+// nicknames, blocking, deleting, groups, and moving contacts between groups
+// by drag and drop. Every change goes to the engine; the tree follows when
+// the engine's event comes back (MessengerPanel feeds it, see
+// ContactTreeUpdates.h). What it decides lives in ContactTreeLogic.h.
+//
+// Thread: GUI.
+#include "ui/contacts/ContactTreeLogic.h"
+
+#include <wx/treectrl.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class MessengerPanel;
+class MsnContact;
+class MsnMessenger;
+class PropertyWindow;
+class wxMenu;
+
+// What each item carries. The root and group items have no contact.
+class MsnTreeData;
+// Contact items' data by the contact's address.
+using ContactItemIndex = std::map<wxString, std::vector<MsnTreeData*>>;
+
+class MsnTreeData : public wxTreeItemData
+{
+public:
+    MsnTreeData(const wxString& key, const wxString& label, const wxString& groupId,
+                std::shared_ptr<MsnContact> contact);
+    // Leaves the index it is in.
+    ~MsnTreeData() override;
+    void SetIndex(ContactItemIndex* index) { m_index = index; }
+
+    const wxString& GetKey() const { return m_key; }
+    const wxString& GetLabel() const { return m_label; }
+    void SetLabel(const wxString& label) { m_label = label; }
+    const wxString& GetGroupId() const { return m_groupId; }
+    MsnContact* GetContact() const { return m_contact.get(); }
+    const std::shared_ptr<MsnContact>& GetSharedContact() const { return m_contact; }
+    bool IsContact() const { return m_contact != nullptr; }
+
+private:
+    wxString m_key;
+    wxString m_label;
+    wxString m_groupId;
+    // Shared with the engine's list, so an item never points at a contact
+    // the list has dropped.
+    std::shared_ptr<MsnContact> m_contact;
+    ContactItemIndex* m_index = nullptr;
+};
+
+class ContactTreeCtrl : public wxTreeCtrl
+{
+public:
+    ContactTreeCtrl(wxWindow* parent, wxWindowID id, MessengerPanel& page);
+    ~ContactTreeCtrl() override;
+
+    // Every group and every forward-list contact of the engine's list;
+    // each parent is sorted once. Group labels are not counted here.
+    void Rebuild();
+    void AddGroupItem(const wxString& groupId, const wxString& name);
+    wxTreeItemId FindGroupItem(const wxString& groupId) const;
+    // A group renamed at the server: the name its counted label is built from.
+    void RenameGroupItem(const wxString& groupId, const wxString& name);
+    void AddContactItems(const std::shared_ptr<MsnContact>& contact);
+    void AddContactItem(const wxString& contactId, const wxString& groupId, const wxString& label,
+                        const std::shared_ptr<MsnContact>& contact);
+    void RemoveContactItem(const wxString& contactId, const wxString& groupId);
+    // Every item of the contact (it left the forward list); the labels of
+    // their groups are counted again.
+    void RemoveContactItems(const MsnContact& contact);
+    // The group item with its contacts.
+    void RemoveGroupItem(const wxString& groupId);
+    wxTreeItemId FindContactItem(const wxString& contactId) const;
+    // Every item of the contact: new icon, and the item moved to its place.
+    void SetContactStatus(const wxString& address, const wxString& code);
+    // As SetContactStatus, for the text of items whose contact has no nickname.
+    void SetContactLabel(const wxString& address, const wxString& text);
+    void UpdateGroupLabel(const wxString& groupId);
+    void UpdateGroupLabels(const MsnContact& contact);
+    // The search tree: the matching contacts at the top level.
+    void ShowSearchResults(const wxString& text);
+    // Deletes the items under the root (and the index of them).
+    void Clear();
+    // Closes the contact popup, if open.
+    void ClosePopup();
+
+    // The contact item of `contactId` under the group (empty: top level).
+    wxTreeItemId FindContactItemIn(const wxString& contactId, const wxString& groupId) const;
+    MsnTreeData* GetData(const wxTreeItemId& item) const;
+    PropertyWindow* GetPopup() const { return m_popup; }
+
+    // ---- for tests ----
+    // The menu a right click on the item would pop up (built, not shown).
+    std::unique_ptr<wxMenu> BuildContextMenu(const wxTreeItemId& item);
+    // Ids of the menu items.
+    static int MenuId(contacttree::MenuItem item);
+    // Instead of the file dialog of "Send File" (empty: cancelled).
+    void SetFileChooser(std::function<wxString()> chooser) { m_fileChooser = std::move(chooser); }
+    // Instead of the text entry dialog of "Add Group" (empty: cancelled).
+    void SetGroupNameAsker(std::function<wxString()> asker) { m_groupNameAsker = std::move(asker); }
+    // Instead of the "not empty" message box.
+    void SetRefusalSink(std::function<void(const wxString&)> sink) { m_refusalSink = std::move(sink); }
+    // Instead of opening a history file with the desktop's application.
+    void SetOpener(std::function<void(const wxString&)> opener) { m_opener = std::move(opener); }
+
+protected:
+    int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override;
+
+private:
+    void DropItem(const wxTreeItemId& dragged, const wxTreeItemId& target);
+    contacttree::SortKey KeyOf(const wxTreeItemId& item) const;
+    // A new contact item under the parent, at the end or (sorted) in its place.
+    wxTreeItemId NewContactItem(const wxTreeItemId& parent, const wxString& contactId, const wxString& groupId,
+                                const wxString& label, const std::shared_ptr<MsnContact>& contact, bool sorted);
+    // The children of an item, in order.
+    std::vector<wxTreeItemId> Children(const wxTreeItemId& parent) const;
+    // Where an item with this key goes among the (sorted) siblings.
+    size_t SortedPosition(const std::vector<wxTreeItemId>& siblings, const contacttree::SortKey& key) const;
+    // Moves the item into its sorted place among its siblings; the others
+    // are already in order. Returns the item's id (new when it moved).
+    wxTreeItemId PlaceItem(const wxTreeItemId& item);
+    // The items shown for an address: every top-level item and the first
+    // in each group.
+    std::vector<wxTreeItemId> ItemsOfAddress(const wxString& address) const;
+    void Index(const wxTreeItemId& item);
+    void DeleteItem(const wxTreeItemId& item);
+    MsnMessenger& Engine() const;
+
+    void ShowContextMenu(const wxTreeItemId& item, const wxPoint& position);
+    void OnRightDown(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnDoubleClick(wxMouseEvent& event);
+    void OnEndEdit(wxTreeEvent& event);
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnEndDrag(wxTreeEvent& event);
+    void OnMenu(wxCommandEvent& event);
+
+    MessengerPanel& m_page;
+    PropertyWindow* m_popup = nullptr;
+    wxTreeItemId m_iconItem;
+    wxTreeItemId m_dragItem;
+    // Contact items by address, for the presence updates of thousands.
+    ContactItemIndex m_itemsByAddress;
+    std::function<wxString()> m_fileChooser;
+    std::function<wxString()> m_groupNameAsker;
+    std::function<void(const wxString&)> m_refusalSink;
+    std::function<void(const wxString&)> m_opener;
+};

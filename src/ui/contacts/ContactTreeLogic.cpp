@@ -1,0 +1,131 @@
+#include "ui/contacts/ContactTreeLogic.h"
+
+#include "engine/MsnContact.h"
+#include "engine/PresenceStatus.h"
+
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include <algorithm>
+
+namespace contacttree {
+
+int CompareItems(const SortKey& first, const SortKey& second)
+{
+    if (first.isContact != second.isContact)
+        return first.isContact ? -1 : 1;
+    if (first.isContact && first.online != second.online)
+        return first.online ? -1 : 1;
+    const size_t common = std::min(first.text.length(), second.text.length());
+    auto a = first.text.begin();
+    auto b = second.text.begin();
+    for (size_t i = 0; i < common; ++i, ++a, ++b) {
+        const wxUniChar x = wxTolower(*a);
+        const wxUniChar y = wxTolower(*b);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (first.text.length() == second.text.length())
+        return 0;
+    return first.text.length() < second.text.length() ? -1 : 1;
+}
+
+wxString GroupLabel(const wxString& name, int online, int total)
+{
+    return wxString::Format("%s ( %d / %d )", name, online, total);
+}
+
+wxString ShownStatus(const MsnContact& contact)
+{
+    return contact.GetShownStatus();
+}
+
+int StatusIcon(const wxString& code)
+{
+    return PresenceStatus::GetIconIndex(code);
+}
+
+wxString SearchText(const wxString& typed)
+{
+    wxString text = typed;
+    text.Trim(true).Trim(false);
+    return text;
+}
+
+bool MatchesSearch(const MsnContact& contact, const wxString& search)
+{
+    if (!contact.IsOnList(MsnContact::kForwardList) || search.empty())
+        return false;
+    const wxString wanted = search.Lower();
+    for (const wxString* text : {&contact.GetName(), &contact.GetAddress(), &contact.GetNickname()})
+        if (text->Lower().StartsWith(wanted))
+            return true;
+    return false;
+}
+
+std::vector<MenuEntry> ContextMenu(const MenuContext& c)
+{
+    if (!c.isContact)
+        return {{MenuItem::AddGroup, true},
+                {MenuItem::Separator, true},
+                {MenuItem::RenameGroup, true},
+                {MenuItem::DeleteGroup, !c.groupHasChildren}};
+
+    const bool canInvite = c.online && c.hasConversation && c.conversationCanInvite && !c.contactInConversation;
+    std::vector<MenuEntry> menu = {{MenuItem::SendMessage, c.online},
+                                   {MenuItem::SendFile, c.online},
+                                   {MenuItem::Separator, true},
+                                   {MenuItem::Invite, canInvite},
+                                   {MenuItem::Separator, true},
+                                   {MenuItem::ViewHistory, true},
+                                   {MenuItem::Separator, true},
+                                   {MenuItem::SetNickname, true}};
+    if (c.hasNickname)
+        menu.push_back({MenuItem::CancelNickname, true});
+    if (c.inGroup)
+        menu.push_back({MenuItem::RemoveFromGroup, true});
+    menu.push_back({c.blocked ? MenuItem::Unblock : MenuItem::Block, true});
+    menu.push_back({MenuItem::DeleteContact, true});
+    return menu;
+}
+
+wxString MenuLabel(MenuItem item)
+{
+    switch (item) {
+    case MenuItem::SendMessage: return wxTRANSLATE("Send Message");
+    case MenuItem::SendFile: return wxTRANSLATE("Send File");
+    case MenuItem::Invite: return wxTRANSLATE("Invite To Current Session");
+    case MenuItem::ViewHistory: return wxTRANSLATE("View Message History");
+    case MenuItem::SetNickname: return wxTRANSLATE("Set Nickname");
+    case MenuItem::CancelNickname: return wxTRANSLATE("Cancel Nickname");
+    case MenuItem::RemoveFromGroup: return wxTRANSLATE("Remove From This Group");
+    case MenuItem::Block: return wxTRANSLATE("Block Contact");
+    case MenuItem::Unblock: return wxTRANSLATE("UnBlock Contact");
+    case MenuItem::DeleteContact: return wxTRANSLATE("Delete Contact");
+    case MenuItem::AddGroup: return wxTRANSLATE("Add Group");
+    case MenuItem::RenameGroup: return wxTRANSLATE("Rename Group");
+    case MenuItem::DeleteGroup: return wxTRANSLATE("Delete Group");
+    case MenuItem::Separator: break;
+    }
+    return wxString();
+}
+
+DropPlan PlanDrop(const wxString& oldGroup, bool targetIsGroup, const wxString& targetKey,
+                  const wxString& targetGroup)
+{
+    DropPlan plan;
+    plan.newGroup = targetIsGroup ? targetKey : targetGroup;
+    if (plan.newGroup == oldGroup)
+        return plan;
+    plan.moves = true;
+    plan.sendAdd = !plan.newGroup.empty();
+    plan.sendRemove = !oldGroup.empty();
+    return plan;
+}
+
+wxString HistoryPath(const wxString& folder, const wxString& address)
+{
+    return folder + wxFileName::GetPathSeparator() + address + ".log";
+}
+
+} // namespace contacttree

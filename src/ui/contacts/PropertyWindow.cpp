@@ -1,0 +1,51 @@
+#include "ui/contacts/PropertyWindow.h"
+
+#include "engine/MsnContact.h"
+#include "ui/contacts/ContactPanelLogic.h"
+#include "util/SystemHelpers.h"
+
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+PropertyWindow::PropertyWindow(wxWindow* parent, const wxPoint& position, const MsnContact& contact)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog")
+{
+    m_text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(200, 200),
+                            wxTE_READONLY | wxTE_MULTILINE | wxTE_AUTO_URL | wxNO_BORDER | wxTE_NO_VSCROLL,
+                            wxDefaultValidator, "text");
+    m_text->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+    m_text->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
+    m_text->SetValue(contactpanel::PopupText(contact));
+
+    m_text->Bind(wxEVT_TEXT_URL, &PropertyWindow::OnLink, this);
+    m_text->Bind(wxEVT_LEAVE_WINDOW, [](wxMouseEvent&) {});
+    m_text->Bind(wxEVT_RIGHT_UP, [](wxMouseEvent&) {});
+    m_text->Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
+
+    // As tall as its lines, whatever the length of the name.
+    const int lines = std::max(1, m_text->GetNumberOfLines());
+    wxClientDC dc(this);
+    dc.SetFont(m_text->GetFont());
+    const int lineHeight = dc.GetTextExtent(m_text->GetLineText(0).empty() ? wxString("M") : m_text->GetLineText(0)).GetHeight();
+    m_text->SetMinSize(wxSize(contactpanel::kPopupWidth, lineHeight * lines + 10));
+    m_text->SetSize(m_text->GetMinSize());
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_text, 1, wxEXPAND);
+    SetSizer(sizer);
+    Move(position);
+    Fit();
+    Show();
+    parent->SetFocus();
+}
+
+void PropertyWindow::OnLink(wxTextUrlEvent& event)
+{
+    if (!event.GetMouseEvent().LeftDown())
+        return;
+    OpenWebAddress(m_text->GetRange(event.GetURLStart(), event.GetURLEnd()));
+}

@@ -1,0 +1,193 @@
+// The contact list's decisions without a window: the order of two items,
+// counted group labels, search matches, the context menu, drops, and the
+// panel's texts.
+#include "engine/MsnContact.h"
+#include "engine/PresenceStatus.h"
+#include "ui/contacts/ContactPanelLogic.h"
+#include "ui/contacts/ContactTreeLogic.h"
+
+#include <gtest/gtest.h>
+
+using namespace contacttree;
+
+TEST(ContactTreeOrder, TableOfCases)
+{
+    struct Case
+    {
+        const char* name;
+        SortKey first;
+        SortKey second;
+        int expected; // sign
+    };
+    const Case cases[] = {
+        {"contact before group", {true, false, "zed"}, {false, false, "Alpha"}, -1},
+        {"group after contact", {false, false, "Alpha"}, {true, false, "zed"}, 1},
+        {"online before offline", {true, true, "Zed"}, {true, false, "Amy"}, -1},
+        {"offline after online", {true, false, "Amy"}, {true, true, "Zed"}, 1},
+        {"groups ignore presence", {false, true, "b"}, {false, false, "a"}, 1},
+        {"alphabetical", {true, true, "Amy"}, {true, true, "Bob"}, -1},
+        {"case-insensitive equal", {true, true, "BOB"}, {true, true, "bob"}, 0},
+        {"case-insensitive order", {true, true, "amy"}, {true, true, "Bob"}, -1},
+        {"prefix first", {true, true, "Jo"}, {true, true, "john"}, -1},
+        {"longer after its prefix", {false, false, "Friends ( 1 / 2 )"}, {false, false, "friends"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int result = CompareItems(c.first, c.second);
+        EXPECT_EQ((result > 0) - (result < 0), c.expected);
+    }
+}
+
+TEST(ContactTreeLabels, GroupCountsAndStatusIcons)
+{
+    EXPECT_EQ(GroupLabel("Friends", 2, 5), "Friends ( 2 / 5 )");
+    EXPECT_EQ(GroupLabel("Work", 0, 3), "Work ( 0 / 3 )");
+    MsnContact contact("bob@example.com", "Bob");
+    contact.SetStatus("NLN");
+    contact.SetLists(MsnContact::kForwardList | MsnContact::kBlockList);
+    EXPECT_EQ(ShownStatus(contact), "BLK");
+    EXPECT_EQ(StatusIcon("BLK"), PresenceStatus::IconBlocked);
+    EXPECT_EQ(StatusIcon("HDN"), PresenceStatus::IconOffline);
+    EXPECT_EQ(StatusIcon("LUN"), PresenceStatus::IconAway);
+    EXPECT_EQ(HistoryPath("/h", "bob@example.com"), "/h/bob@example.com.log");
+}
+
+TEST(ContactTreeSearch, PrefixOfNameAddressOrNicknameInAnyCase)
+{
+    auto make = [](const char* address, const char* name, const char* nickname, int lists) {
+        MsnContact c(address, name);
+        c.SetNickname(nickname);
+        c.SetLists(lists);
+        return c;
+    };
+    const int fl = MsnContact::kForwardList;
+    struct Case
+    {
+        MsnContact contact;
+        wxString search;
+        bool found;
+    };
+    const Case cases[] = {
+        {make("x@example.com", "John", "", fl), "jo", true},
+        {make("x@example.com", "John", "", fl), "JO", true},
+        {make("jo.smith@example.com", "Smith", "", fl), "Jo", true},
+        {make("g@example.com", "Gina", "Joker", fl), "jO", true},
+        {make("bojo@example.com", "Bojo", "", fl), "jo", false},
+        {make("x@example.com", "John", "", MsnContact::kAllowList), "jo", false},
+        {make("x@example.com", "John", "", fl), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.contact.GetAddress() + " / " + c.search).utf8_string());
+        EXPECT_EQ(MatchesSearch(c.contact, c.search), c.found);
+    }
+    EXPECT_EQ(SearchText("   "), "");
+    EXPECT_EQ(SearchText("  jo "), "jo");
+}
+
+namespace {
+
+std::vector<MenuItem> Items(const std::vector<MenuEntry>& menu)
+{
+    std::vector<MenuItem> items;
+    for (const MenuEntry& entry : menu)
+        if (entry.item != MenuItem::Separator)
+            items.push_back(entry.item);
+    return items;
+}
+
+bool Enabled(const std::vector<MenuEntry>& menu, MenuItem item)
+{
+    for (const MenuEntry& entry : menu)
+        if (entry.item == item)
+            return entry.enabled;
+    ADD_FAILURE() << "item not in menu";
+    return false;
+}
+
+} // namespace
+
+TEST(ContactTreeMenu, ItemsAndEnablement)
+{
+    MenuContext group;
+    EXPECT_EQ(Items(ContextMenu(group)),
+              (std::vector<MenuItem>{MenuItem::AddGroup, MenuItem::RenameGroup, MenuItem::DeleteGroup}));
+    EXPECT_TRUE(Enabled(ContextMenu(group), MenuItem::DeleteGroup));
+    group.groupHasChildren = true;
+    EXPECT_FALSE(Enabled(ContextMenu(group), MenuItem::DeleteGroup));
+
+    MenuContext contact;
+    contact.isContact = true;
+    EXPECT_EQ(Items(ContextMenu(contact)),
+              (std::vector<MenuItem>{MenuItem::SendMessage, MenuItem::SendFile, MenuItem::Invite, MenuItem::ViewHistory,
+                                     MenuItem::SetNickname, MenuItem::Block, MenuItem::DeleteContact}));
+    EXPECT_FALSE(Enabled(ContextMenu(contact), MenuItem::SendMessage));
+    EXPECT_FALSE(Enabled(ContextMenu(contact), MenuItem::SendFile));
+    contact.hasNickname = contact.inGroup = contact.blocked = true;
+    EXPECT_EQ(Items(ContextMenu(contact)),
+              (std::vector<MenuItem>{MenuItem::SendMessage, MenuItem::SendFile, MenuItem::Invite, MenuItem::ViewHistory,
+                                     MenuItem::SetNickname, MenuItem::CancelNickname, MenuItem::RemoveFromGroup,
+                                     MenuItem::Unblock, MenuItem::DeleteContact}));
+
+    // Invite: online, a current conversation that can invite, not already in it.
+    struct Case
+    {
+        bool online, conversation, canInvite, inIt, enabled;
+    };
+    for (const Case& c : {Case{true, true, true, false, true}, Case{false, true, true, false, false},
+                          Case{true, false, true, false, false}, Case{true, true, false, false, false},
+                          Case{true, true, true, true, false}}) {
+        MenuContext m;
+        m.isContact = true;
+        m.online = c.online;
+        m.hasConversation = c.conversation;
+        m.conversationCanInvite = c.canInvite;
+        m.contactInConversation = c.inIt;
+        EXPECT_EQ(Enabled(ContextMenu(m), MenuItem::Invite), c.enabled)
+            << c.online << c.conversation << c.canInvite << c.inIt;
+    }
+}
+
+TEST(ContactTreeDrop, WhatEachDropSends)
+{
+    struct Case
+    {
+        const char* name;
+        wxString oldGroup;
+        bool targetIsGroup;
+        wxString targetKey, targetGroup;
+        bool moves, add, remove;
+        wxString newGroup;
+    };
+    const Case cases[] = {
+        {"onto another group", "g1", true, "g2", "", true, true, true, "g2"},
+        {"onto a contact of another group", "g1", false, "c9", "g2", true, true, true, "g2"},
+        {"onto its own group", "g1", true, "g1", "", false, false, false, "g1"},
+        {"onto a contact of its own group", "g1", false, "c9", "g1", false, false, false, "g1"},
+        {"onto a contact in no group", "g1", false, "c9", "", true, false, true, ""},
+        {"from the top level into a group", "", true, "g2", "", true, true, false, "g2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DropPlan plan = PlanDrop(c.oldGroup, c.targetIsGroup, c.targetKey, c.targetGroup);
+        EXPECT_EQ(plan.moves, c.moves);
+        if (!c.moves)
+            continue;
+        EXPECT_EQ(plan.sendAdd, c.add);
+        EXPECT_EQ(plan.sendRemove, c.remove);
+        EXPECT_EQ(plan.newGroup, c.newGroup);
+    }
+}
+
+TEST(ContactPanelTexts, StatusLinkAndPopup)
+{
+    EXPECT_EQ(contactpanel::StatusLinkLabel("Alice", PresenceStatus::IndexOfCode("AWY")), "Alice (Away)");
+    EXPECT_EQ(contactpanel::StatusLinkLabel("", -1), " (Offline)");
+    EXPECT_EQ(contactpanel::StatusIndexOfMenuId(2004), 4);
+    EXPECT_EQ(contactpanel::StatusIndexOfMenuId(2008), -1);
+    MsnContact blocked("dave@example.com", "Dave");
+    blocked.SetStatus("NLN");
+    blocked.SetLists(MsnContact::kForwardList | MsnContact::kBlockList);
+    EXPECT_EQ(contactpanel::PopupText(blocked), "Dave (Offline)\r\ndave@example.com\r\n");
+    blocked.SetLists(MsnContact::kForwardList);
+    EXPECT_EQ(contactpanel::PopupText(blocked), "Dave (Online)\r\ndave@example.com\r\n");
+}
