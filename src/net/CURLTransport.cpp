@@ -178,6 +178,10 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     // A body cut short (CURLE_PARTIAL_FILE), one over the limit
     // (CURLE_WRITE_ERROR), a connection lost after the request went out:
     // the gateway may have taken bytes of the stream off its queue for it.
+    // (libcurl itself sends a request once more on a fresh connection when
+    // a kept-alive one turns out dead before a single byte of answer: the
+    // usual case of a server or proxy that closed it in between, which
+    // some proxies do after every response. That retry is left to it.)
     response.tookNothing = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY
         || result == CURLE_COULDNT_CONNECT || (result == CURLE_OK && !response.ok);
     response.headers = std::move(headerSink.bytes);
