@@ -79,6 +79,17 @@ void CURLTransport::WaitForWork(Clock::time_point until)
     m_wakePending = false;
 }
 
+std::chrono::milliseconds CURLTransport::PollInterval() const
+{
+    return std::chrono::milliseconds(Clock::now() < m_activeUntil ? kActivePollIntervalMilliseconds
+                                                                  : kPollIntervalMilliseconds);
+}
+
+void CURLTransport::MarkActive()
+{
+    m_activeUntil = Clock::now() + std::chrono::milliseconds(kActiveMilliseconds);
+}
+
 bool CURLTransport::HasOutgoing()
 {
     std::lock_guard<std::mutex> lock(m_outgoingMutex);
@@ -341,8 +352,10 @@ bool CURLTransport::SendQueued()
         return true;
     Response response = Perform(Request::Send, body);
     // The response brings everything the gateway had queued. The poll
-    // rhythm is left as it is: what the peer answers comes later.
+    // rhythm is left as it is, only quicker for a while: what the peer
+    // answers comes later.
     m_pollAgain = false;
+    MarkActive();
     if (m_stopRequested)
         return false;
     if (response.ok) {
@@ -374,6 +387,8 @@ bool CURLTransport::PollOnce()
         // A poll that brought data may have left more behind (a stream that
         // flows): the next one goes at once rather than after the interval.
         m_pollAgain = !response.body.empty();
+        if (m_pollAgain)
+            MarkActive();
         return TakeResponse(response);
     }
     m_pollAgain = false;
@@ -407,13 +422,13 @@ wxThread::ExitCode CURLTransport::Entry()
             keepGoing = SendQueued();
         } else if (gate->IsOpen()
                    && (m_pollAgain
-                       || now - m_lastPoll >= std::chrono::milliseconds(kPollIntervalMilliseconds))) {
+                       || now - m_lastPoll >= PollInterval())) {
             keepGoing = PollOnce();
         } else {
             // Idle, or the owner is behind: a send, a stop or the gate
             // opening wakes this early.
             const Clock::time_point until = gate->IsOpen()
-                ? m_lastPoll + std::chrono::milliseconds(kPollIntervalMilliseconds)
+                ? m_lastPoll + PollInterval()
                 : now + std::chrono::seconds(1);
             WaitForWork(until);
         }

@@ -25,9 +25,10 @@
 // connection). The transport thread sends everything queued at once, in
 // POSTs of at most kMaxPostBytes of whole blocks, without pausing while
 // data waits. A request that takes longer than kRequestTimeoutSeconds ends
-// the connection. Besides, it polls every kPollIntervalMilliseconds (sends
-// do not shift that rhythm), and at once again after a poll whose response
-// carried data, so a stream that flows is read without the poll delay.
+// the connection. Besides, it polls every kPollIntervalMilliseconds when
+// idle, more often for a few seconds after traffic (sends do not shift
+// that rhythm), and at once again after a poll whose response carried
+// data, so a stream that flows is read without the poll delay.
 //
 // Reading follows the flow gate (MsnTransport, FlowGate.h): while the owner
 // thread has too much work queued, no poll is made and the packets of a
@@ -60,8 +61,11 @@ struct curl_slist;
 class CURLTransport : public MsnTransport
 {
 public:
-    // Idle polling period.
+    // Polling period when idle, and for kActiveMilliseconds after traffic
+    // (a send, or a poll that brought data), when an answer is likely soon.
     static constexpr int kPollIntervalMilliseconds = 2000;
+    static constexpr int kActivePollIntervalMilliseconds = 500;
+    static constexpr int kActiveMilliseconds = 5000;
     // Largest POST body (whole blocks; one larger block goes alone).
     static constexpr size_t kMaxPostBytes = 64 * 1024;
     // Most bytes waiting to be sent.
@@ -134,6 +138,9 @@ private:
     // The session is broken: reports it. Returns false.
     bool Broken();
     bool HasOutgoing();
+    // The time between polls now; MarkActive() shortens it for a while.
+    std::chrono::milliseconds PollInterval() const;
+    void MarkActive();
     // Waits until `until`, a Send(), a Stop() or the flow gate opening.
     void WaitForWork(Clock::time_point until);
     void Wake();
@@ -157,6 +164,8 @@ private:
     Clock::time_point m_lastPoll;
     Clock::time_point m_nextRequestAllowed;
     bool m_pollAgain = false;
+    // Until when polls come at the shorter interval.
+    Clock::time_point m_activeUntil;
     int m_failedRequests = 0;
 
     // Guards the outgoing queue and the wake-up flag.
