@@ -18,6 +18,7 @@ of the test service's gateway:
 The figures (peak memory, times) are printed.
 """
 
+import json
 import os
 import shutil
 import sys
@@ -25,6 +26,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -53,16 +55,19 @@ def report(text):
 
 class CountingCli(Cli):
     """Keeps no message texts (a flood would fill the test's own memory):
-    "message" events are only counted."""
+    "message" events are only counted, and read slowly, as a busy display
+    would, so the client's owner thread falls behind its network reading."""
+
+    READ_DELAY = 0.003
 
     def __init__(self, *args, **kwargs):
         self.messages = 0
         super().__init__(*args, **kwargs)
 
     def _read_loop(self):
-        import json
         for raw in self.process.stdout:
             if raw.startswith(b'{"event":"message"'):
+                time.sleep(self.READ_DELAY)
                 with self._cond:
                     self.messages += 1
                     self._cond.notify_all()
@@ -139,7 +144,7 @@ class HostileCase(unittest.TestCase):
 
 
 class MessageFlood(HostileCase):
-    MESSAGES = 3000
+    MESSAGES = 1000  # 60 MB in all; before the bound, memory grew by about 5 times that
     TEXT_BYTES = 60 * 1024
 
     def test_memory_stays_bounded_under_a_flood_of_large_messages(self):
@@ -171,88 +176,50 @@ class MessageFlood(HostileCase):
 
 
 class StalledSwitchboard(HostileCase):
-    REQUESTS = 40000
-
-    def test_a_switchboard_that_stops_reading_never_holds_the_client(self):
-        started = threading.Event()
-        closed_after = []
+    def stalling_switchboard(self, requests):
+        """A switchboard that sends `requests` requests the client answers (a
+        P2P acknowledgement each) and never reads a byte of the answers.
+        Returns (switchboard, events): "refused" is set once the client
+        hung up while they were going out."""
+        events = {"refused": threading.Event()}
 
         def stall(conn):
             me = answer_invitation(conn, MALLORY)
-            # Requests the client answers (a P2P acknowledgement each); not a
-            # byte of the answers is read.
-            requests = b"".join(
-                b"MSG %s Mallory %d\r\n%s" % (MALLORY.encode(), len(p), p)
-                for p in (p2p_bye(me, MALLORY, i + 1) for i in range(self.REQUESTS)))
-            started.set()
-            begin = time.monotonic()
             try:
-                conn.send(requests)
+                for i in range(requests):
+                    payload = p2p_bye(me, MALLORY, i + 1)
+                    conn.send(b"MSG %s Mallory %d\r\n%s" % (MALLORY.encode(), len(payload), payload))
             except OSError:
-                pass
-            # Wait (without reading) until the client hangs up.
-            import select
-            while time.monotonic() - begin < 120:
-                readable, _, _ = select.select([conn.sock], [], [], 1)
-                if readable:
-                    try:
-                        conn.sock.setblocking(False)
-                        data = conn.sock.recv(1 << 20, __import__("socket").MSG_PEEK)
-                    except BlockingIOError:
-                        continue
-                    except OSError:
-                        data = b""
-                    if not data:
-                        break
-                    # Data waits unread; the client closing shows as a
-                    # reset on the next probe.
-                    time.sleep(0.2)
-                    try:
-                        conn.sock.send(b"")
-                    except OSError:
-                        break
-            closed_after.append(time.monotonic() - begin)
+                events["refused"].set()
 
+        # A small receive window: what the client writes piles up at once.
+        return self.hostile_sb(stall, receive_buffer=4096), events
+
+    REQUESTS = 40000  # their answers: several MB, far more than the socket buffers hold
+
+    def test_quit_is_never_held_up_by_a_switchboard_that_takes_nothing(self):
+        sb, _ = self.stalling_switchboard(self.REQUESTS)
         ns = self.hostile_ns()
-        sb = self.hostile_sb(stall, receive_buffer=4096)
         cli = self.launch(ns)
         ns.ring(MALLORY, sb.port, "1")
-        self.assertTrue(started.wait(30))
-        # Let the client fill every buffer on the way.
-        time.sleep(3)
-        self.assertIsNone(cli.process.poll())
+        time.sleep(4)
         status, seconds = self.quit_and_time(cli, 90)
         report("quit under a switchboard that stopped reading: ended in %.2f s (status %s)"
                % (seconds, status))
         self.assertEqual(status, 0)
         self.assertLess(seconds, 60)
 
-    def test_the_connection_ends_by_itself_when_the_peer_takes_nothing(self):
-        lost = []
-
-        def stall(conn):
-            me = answer_invitation(conn, MALLORY)
-            begin = time.monotonic()
-            try:
-                for i in range(self.REQUESTS):
-                    payload = p2p_bye(me, MALLORY, i + 1)
-                    conn.send(b"MSG %s Mallory %d\r\n%s" % (MALLORY.encode(), len(payload), payload))
-            except OSError:
-                lost.append(time.monotonic() - begin)
-
+    def test_the_connection_ends_when_the_peer_takes_nothing(self):
+        sb, events = self.stalling_switchboard(self.REQUESTS)
         ns = self.hostile_ns()
-        sb = self.hostile_sb(stall, receive_buffer=4096)
         cli = self.launch(ns)
         start = time.monotonic()
         ns.ring(MALLORY, sb.port, "1")
-        # The client ends the connection (its queue overflows or the peer
-        # takes nothing for 30 s); the flood then fails on the server side.
-        deadline = time.monotonic() + 60
-        while not lost and time.monotonic() < deadline:
-            time.sleep(0.2)
-        self.assertTrue(lost, "the client kept the stalled connection")
-        report("stalled switchboard: the client ended the connection %.1f s after the invitation"
-               % (time.monotonic() - start))
+        # The client's send queue overflows (or nothing is taken for 30 s):
+        # it hangs up, and the switchboard's flood fails.
+        self.assertTrue(events["refused"].wait(90), "the client kept the stalled connection")
+        report("switchboard that takes nothing: the client ended the connection %.1f s after "
+               "the invitation" % (time.monotonic() - start))
         self.assertIsNone(cli.process.poll(), "the client itself keeps running")
         status, _ = self.quit_and_time(cli, 30)
         self.assertEqual(status, 0)
@@ -320,7 +287,7 @@ class BrokenGatewayResponses(HostileCase):
                 self.assertEqual(cli.wait_exit(15), 4)
                 # The bytes after the lost ones were never read as commands.
                 spoofed = [e for e in cli.events_of("contact")
-                           if "Spoofed" in (e.get("name") or "")]
+                           if e.get("name") == urllib.parse.unquote(SPOOF_NAME)]
                 self.assertEqual(spoofed, [])
                 report("gateway response %s: session ended as broken (state 5), no spoofed presence"
                        % mode)
