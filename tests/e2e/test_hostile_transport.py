@@ -148,6 +148,19 @@ class MessageFlood(HostileCase):
     TEXT_BYTES = 60 * 1024
 
     def test_memory_stays_bounded_under_a_flood_of_large_messages(self):
+        # In an AddressSanitizer build, freed memory is held back for a while
+        # (256 MB by default), which would swamp the figure; kept small here.
+        # Other builds ignore the variable.
+        saved = os.environ.get("ASAN_OPTIONS")
+
+        def restore():
+            if saved is None:
+                os.environ.pop("ASAN_OPTIONS", None)
+            else:
+                os.environ["ASAN_OPTIONS"] = saved
+
+        self.addCleanup(restore)
+        os.environ["ASAN_OPTIONS"] = ((saved + ":") if saved else "") + "quarantine_size_mb=8"
         flood_done = threading.Event()
 
         def flood(conn):
