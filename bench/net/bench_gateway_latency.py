@@ -5,9 +5,9 @@ Two wrenlix-cli clients (alice, bob) sign in with "connection" 1 (or 2
 through tinyproxy with --proxy) so that both ends of every switchboard are
 tunnelled; alice sends lines one at a time with `say` on one conversation
 and the time from writing `say` to alice's input until bob prints the
-`message` event is measured. The gateway is polled about every two seconds,
-so the figure is bound by the poll interval by design: a line goes out with
-the next send pass (within ~200 ms) and reaches bob with his next poll.
+`message` event is measured. A line goes out at once and reaches bob with
+his next poll, so the figure is bound by the poll interval by design: every
+two seconds when idle, every 500 ms for a few seconds after traffic.
 
 Usage: bench_gateway_latency.py [--cli PATH] [--lines N] [--proxy]
 (or WRENLIX_CLI=path). Prints the figures; never fails on a number.

@@ -804,5 +804,9 @@ void MsnMessenger::OnSwitchboardInvitation(const wxString& sessionId, const wxSt
 {
     if (!IsSignedIn() || caller.empty())
         return;
+    // Past the caps the invitation is ignored (as a missed one would be);
+    // the caller's client gives up on it by itself.
+    if (!m_sessions->CanAnswerInvitation(caller))
+        return;
     m_sessions->GetOrCreate(caller)->StartSwitchboard(true, host, port, cookie, sessionId);
 }

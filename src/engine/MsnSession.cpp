@@ -104,6 +104,16 @@ bool MsnSession::HasLiveConnection() const
     return m_connection && m_connection->IsConnected();
 }
 
+bool MsnSession::HoldsSwitchboard() const
+{
+    return m_connection && m_connection->IsTransportRunning();
+}
+
+bool MsnSession::IsAnsweringInvitation() const
+{
+    return HoldsSwitchboard() && m_connection->IsAnswering() && m_state == SessionState::Requested;
+}
+
 void MsnSession::StopConnection()
 {
     if (!m_connection)

@@ -83,6 +83,11 @@ public:
                           const wxString& sessionId);
     // True when a connection exists and its transport is connected.
     bool HasLiveConnection() const;
+    // True while a switchboard connection's thread runs (connecting or
+    // connected); what the session list's cap counts.
+    bool HoldsSwitchboard() const;
+    // True while answering an invitation (RNG) that has not reached Ready.
+    bool IsAnsweringInvitation() const;
 
     // --- Used by the views / CLI ---
 

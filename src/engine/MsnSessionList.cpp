@@ -82,3 +82,29 @@ void MsnSessionList::SweepAll()
     for (const auto& session : sessions)
         session->SweepPending();
 }
+
+size_t MsnSessionList::CountSwitchboards() const
+{
+    size_t count = 0;
+    for (const auto& session : m_sessions)
+        if (session->HoldsSwitchboard())
+            ++count;
+    return count;
+}
+
+size_t MsnSessionList::CountUnansweredInvitations() const
+{
+    size_t count = 0;
+    for (const auto& session : m_sessions)
+        if (session->IsAnsweringInvitation())
+            ++count;
+    return count;
+}
+
+bool MsnSessionList::CanAnswerInvitation(const wxString& caller) const
+{
+    const auto existing = FindSingleWith(caller);
+    if (existing && existing->HoldsSwitchboard())
+        return true;
+    return CountSwitchboards() < kMaxSwitchboards && CountUnansweredInvitations() < kMaxUnansweredInvitations;
+}

@@ -42,6 +42,19 @@ public:
     // Runs every conversation's sweep (the owner's periodic timer).
     void SweepAll();
 
+    // Switchboard connections whose threads run, and among them the
+    // invitations not yet answered. An invitation (RNG) is refused while
+    // either is at its cap: a burst of invitations must not open a socket
+    // and a thread each.
+    static constexpr size_t kMaxSwitchboards = 40;
+    static constexpr size_t kMaxUnansweredInvitations = 20;
+    size_t CountSwitchboards() const;
+    size_t CountUnansweredInvitations() const;
+    // Whether an invitation from `caller` may open a connection now: the
+    // caps have room, or the caller's conversation already holds one
+    // (which the invitation would replace, not add to).
+    bool CanAnswerInvitation(const wxString& caller) const;
+
     // Clock for sessions created from now on (tests).
     void SetClock(SessionClock clock) { m_clock = std::move(clock); }
 

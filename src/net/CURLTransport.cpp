@@ -7,16 +7,13 @@
 #include "util/UrlCoding.h"
 
 #include <curl/curl.h>
-#include <wx/utils.h>
+
+#include <algorithm>
 
 namespace {
 
 constexpr long kConnectTimeoutSeconds = 5;
-// A gateway answers polls at once; a request hanging this long is dead.
-constexpr long kRequestTimeoutSeconds = 60;
 constexpr size_t kMaxHeaderBytes = 64 * 1024;
-// A response body holds what the server queued since the last request.
-constexpr size_t kMaxBodyBytes = 4 * 1024 * 1024;
 constexpr const char* kUserAgent = "Wrenlix/0.1 (MSMSGS)";
 const std::vector<uint8_t> kCloseBody = {'O', 'U', 'T', '\r', '\n'};
 
@@ -41,8 +38,62 @@ void CURLTransport::Send(const uint8_t* data, size_t length)
 {
     if (length == 0)
         return;
+    {
+        std::lock_guard<std::mutex> lock(m_outgoingMutex);
+        if (m_sendFailed || m_stopRequested)
+            return;
+        if (m_outgoingBytes + length > kMaxOutgoingBytes) {
+            // The gateway does not take what we send: this connection is
+            // over, rather than memory.
+            m_sendFailed = true;
+            m_outgoing.clear();
+            m_outgoingBytes = 0;
+        } else {
+            m_outgoing.emplace_back(data, data + length);
+            m_outgoingBytes += length;
+        }
+        m_wakePending = true;
+    }
+    m_wakeCondition.notify_all();
+}
+
+void CURLTransport::Stop()
+{
+    MsnTransport::Stop();
+    Wake();
+}
+
+void CURLTransport::Wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_outgoingMutex);
+        m_wakePending = true;
+    }
+    m_wakeCondition.notify_all();
+}
+
+void CURLTransport::WaitForWork(Clock::time_point until)
+{
+    std::unique_lock<std::mutex> lock(m_outgoingMutex);
+    m_wakeCondition.wait_until(lock, until, [this] { return m_wakePending; });
+    m_wakePending = false;
+}
+
+std::chrono::milliseconds CURLTransport::PollInterval() const
+{
+    return std::chrono::milliseconds(Clock::now() < m_activeUntil ? kActivePollIntervalMilliseconds
+                                                                  : kPollIntervalMilliseconds);
+}
+
+void CURLTransport::MarkActive()
+{
+    m_activeUntil = Clock::now() + std::chrono::milliseconds(kActiveMilliseconds);
+}
+
+bool CURLTransport::HasOutgoing()
+{
     std::lock_guard<std::mutex> lock(m_outgoingMutex);
-    m_outgoing.emplace_back(data, data + length);
+    return !m_outgoing.empty() || m_sendFailed;
 }
 
 void CURLTransport::SetGateway(const wxString& newHost, int newPort)
@@ -135,6 +186,15 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     // The option strings above were copied by libcurl; the proxy
     // credentials die with their buffers at the end of this scope.
     response.ok = result == CURLE_OK && status >= 200 && status < 300;
+    // A body cut short (CURLE_PARTIAL_FILE), one over the limit
+    // (CURLE_WRITE_ERROR), a connection lost after the request went out:
+    // the gateway may have taken bytes of the stream off its queue for it.
+    // (libcurl itself sends a request once more on a fresh connection when
+    // a kept-alive one turns out dead before a single byte of answer: the
+    // usual case of a server or proxy that closed it in between, which
+    // some proxies do after every response. That retry is left to it.)
+    response.tookNothing = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY
+        || result == CURLE_COULDNT_CONNECT || (result == CURLE_OK && !response.ok);
     response.headers = std::move(headerSink.bytes);
     response.body = std::move(bodySink.bytes);
     return response;
@@ -162,10 +222,14 @@ bool CURLTransport::Connect()
     const unsigned generation = ++m_connectGeneration;
     m_sessionId.clear();
     m_reader = std::make_unique<PacketReader>();
+    m_failedRequests = 0;
+    m_pollAgain = false;
     {
         // Bytes queued for the previous server mean nothing to the next.
         std::lock_guard<std::mutex> lock(m_outgoingMutex);
         m_outgoing.clear();
+        m_outgoingBytes = 0;
+        m_sendFailed = false;
     }
 
     for (int attempt = 0; attempt < kOpenAttempts && !m_stopRequested; ++attempt) {
@@ -174,6 +238,8 @@ bool CURLTransport::Connect()
         Response response = Perform(Request::Open, {});
         if (response.ok) {
             m_sessionOpen = true;
+            m_lastPoll = Clock::now();
+            m_nextRequestAllowed = m_lastPoll;
             TakeHeaderFields(ParseGatewayHeaders(response.headers));
             GetOwner()->OnTransportConnected();
             // Whatever the open response already carried belongs to the
@@ -219,6 +285,7 @@ void CURLTransport::CloseSession()
 bool CURLTransport::DeliverBody(const std::string& body)
 {
     const unsigned generation = m_connectGeneration;
+    const std::shared_ptr<FlowGate> gate = GetFlowGate();
     m_reader->Feed(reinterpret_cast<const uint8_t*>(body.data()), body.size());
     std::unique_ptr<MsnPacket> packet;
     for (;;) {
@@ -226,57 +293,110 @@ bool CURLTransport::DeliverBody(const std::string& body)
         if (result == PacketReader::Result::NeedMore)
             return true;
         if (result == PacketReader::Result::Error) {
+            m_sessionOpen = false;
             GetOwner()->OnTransportError();
             return false;
         }
-        GetOwner()->OnPacket(*packet);
+        // The owner thread has too much to do: hand over no more until it
+        // catches up (the gate's waker ends the wait).
+        while (!gate->IsOpen() && !m_stopRequested)
+            WaitForWork(Clock::now() + std::chrono::seconds(1));
+        if (m_stopRequested)
+            return false;
+        DeliverPacket(*packet, m_reader->GetLastWireSize());
         packet.reset();
         if (m_stopRequested || generation != m_connectGeneration)
             return false;
     }
 }
 
-bool CURLTransport::SendQueuedBlock()
+bool CURLTransport::Broken()
 {
-    std::vector<uint8_t> block;
+    m_sessionOpen = false;
+    if (!m_stopRequested)
+        GetOwner()->OnTransportError();
+    return false;
+}
+
+bool CURLTransport::CountFailedRequest()
+{
+    if (++m_failedRequests >= kFailedRequestsForError)
+        return Broken();
+    // The next attempt after the usual poll interval.
+    m_nextRequestAllowed = Clock::now() + std::chrono::milliseconds(kPollIntervalMilliseconds);
+    return true;
+}
+
+bool CURLTransport::SendQueued()
+{
+    std::vector<uint8_t> body;
+    std::deque<std::vector<uint8_t>> taken;
     {
         std::lock_guard<std::mutex> lock(m_outgoingMutex);
-        if (m_outgoing.empty())
-            return true;
-        block = std::move(m_outgoing.front());
-        m_outgoing.pop_front();
+        if (m_sendFailed)
+            return Broken();
+        // Whole blocks, at least one, together at most kMaxPostBytes.
+        size_t size = 0;
+        while (!m_outgoing.empty()
+               && (taken.empty() || size + m_outgoing.front().size() <= kMaxPostBytes)) {
+            size += m_outgoing.front().size();
+            taken.push_back(std::move(m_outgoing.front()));
+            m_outgoing.pop_front();
+        }
+        m_outgoingBytes -= size;
+        body.reserve(size);
+        for (const auto& block : taken)
+            body.insert(body.end(), block.begin(), block.end());
     }
-    // A failed send is not retried: the server would see the bytes twice if
-    // only the response was lost. A dead gateway shows up in the polls.
-    Response response = Perform(Request::Send, block);
-    if (!response.ok)
+    if (body.empty())
         return true;
-    return TakeResponse(response);
-}
-
-bool CURLTransport::PollOnce(int& failedPolls)
-{
-    Response response = Perform(Request::Poll, {});
+    Response response = Perform(Request::Send, body);
+    // The response brings everything the gateway had queued. The poll
+    // rhythm is left as it is, only quicker for a while: what the peer
+    // answers comes later.
+    m_pollAgain = false;
+    MarkActive();
     if (m_stopRequested)
         return false;
-    if (!response.ok) {
-        if (++failedPolls >= kFailedPollsForError) {
-            // Nothing is left to close on a gateway that stopped answering.
-            m_sessionOpen = false;
-            GetOwner()->OnTransportError();
-            return false;
-        }
-        return true;
+    if (response.ok) {
+        m_failedRequests = 0;
+        return TakeResponse(response);
     }
-    failedPolls = 0;
-    return TakeResponse(response);
+    if (response.tookNothing && response.headers.empty()) {
+        // The gateway was not reached: the bytes go again, first in line.
+        std::lock_guard<std::mutex> lock(m_outgoingMutex);
+        for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
+            m_outgoingBytes += it->size();
+            m_outgoing.push_front(std::move(*it));
+        }
+        return CountFailedRequest();
+    }
+    // The bytes may or may not have reached the server; sending them again
+    // could double them, dropping them would lose them.
+    return Broken();
 }
 
-void CURLTransport::Pause()
+bool CURLTransport::PollOnce()
 {
-    // Short steps so a stop is noticed quickly.
-    for (int slept = 0; slept < kPassMilliseconds && !m_stopRequested; slept += 50)
-        wxMilliSleep(50);
+    Response response = Perform(Request::Poll, {});
+    m_lastPoll = Clock::now();
+    if (m_stopRequested)
+        return false;
+    if (response.ok) {
+        m_failedRequests = 0;
+        // A poll that brought data may have left more behind (a stream that
+        // flows): the next one goes at once rather than after the interval.
+        m_pollAgain = !response.body.empty();
+        if (m_pollAgain)
+            MarkActive();
+        return TakeResponse(response);
+    }
+    m_pollAgain = false;
+    if (response.tookNothing)
+        return CountFailedRequest();
+    // Cut short, too large, or lost on the way back: what it carried is
+    // gone, and the stream cannot go on in the middle.
+    return Broken();
 }
 
 wxThread::ExitCode CURLTransport::Entry()
@@ -286,31 +406,43 @@ wxThread::ExitCode CURLTransport::Entry()
     m_requestHeaders = curl_slist_append(m_requestHeaders, "Expect:");
     m_curl = curl_easy_init();
 
+    const std::shared_ptr<FlowGate> gate = GetFlowGate();
+    gate->SetWaker([this] { Wake(); });
+
     m_connected = Connect();
-    int failedPolls = 0;
-    int pass = 0;
     unsigned generation = m_connectGeneration;
     while (m_connected && m_sessionOpen && !m_stopRequested) {
-        bool keepGoing = SendQueuedBlock();
-        if (keepGoing && !m_stopRequested && generation == m_connectGeneration) {
-            Pause();
-            if (++pass >= kPassesPerPoll && !m_stopRequested) {
-                pass = 0;
-                keepGoing = PollOnce(failedPolls);
-            }
+        const Clock::time_point now = Clock::now();
+        bool keepGoing = true;
+        if (now < m_nextRequestAllowed) {
+            // After a request that did not reach the gateway.
+            WaitForWork(m_nextRequestAllowed);
+        } else if (HasOutgoing()) {
+            // Everything queued goes now; its response brings what waits.
+            keepGoing = SendQueued();
+        } else if (gate->IsOpen()
+                   && (m_pollAgain
+                       || now - m_lastPoll >= PollInterval())) {
+            keepGoing = PollOnce();
+        } else {
+            // Idle, or the owner is behind: a send, a stop or the gate
+            // opening wakes this early.
+            const Clock::time_point until = gate->IsOpen()
+                ? m_lastPoll + PollInterval()
+                : now + std::chrono::seconds(1);
+            WaitForWork(until);
         }
         if (generation != m_connectGeneration) {
             // A handler followed a redirect; a failed one has been reported.
             if (!m_curl || !m_sessionOpen)
                 break;
             generation = m_connectGeneration;
-            failedPolls = 0;
-            pass = 0;
             continue;
         }
         if (!keepGoing)
             break;
     }
+    gate->SetWaker(nullptr);
 
     // A stop sends no close request: the gateway ends the session once it
     // goes idle, and the owner never waits on a request here.

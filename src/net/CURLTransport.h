@@ -11,14 +11,35 @@
 // open request's "IP" parameter; a redirect changes it).
 //
 // The response bodies together form one byte stream; a line or payload
-// that one response leaves incomplete is completed by the next one.
+// that one response leaves incomplete is completed by the next one. The
+// stream never resumes in the middle: a response that is cut short,
+// larger than kMaxBodyBytes, or otherwise lost after the gateway may have
+// taken data from its queue ends the connection as broken
+// (OnTransportError), and so does a failed send (its bytes may or may not
+// have reached the server; sending them again could double them). Only a
+// request that never reached the gateway (no connection, or a complete
+// error response to a poll) is tried again, up to kFailedRequestsForError
+// times in a row.
+//
+// Sending: Send() only queues (bounded by kMaxOutgoingBytes; more ends the
+// connection). The transport thread sends everything queued at once, in
+// POSTs of at most kMaxPostBytes of whole blocks, without pausing while
+// data waits. A request that takes longer than kRequestTimeoutSeconds ends
+// the connection. Besides, it polls every kPollIntervalMilliseconds when
+// idle, more often for a few seconds after traffic (sends do not shift
+// that rhythm), and at once again after a poll whose response carried
+// data, so a stream that flows is read without the poll delay.
+//
+// Reading follows the flow gate (MsnTransport, FlowGate.h): while the owner
+// thread has too much work queued, no poll is made and the packets of a
+// response are handed over only as the owner catches up.
 //
 // Everything (requests, parsing, listener calls) runs on this transport's
-// thread; Send() only queues. A stop aborts the running request at once
-// (libcurl's progress callback) and sends no close request; the gateway
-// ends the idle session itself. A redirect closes the session it leaves.
-// A response marked "Session=close" ends the transport like a socket the
-// server closed (OnTransportError after its last packets).
+// thread. A stop aborts the running request at once (libcurl's progress
+// callback) and sends no close request; the gateway ends the idle session
+// itself. A redirect closes the session it leaves. A response marked
+// "Session=close" ends the transport like a socket the server closed
+// (OnTransportError after its last packets).
 #include "net/GatewayResponse.h"
 #include "net/HttpProxy.h"
 #include "net/MsnTransport.h"
@@ -26,6 +47,8 @@
 
 #include <wx/string.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -38,11 +61,20 @@ struct curl_slist;
 class CURLTransport : public MsnTransport
 {
 public:
-    // About two seconds between polls: ten passes of kPassMilliseconds.
-    static constexpr int kPassMilliseconds = 200;
-    static constexpr int kPassesPerPoll = 10;
+    // Polling period when idle, and for kActiveMilliseconds after traffic
+    // (a send, or a poll that brought data), when an answer is likely soon.
+    static constexpr int kPollIntervalMilliseconds = 2000;
+    static constexpr int kActivePollIntervalMilliseconds = 500;
+    static constexpr int kActiveMilliseconds = 5000;
+    // Largest POST body (whole blocks; one larger block goes alone).
+    static constexpr size_t kMaxPostBytes = 64 * 1024;
+    // Most bytes waiting to be sent.
+    static constexpr size_t kMaxOutgoingBytes = 1024 * 1024;
+    // Largest response body.
+    static constexpr size_t kMaxBodyBytes = 4 * 1024 * 1024;
+    static constexpr long kRequestTimeoutSeconds = 30;
     static constexpr int kOpenAttempts = 3;
-    static constexpr int kFailedPollsForError = 3;
+    static constexpr int kFailedRequestsForError = 3;
     // The close request sent to the session a redirect leaves.
     static constexpr long kCloseTimeoutMilliseconds = 2000;
 
@@ -52,6 +84,8 @@ public:
     // Opens a gateway session with the current host and port (a new one
     // after a redirect). Thread: this transport's own.
     bool Connect() override;
+    // Thread: any.
+    void Stop() override;
     // Thread: any.
     void Send(const uint8_t* data, size_t length) override;
 
@@ -67,11 +101,16 @@ protected:
     ExitCode Entry() override;
 
 private:
+    using Clock = std::chrono::steady_clock;
     enum class Request { Open, Poll, Send, Close };
 
     struct Response
     {
         bool ok = false;  // transfer completed with a 2xx status
+        // The request certainly took nothing from the gateway's queue: no
+        // connection was made, or the gateway (or a proxy) answered it
+        // completely with an error status.
+        bool tookNothing = false;
         std::string headers;
         std::string body;
     };
@@ -85,14 +124,26 @@ private:
     // a redirect came from a handler.
     bool TakeResponse(const Response& response);
     void TakeHeaderFields(const GatewayHeaderFields& fields);
-    // Feeds a body into the stream and hands over every complete packet.
-    // Returns false as TakeResponse does.
+    // Feeds a body into the stream and hands over every complete packet,
+    // each once the flow gate lets it. Returns false as TakeResponse does.
     bool DeliverBody(const std::string& body);
     // Ends an open gateway session with a close request. Thread: own.
     void CloseSession();
-    bool PollOnce(int& failedPolls);
-    bool SendQueuedBlock();
-    void Pause();
+    // One request. Return false as TakeResponse does.
+    bool PollOnce();
+    bool SendQueued();
+    // A request that took nothing failed: counted; the error is reported
+    // after kFailedRequestsForError in a row. Returns false then.
+    bool CountFailedRequest();
+    // The session is broken: reports it. Returns false.
+    bool Broken();
+    bool HasOutgoing();
+    // The time between polls now; MarkActive() shortens it for a while.
+    std::chrono::milliseconds PollInterval() const;
+    void MarkActive();
+    // Waits until `until`, a Send(), a Stop() or the flow gate opening.
+    void WaitForWork(Clock::time_point until);
+    void Wake();
 
     const HttpProxy m_proxy;
     wxString m_gatewayHost;
@@ -107,7 +158,22 @@ private:
     // Counts Connect() calls, so delivery notices a redirect made from a
     // listener call. Thread: this transport's own.
     unsigned m_connectGeneration = 0;
+    // Thread: this transport's own.
+    // When the last poll (or the open request) ended: polls keep their
+    // rhythm whatever is sent in between.
+    Clock::time_point m_lastPoll;
+    Clock::time_point m_nextRequestAllowed;
+    bool m_pollAgain = false;
+    // Until when polls come at the shorter interval.
+    Clock::time_point m_activeUntil;
+    int m_failedRequests = 0;
 
+    // Guards the outgoing queue and the wake-up flag.
     std::mutex m_outgoingMutex;
+    std::condition_variable m_wakeCondition;
+    bool m_wakePending = false;
     std::deque<std::vector<uint8_t>> m_outgoing;
+    size_t m_outgoingBytes = 0;
+    // The queue overflowed: the thread reports the connection broken.
+    bool m_sendFailed = false;
 };

@@ -6,8 +6,28 @@
 #include <wx/intl.h>
 
 MsnTransport::MsnTransport(TransportListener* ownerConnection)
-    : wxThread(wxTHREAD_JOINABLE), m_owner(ownerConnection)
+    : wxThread(wxTHREAD_JOINABLE)
+    , m_owner(ownerConnection)
+    , m_flowGate(std::make_shared<FlowGate>(FlowGate::kDefaultMaxBytes, FlowGate::kDefaultMaxPackets))
 {
+}
+
+void MsnTransport::SetFlowLimits(size_t maxBytes, size_t maxPackets)
+{
+    m_flowGate = std::make_shared<FlowGate>(maxBytes, maxPackets);
+}
+
+void MsnTransport::DeliverPacket(MsnPacket& packet, size_t wireBytes)
+{
+    m_packetTicket = m_flowGate->Issue(wireBytes);
+    GetOwner()->OnPacket(packet);
+    // Work the listener queued keeps its own copies of the ticket.
+    m_packetTicket.reset();
+}
+
+void MsnTransport::OnExit()
+{
+    m_running = false;
 }
 
 MsnTransport::~MsnTransport() = default;
@@ -21,7 +41,9 @@ void MsnTransport::SetHostPort(const wxString& newHost, int newPort)
 bool MsnTransport::Start()
 {
     PrepareToolkitForThreads();
+    m_running = true;
     if (Create() != wxTHREAD_NO_ERROR || Run() != wxTHREAD_NO_ERROR) {
+        m_running = false;
         ReportWarning(_("start thread error"));
         return false;
     }

@@ -10,12 +10,24 @@
 // port, calls Start(); to get rid of it, it calls Stop() then Join() from
 // another thread, then deletes it. The thread never touches the connection
 // after Entry() has returned.
+//
+// Back-pressure: every packet is handed over with a ticket of the
+// transport's FlowGate (see FlowGate.h); the connection keeps the ticket in
+// the work it queues for the owner thread (GetPacketTicket). While too much
+// work waits there, the transport reads nothing more from its peer.
+//
+// Sending never blocks the caller: Send() queues, the transport thread
+// writes. A peer that does not take what is queued ends the connection
+// (OnTransportError), see the derived classes for the bounds.
+#include "net/FlowGate.h"
+
 #include <wx/string.h>
 #include <wx/thread.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 class MsnPacket;
 
@@ -78,10 +90,27 @@ public:
     // Never waits. Thread: any.
     virtual void Stop();
 
-    // Queues or writes bytes; writes from several threads never interleave.
-    // Errors are not reported here: the reader notices a broken path.
-    // Thread: any.
+    // Queues bytes for the transport thread to write; never waits for the
+    // network. Writes from several threads never interleave. Errors are
+    // not reported here: the transport thread reports a broken path (a
+    // full outgoing queue or a peer that takes nothing for too long ends
+    // the connection with OnTransportError). Thread: any.
     virtual void Send(const uint8_t* data, size_t length) = 0;
+
+    // The gate counting the work queued for the owner thread. Thread: any.
+    const std::shared_ptr<FlowGate>& GetFlowGate() const { return m_flowGate; }
+    // Replaces the gate's bounds (tests). Thread: owner, before Start().
+    void SetFlowLimits(size_t maxBytes, size_t maxPackets);
+
+    // The ticket of the packet being handed to the listener: valid during
+    // OnPacket, null otherwise. A connection keeps a copy in each call it
+    // queues for that packet, so the packet's weight counts until the last
+    // of them has run. Thread: this transport's own (inside OnPacket).
+    const std::shared_ptr<FlowTicket>& GetPacketTicket() const { return m_packetTicket; }
+
+    // True once the thread body has ended (or when it never started).
+    // Thread: any.
+    bool HasEnded() const { return !m_running.load(); }
 
     // True after a successful connect until Stop(); a read error does not
     // clear it. Thread: any.
@@ -96,6 +125,11 @@ public:
 protected:
     // Thread body. Thread: this transport's own.
     ExitCode Entry() override = 0;
+    void OnExit() override;
+
+    // Hands one packet to the listener with a ticket weighing `wireBytes`.
+    // Thread: this transport's own.
+    void DeliverPacket(MsnPacket& packet, size_t wireBytes);
 
     // Thread: this transport's own. The owner pointer is stable for the
     // transport's life, so a listener call never races with the owner's
@@ -111,4 +145,7 @@ protected:
 
 private:
     std::atomic<bool> m_started{false};
+    std::atomic<bool> m_running{false};
+    std::shared_ptr<FlowGate> m_flowGate;
+    std::shared_ptr<FlowTicket> m_packetTicket;
 };

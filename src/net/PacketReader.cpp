@@ -4,6 +4,7 @@
 #include "commands/MsnCommand.h"
 #include "commands/MsnPacket.h"
 #include "commands/ProtocolLimits.h"
+#include "util/TextEncoding.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,6 +32,7 @@ PacketReader::Result PacketReader::TakePayload(std::unique_ptr<MsnPacket>& packe
             m_incomplete->GetPayload().Append(m_buffer.GetData(), take);
         m_buffer.Consume(take);
         m_payloadRemaining -= take;
+        m_wireTaken += take;
     }
     if (m_payloadRemaining > 0)
         return Result::NeedMore;
@@ -39,6 +41,8 @@ PacketReader::Result PacketReader::TakePayload(std::unique_ptr<MsnPacket>& packe
         return Result::NeedMore;  // caller goes on with the next line
     }
     packet = std::move(m_incomplete);
+    m_lastWireSize = m_wireTaken;
+    m_wireTaken = 0;
     return Result::Packet;
 }
 
@@ -90,21 +94,21 @@ PacketReader::Result PacketReader::Next(std::unique_ptr<MsnPacket>& packet)
         }
         m_buffer.Consume(lineEnd + 1);
         m_scannedLength = 0;
+        m_wireTaken += lineEnd + 1;
 
         // Malformed UTF-8 is decoded with replacement characters rather than
         // dropped: the code and the payload length must survive a bad byte
-        // in a name, or the payload would be read as command lines.
-        wxString line = wxString::FromUTF8(lineBytes.data(), lineBytes.size());
-        if (line.empty() && !lineBytes.empty()) {
-            ByteBuffer lossy(lineBytes.size());
-            lossy.Append(lineBytes);
-            line = lossy.ToUtf8Text();
-        }
+        // in a name, or the payload would be read as command lines. The
+        // toolkit's own decoder is not used: it lets sequences for values
+        // above U+10FFFF through, which its string class then asserts on.
+        const wxString line = FromUtf8(lineBytes.data(), lineBytes.size());
 
         auto command = CommandFactory::CreateIncoming(line);
         auto next = std::make_unique<MsnPacket>(std::move(command));
         if (!CommandFactory::CommandCarriesPayload(next->GetName())) {
             packet = std::move(next);
+            m_lastWireSize = m_wireTaken;
+            m_wireTaken = 0;
             return Result::Packet;
         }
 

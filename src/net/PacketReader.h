@@ -12,6 +12,10 @@
 // outside 0..kMaxPayloadLength, puts the reader into a permanent error
 // state; nothing of such a size is buffered or allocated.
 //
+// Text: the line is decoded as UTF-8 with the strict decoder of
+// util/TextEncoding (a malformed sequence becomes U+FFFD), so no character
+// outside Unicode ever reaches the program.
+//
 // Memory: the buffered bytes never exceed what one Feed() added plus
 // kMaxLineLength, provided the caller drains with Next() after each Feed().
 //
@@ -42,6 +46,10 @@ public:
     // Takes the next complete packet off the front of the fed bytes.
     Result Next(std::unique_ptr<MsnPacket>& packet);
 
+    // Bytes on the wire of the packet Next() returned last: its line with
+    // the line end, and its payload (also a dropped one before it).
+    size_t GetLastWireSize() const { return m_lastWireSize; }
+
     bool HasError() const { return m_failed; }
     // Bytes fed but not yet turned into packets (partial line or payload).
     size_t GetPendingLength() const;
@@ -58,4 +66,7 @@ private:
     size_t m_payloadRemaining = 0;
     bool m_discardPayload = false;
     bool m_failed = false;
+    // Wire bytes taken since the last packet was returned.
+    size_t m_wireTaken = 0;
+    size_t m_lastWireSize = 0;
 };

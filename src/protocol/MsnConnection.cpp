@@ -147,6 +147,16 @@ bool MsnConnection::IsConnected() const
     return m_transport && m_transport->IsConnected();
 }
 
+bool MsnConnection::IsTransportRunning() const
+{
+    return m_transport && !m_transport->HasEnded();
+}
+
+std::shared_ptr<FlowTicket> MsnConnection::HoldPacketWork() const
+{
+    return m_transport ? m_transport->GetPacketTicket() : nullptr;
+}
+
 void MsnConnection::TouchLastSendTime()
 {
     m_lastSendTime = Now();

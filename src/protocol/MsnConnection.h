@@ -110,6 +110,16 @@ public:
     // True while the transport is connected and not stopped; false with no
     // transport. Thread: the owner, or the transport thread.
     bool IsConnected() const;
+    // True while a transport exists whose thread has not ended (connecting,
+    // connected, or still reading). Thread: the owner.
+    bool IsTransportRunning() const;
+
+    // The flow ticket of the packet being handled (see MsnTransport and
+    // FlowGate.h); null outside OnPacket or without a transport. Work queued
+    // for the owner thread keeps a copy, so the packet counts against the
+    // transport's bound until that work has run. Thread: the transport
+    // thread, inside OnPacket.
+    std::shared_ptr<FlowTicket> HoldPacketWork() const;
 
     // Null before StartTransport and after StopTransport. Thread: the owner,
     // or the transport thread itself (it is stable while that thread runs).

@@ -63,7 +63,7 @@ void ServerConnection::Deliver(std::function<void(NotificationHandler&)> call)
     const unsigned generation = m_generation;
     CallOnOwnerThread(
         handler->GetOwnerThread(), [handler, generation] { return handler->IsCurrentConnection(generation); },
-        [handler, call = std::move(call)] { call(*handler); });
+        [handler, call = std::move(call), work = HoldPacketWork()] { call(*handler); });
 }
 
 // ---- Listener ----

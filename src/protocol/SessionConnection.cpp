@@ -29,9 +29,11 @@ template <typename Call> void SessionConnection::Deliver(Call call)
 {
     SwitchboardHandler* handler = m_handler;
     const unsigned generation = m_generation;
+    // The packet's flow ticket travels with the call: the transport reads
+    // on only while the owner keeps up.
     CallOnOwnerThread(
         handler->GetOwnerThread(), [handler, generation] { return handler->IsCurrentConnection(generation); },
-        [handler, call = std::move(call)] { call(*handler); });
+        [handler, call = std::move(call), work = HoldPacketWork()] { call(*handler); });
 }
 
 // ---------------------------------------------------------------------------

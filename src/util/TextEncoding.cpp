@@ -40,41 +40,57 @@ void AppendWide(std::wstring& out, uint32_t cp)
     out.push_back(wchar_t(cp));
 }
 
-// Length of the well-formed UTF-8 sequence at `p` (RFC 3629: no overlong
-// forms, no surrogates, nothing above U+10FFFF), or 0 when it is malformed.
-size_t DecodeSequence(const uint8_t* p, size_t available, uint32_t& cp)
+// Decodes the sequence at `p` (RFC 3629 / Unicode table 3-7: no overlong
+// forms, no surrogates, nothing above U+10FFFF). Returns the number of bytes
+// taken: a whole well-formed sequence (`cp` set, `valid` true), or else its
+// maximal ill-formed part -- the lead byte and the continuation bytes that
+// could still have begun a valid sequence -- which stands for one U+FFFD
+// (the Unicode "substitution of maximal subparts" practice, as in the
+// WHATWG decoder). Never 0.
+size_t DecodeSequence(const uint8_t* p, size_t available, uint32_t& cp, bool& valid)
 {
+    valid = false;
     const uint8_t lead = p[0];
     if (lead < 0x80) {
         cp = lead;
+        valid = true;
         return 1;
     }
     size_t length;
-    uint32_t minimum;
+    // Allowed range of the second byte; later ones are always 80..BF.
+    uint8_t low = 0x80;
+    uint8_t high = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
-        minimum = 0x80;
         cp = lead & 0x1F;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        minimum = 0x800;
         cp = lead & 0x0F;
+        if (lead == 0xE0)
+            low = 0xA0;  // no overlong forms
+        else if (lead == 0xED)
+            high = 0x9F;  // no surrogates
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
-        minimum = 0x10000;
         cp = lead & 0x07;
+        if (lead == 0xF0)
+            low = 0x90;  // no overlong forms
+        else if (lead == 0xF4)
+            high = 0x8F;  // nothing above U+10FFFF
     } else {
-        return 0;
+        return 1;  // continuation byte, C0, C1 or F5..FF
     }
-    if (available < length)
-        return 0;
     for (size_t i = 1; i < length; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
+        if (i >= available)
+            return i;  // cut short by the end of the input
+        const uint8_t byte = p[i];
+        const uint8_t min = i == 1 ? low : 0x80;
+        const uint8_t max = i == 1 ? high : 0xBF;
+        if (byte < min || byte > max)
+            return i;
+        cp = (cp << 6) | (byte & 0x3F);
     }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
+    valid = true;
     return length;
 }
 } // namespace
@@ -111,15 +127,10 @@ wxString FromUtf8(const void* bytes, size_t length)
     size_t i = 0;
     while (i < length) {
         uint32_t cp = 0;
-        const size_t used = DecodeSequence(p + i, length - i, cp);
-        if (used == 0) {
-            // One replacement per bad byte keeps the scan simple and bounded.
-            AppendWide(out, kReplacementCharacter);
-            ++i;
-        } else {
-            AppendWide(out, cp);
-            i += used;
-        }
+        bool valid = false;
+        const size_t used = DecodeSequence(p + i, length - i, cp, valid);
+        AppendWide(out, valid ? cp : kReplacementCharacter);
+        i += used;
     }
     return wxString(out);
 }

@@ -175,6 +175,103 @@ TEST(CURLTransport, EndsLikeAClosedSocketWhenTheServerClosesTheSession)
     ASSERT_EQ(2u, seen.size());
 }
 
+TEST(CURLTransport, SendsEverythingQueuedAtOnceInBoundedPostsOfWholeBlocks)
+{
+    std::vector<HttpRequest> seen;
+    FakeServer gateway;
+    gateway.Custom(Exchange(&seen, "SessionID=s1; GW-IP=127.0.0.1", ""))
+        .Custom(Exchange(&seen, "", ""))
+        .Custom(Exchange(&seen, "", "QNG 1\r\n"))
+        .WaitForClose();
+    gateway.Start();
+
+    // Three blocks queued together: the first two do not fit one POST
+    // together (70 KiB), the last two do.
+    const std::string first(40 * 1024, 'a');
+    const std::string second(30 * 1024, 'b');
+    const std::string third = "PNG\r\n";
+    RecordingConnection connection;
+    connection.SetConnectionType(1);
+    connection.SetHostPort("127.0.0.1", gateway.GetPort());
+    connection.onConnected = [&](RecordingConnection& self) {
+        SendText(self, first);
+        SendText(self, second);
+        SendText(self, third);
+    };
+    ASSERT_TRUE(connection.StartTransport());
+    ASSERT_TRUE(connection.WaitForEvent("packet QNG 1"));
+    connection.StopTransport();
+    EXPECT_TRUE(gateway.Finish()) << gateway.Failures();
+    ASSERT_EQ(3u, seen.size());
+    EXPECT_EQ(first, seen[1].body);
+    EXPECT_EQ(second + third, seen[2].body);
+}
+
+TEST(CURLTransport, EndsTheSessionAsBrokenWhenStreamBytesMayBeLost)
+{
+    // After the open, the first request after it fails in a way that may
+    // have cost stream bytes; what follows it must never be read as if the
+    // stream went on (its second half would read as command lines).
+    const std::string half = "MSG Hotmail Hotmail 40\r\nhalf of a payload ";
+    struct Case
+    {
+        const char* what;
+        bool clientSends;
+        FakeServer::Step broken;
+    };
+    const std::string headers = "HTTP/1.1 200 OK\r\nX-MSN-Messenger: SessionID=s1; GW-IP=127.0.0.1\r\n";
+    const Case cases[] = {
+        {"a poll response cut short", false,
+         [&](FakeServer::Peer& peer, std::string&) {
+             HttpRequest request;
+             ReadRequest(peer, request);
+             peer.Write(headers + "Content-Length: " + std::to_string(2 * half.size()) + "\r\n\r\n" + half);
+             peer.Close();
+             return true;
+         }},
+        {"a poll response over the size limit", false,
+         [&](FakeServer::Peer& peer, std::string&) {
+             HttpRequest request;
+             ReadRequest(peer, request);
+             std::string body;
+             while (body.size() <= CURLTransport::kMaxBodyBytes)
+                 body += "QNG 50\r\n";
+             body += half;
+             // The client stops reading at the limit; a failed write is fine.
+             peer.Write(headers + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+             peer.Close();
+             return true;
+         }},
+        {"a send whose response is cut short", true,
+         [&](FakeServer::Peer& peer, std::string&) {
+             HttpRequest request;
+             ReadRequest(peer, request);
+             peer.Write(headers + "Content-Length: " + std::to_string(2 * half.size()) + "\r\n\r\n" + half);
+             peer.Close();
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<HttpRequest> seen;
+        FakeServer gateway(30000);
+        gateway.Custom(Exchange(&seen, "SessionID=s1; GW-IP=127.0.0.1", "")).Custom(c.broken);
+        gateway.Start();
+        RecordingConnection connection;
+        connection.SetConnectionType(1);
+        connection.SetHostPort("127.0.0.1", gateway.GetPort());
+        if (c.clientSends)
+            connection.onConnected = [](RecordingConnection& self) { SendText(self, "PNG\r\n"); };
+        ASSERT_TRUE(connection.StartTransport());
+        ASSERT_TRUE(connection.WaitForEvent("error", 30000));
+        // Nothing of the lost response was delivered, and nothing after it.
+        testsupport::PumpFor(300);
+        EXPECT_EQ((std::vector<std::string>{"connected", "error"}), connection.Events());
+        connection.StopTransport();
+        gateway.Finish();
+    }
+}
+
 TEST(GatewayHeaders, TakesSessionAndHostOnlyWhenUsable)
 {
     struct Case

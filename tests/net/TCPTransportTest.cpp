@@ -1,19 +1,26 @@
 // The TCP transport through its connection, against scripted servers on
 // loopback: connect outcomes, framing over real segments, stop and close,
-// bad input, redirects and concurrent writers.
+// bad input, redirects, concurrent writers, reading held back while the
+// owner is behind, sends that never wait, and high descriptor numbers.
 #include "net/MsnTransport.h"
 #include "net/TCPTransport.h"
 #include "commands/MsnCommand.h"
 #include "commands/MsnPacket.h"
+#include "support/EventPump.h"
 #include "support/FakeServer.h"
 #include "support/RecordingConnection.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using testsupport::FakeServer;
@@ -248,6 +255,119 @@ TEST(TCPTransport, FollowsARedirectOnItsOwnThread)
               connection.Events());
     EXPECT_TRUE(redirecting.Finish()) << redirecting.Failures();
     EXPECT_TRUE(second.Finish()) << second.Failures();
+}
+
+TEST(TCPTransport, ReadsNoMoreWhileTheOwnerHasNotHandledTheQueuedWork)
+{
+    // 200 lines at once; the owner keeps the work of every packet pending
+    // (as queued calls do) until the test lets it go.
+    constexpr int kLines = 200;
+    constexpr size_t kMaxPackets = 10;
+    std::string lines;
+    for (int i = 0; i < kLines; ++i)
+        lines += "PRP " + std::to_string(i) + " MFN x\r\n";
+    FakeServer server;
+    server.Send(lines).WaitForClose();
+    server.Start();
+
+    RecordingConnection connection;
+    TCPTransport transport(&connection);
+    transport.SetHostPort("127.0.0.1", server.GetPort());
+    transport.SetFlowLimits(1024 * 1024, kMaxPackets);
+    std::mutex heldMutex;
+    std::vector<std::shared_ptr<FlowTicket>> held;
+    connection.onPacket = [&](RecordingConnection&, MsnPacket&) {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        held.push_back(transport.GetPacketTicket());
+    };
+    ASSERT_TRUE(transport.Start());
+    ASSERT_TRUE(connection.WaitForEventCount(1 + kMaxPackets));
+    // The gate is shut: nothing more is handed over, however long it waits.
+    testsupport::PumpFor(300);
+    EXPECT_EQ(1 + kMaxPackets, connection.EventCount());
+    EXPECT_EQ(kMaxPackets, transport.GetFlowGate()->GetQueuedPackets());
+    // The owner catches up, batch by batch, until every line is through.
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        held.clear();
+        return connection.EventCount() == 1 + kLines;
+    }));
+    EXPECT_EQ("packet PRP 199 MFN x", connection.Events().back());
+    transport.Stop();
+    transport.Join();
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+}
+
+TEST(TCPTransport, SendNeverWaitsAndAPeerThatTakesNothingEndsTheConnection)
+{
+    // The peer accepts and never reads. 16 MiB is sent in 64 KiB pieces;
+    // the kernel's buffers take a few MiB, the rest waits in the queue.
+    struct Case
+    {
+        const char* what;
+        size_t maxQueued;
+        int stallMs;
+    };
+    const Case cases[] = {
+        {"the queue overflows", 1024 * 1024, 60000},
+        {"the peer takes nothing for too long", 64 * 1024 * 1024, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer server(60000);
+        server.WaitForRelease();
+        server.Start();
+        RecordingConnection connection;
+        TCPTransport transport(&connection);
+        transport.SetHostPort("127.0.0.1", server.GetPort());
+        transport.SetSendLimits(c.maxQueued, c.stallMs);
+        ASSERT_TRUE(transport.Start());
+        ASSERT_TRUE(connection.WaitForEvent("connected"));
+        const std::vector<uint8_t> piece(64 * 1024, 'x');
+        for (int i = 0; i < 256; ++i)
+            transport.Send(piece.data(), piece.size());  // returns at once: no reader needed
+        ASSERT_TRUE(connection.WaitForEvent("error", 30000));
+        EXPECT_EQ((std::vector<std::string>{"connected", "error"}), connection.Events());
+        transport.Stop();
+        transport.Join();
+        server.Release();
+        server.Finish();
+    }
+}
+
+TEST(TCPTransport, WorksWithDescriptorsAbove1024)
+{
+    // select() cannot take these; poll() can.
+    rlimit limit{};
+    ASSERT_EQ(0, ::getrlimit(RLIMIT_NOFILE, &limit));
+    const rlimit saved = limit;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 1200)
+        GTEST_SKIP() << "descriptor limit too low: " << limit.rlim_max;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(limit.rlim_max, 4096);
+    ASSERT_EQ(0, ::setrlimit(RLIMIT_NOFILE, &limit));
+
+    FakeServer server;
+    server.ExpectLine("VER 1 MSNP10 CVR0").Send("VER 1 MSNP10\r\n").WaitForClose();
+    server.Start();
+    std::vector<int> filler;
+    for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0 && fd < 1030;
+         fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
+        filler.push_back(fd);
+    {
+        RecordingConnection connection;
+        connection.onConnected = [](RecordingConnection& self) {
+            const std::string line = "VER 1 MSNP10 CVR0\r\n";
+            self.SendBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+        };
+        Aim(connection, server);
+        ASSERT_TRUE(connection.StartTransport());
+        EXPECT_TRUE(connection.WaitForEvent("packet VER 1 MSNP10"));
+        connection.StopTransport();
+    }
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+    for (int fd : filler)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
 }
 
 } // namespace
