@@ -257,11 +257,11 @@ void MsnSession::CloseConnection()
     m_requestTransactionId = 0;
 }
 
-void MsnSession::Detach()
+void MsnSession::Detach(int signOffMilliseconds)
 {
     // The others in the conversation see the user leave at once.
     if (m_connection)
-        m_connection->SignOffAndStop();
+        m_connection->SignOffAndStop(signOffMilliseconds);
     CloseConnection();
     m_connection.reset();
     m_p2pHandler = nullptr;

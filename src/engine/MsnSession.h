@@ -108,8 +108,13 @@ public:
     // once more for a switchboard that never came (see kRequestRetrySeconds).
     void SweepPending();
 
-    // Stops everything and forgets the host; for MsnSessionList only.
-    void Detach();
+    // How long closing waits for the switchboard to see the user leave.
+    static constexpr int kSignOffMilliseconds = 2000;
+
+    // Stops everything and forgets the host; for MsnSessionList only. The
+    // others see the user leave; the switchboard gets at most
+    // `signOffMilliseconds` to confirm it.
+    void Detach(int signOffMilliseconds = kSignOffMilliseconds);
     bool IsDetached() const { return m_host == nullptr; }
 
     // --- Queries ---

@@ -1,6 +1,7 @@
 #include "engine/MsnSessionList.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/MessengerSessionHost.h"
 #include "engine/SessionHost.h"
@@ -70,8 +71,14 @@ void MsnSessionList::CloseAll()
 {
     Sessions sessions;
     sessions.swap(m_sessions);
-    for (const auto& session : sessions)
-        session->Detach();
+    // One deadline for all of them: switchboards that never confirm the
+    // sign-off cost the waiting time once, not once per conversation.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(MsnSession::kSignOffMilliseconds);
+    for (const auto& session : sessions) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        session->Detach(static_cast<int>(std::max<decltype(left)>(left, 0)));
+    }
 }
 
 void MsnSessionList::SweepAll()
