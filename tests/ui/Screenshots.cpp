@@ -82,7 +82,9 @@ void Save(void* gdkWindow, const wxRect& rect, const wxString& name)
     const wxString path = ScreenshotFolder() + "/" + name + ".png";
     static const Gdk gdk;
     ASSERT_TRUE(gdk.Ok());
-    void* pixbuf = gdk.fromWindow(gdkWindow, rect.GetX(), rect.GetY(), rect.GetWidth(), rect.GetHeight());
+    // Without a window of its own: the screen (popups over the frame).
+    void* pixbuf = gdk.fromWindow(gdkWindow ? gdkWindow : gdk.rootWindow(), rect.GetX(), rect.GetY(), rect.GetWidth(),
+                                  rect.GetHeight());
     ASSERT_NE(pixbuf, nullptr);
     EXPECT_TRUE(gdk.save(pixbuf, path.utf8_str(), "png", nullptr, nullptr)) << path;
     gdk.unref(pixbuf);
