@@ -237,14 +237,17 @@ void SessionTransfers::OnP2PAcknowledged(const MsnMessage& message)
     if (packet.GetFlags() != kP2PFlagFileData)
         return;
     auto record = m_table.Find(packet.GetSessionId());
-    if (!record || !record->sending)
+    if (!record || !record->sending || record->chunksInFlight == 0)
         return;
-    if (record->awaitingConfirmation && packet.GetOffset() + packet.GetLength() == record->totalSize) {
-        record->lastChunkDelivered = true;
-        CompleteWhenConfirmed(*record);
+    --record->chunksInFlight;
+    if (record->awaitingConfirmation) {
+        if (record->chunksInFlight == 0) {
+            record->lastChunkDelivered = true;
+            CompleteWhenConfirmed(*record);
+        }
         return;
     }
-    SendNextChunk(*record);
+    FillSendWindow(*record);
 }
 
 void SessionTransfers::OnP2PUndelivered(const MsnMessage& message)
@@ -254,8 +257,8 @@ void SessionTransfers::OnP2PUndelivered(const MsnMessage& message)
     const auto& packet = static_cast<const P2PMessage&>(message);
     if (packet.GetFlags() != kP2PFlagFileData)
         return;
-    // The next chunk only ever goes out on this chunk's acknowledgement;
-    // without one the transfer would hang in the middle.
+    // Chunks only ever go out as earlier ones are acknowledged; without
+    // an acknowledgement the transfer would hang in the middle.
     auto record = m_table.Find(packet.GetSessionId());
     if (record && record->sending && record->state == TransferState::Transferring)
         FailTransfer(*record, true);
@@ -488,32 +491,41 @@ void SessionTransfers::StartSwitchboardPath(TransferRecord& record)
     if (record.state != TransferState::Accepted)
         return;
     m_table.PostStarted(record);
-    SendNextChunk(record);
+    FillSendWindow(record);
 }
 
-void SessionTransfers::SendNextChunk(TransferRecord& record)
+void SessionTransfers::FillSendWindow(TransferRecord& record)
+{
+    while (record.chunksInFlight < kSendWindowChunks && SendNextChunk(record)) {
+    }
+}
+
+bool SessionTransfers::SendNextChunk(TransferRecord& record)
 {
     if (record.state != TransferState::Transferring || record.direct || record.cancelled
         || record.awaitingConfirmation)
-        return;
+        return false;
     std::vector<uint8_t> chunk;
     const TransferTable::ChunkResult result = m_table.ReadChunk(record, chunk);
     if (result == TransferTable::ChunkResult::Error) {
         FailTransfer(record, true);
-        return;
+        return false;
     }
     const uint64_t offset = record.bytesDone - chunk.size();
+    ++record.chunksInFlight;
     m_host.SendP2P(MakeDataMessage(record.peer, record.sessionId, record.baseIdentifier, offset, record.totalSize,
                                    chunk.data(), uint32_t(chunk.size())));
-    // The next chunk goes when the switchboard acknowledges this one. The
-    // last one counts only once the switchboard took it and the receiver
-    // acknowledged the whole file.
+    // More chunks go as the switchboard acknowledges these. The transfer
+    // counts as done only once the switchboard took every chunk and the
+    // receiver acknowledged the whole file.
     m_table.ReportProgress(record, chunk.size());
     if (result == TransferTable::ChunkResult::Last) {
         record.awaitingConfirmation = true;
         record.lastChunkSentMs = m_table.Now();
         ArmDeadlines();
+        return false;
     }
+    return true;
 }
 
 void SessionTransfers::OnPeerAcknowledgement(const P2PMessage& packet, const wxString& sender)

@@ -2,7 +2,8 @@
 // The file transfers of one conversation: the MSNSLP dialogue (offer,
 // acceptance, refusal, cancellation), the agreement on a direct
 // connection, the direct-connection workers, and the fallback that sends
-// the file through the switchboard one chunk per acknowledgement.
+// the file through the switchboard, a bounded number of chunks ahead of
+// the switchboard's acknowledgements.
 //
 // Threads: every public function runs on the owner thread, including the
 // P2P callbacks (the session hands received packets over on that thread).
@@ -61,6 +62,10 @@ public:
     // Switchboard path: the last chunk's acknowledgements (switchboard and
     // receiver) must come within this long.
     static constexpr int64_t kConfirmationTimeoutMs = 60 * 1000;
+    // Switchboard path: chunks sent and not yet acknowledged by the
+    // switchboard. Several in flight keep a slow round trip (the HTTP
+    // gateway's) from pacing the file.
+    static constexpr unsigned kSendWindowChunks = 64;
     // How often the deadlines above are looked at while any is running.
     static constexpr int kDeadlineCheckMs = 5000;
 
@@ -157,7 +162,11 @@ private:
     std::shared_ptr<TransferRecord> FindFromPeer(uint32_t sessionId, const wxString& sender) const;
 
     void StartSwitchboardPath(TransferRecord& record);
-    void SendNextChunk(TransferRecord& record);
+    // Sends chunks until kSendWindowChunks wait for the switchboard's
+    // acknowledgement or the file is all out.
+    void FillSendWindow(TransferRecord& record);
+    // One chunk; false when none went out or it was the last.
+    bool SendNextChunk(TransferRecord& record);
     // Tells the peer over the switchboard (unless told is false) and ends
     // the transfer as failed.
     void FailTransfer(TransferRecord& record, bool tellPeer);

@@ -65,9 +65,11 @@ public:
     // receiver could not.
     bool reverseTried = false;
     // Switchboard path, sending: the last chunk went out; the transfer is
-    // complete once the switchboard acknowledged it and the receiver
+    // complete once the switchboard acknowledged every chunk and the receiver
     // acknowledged the whole file.
     bool awaitingConfirmation = false;
+    // Chunks the switchboard has not acknowledged yet.
+    unsigned chunksInFlight = 0;
     bool lastChunkDelivered = false;
     bool peerAcknowledged = false;
     // When the record entered the table, and when the last chunk went out

@@ -27,14 +27,14 @@ def address(name):
     return name + "@example.com"
 
 
-def config():
+def config(options=None):
     accounts = []
     for name in NAMES:
         contacts = [{"address": address(other), "name": other.title(), "lists": ["FL", "AL"]}
                     for other in NAMES if other != name]
         accounts.append({"address": address(name), "password": "pw-" + name,
                          "name": name.title(), "contacts": contacts})
-    return {"accounts": accounts, "options": {}}
+    return {"accounts": accounts, "options": options or {}}
 
 
 def reserve_port():
@@ -153,10 +153,12 @@ class ScriptedSender:
 # ---------------------------------------------------------------------------
 
 class TransferCase(unittest.TestCase):
+    server_options = {}
+
     def setUp(self):
         if CLI is None:
             self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
-        self.server = TestServer(config())
+        self.server = TestServer(config(self.server_options))
         self.server.start()
         self.addCleanup(self.server.stop)
         self.folders = {}
@@ -248,6 +250,9 @@ class SwitchboardTransfers(TransferCase):
 
 
 class EndingEarly(TransferCase):
+    # A slow network, so a cancel lands in the middle of the transfer.
+    server_options = {"relay_rate": 1024 * 1024}
+
     def test_decline_by_receiver_and_cancel_before_acceptance(self):
         alice, bob = self.start("alice"), self.start("bob")
         transfer = self.offer(alice, bob, self.make_file("no.txt", 100), "bob")
@@ -264,7 +269,7 @@ class EndingEarly(TransferCase):
     def test_cancel_during_the_transfer_from_either_side(self):
         alice, bob = self.start("alice", direct=False), self.start("bob", direct=False)
         for canceller, other in ((alice, bob), (bob, alice)):
-            path = self.make_file("big.bin", 40 * 1024 * 1024)
+            path = self.make_file("big.bin", 8 * 1024 * 1024)
             transfer = self.offer(alice, bob, path, "bob")
             bob.send("accept %s" % transfer)
             canceller.expect("transfer", timeout=30, transfer=transfer, change="progress")
@@ -281,7 +286,7 @@ class EndingEarly(TransferCase):
         target = os.path.join(self.scratch, "keep.txt")
         with open(target, "wb") as f:
             f.write(b"the original")
-        transfer = self.offer(alice, bob, self.make_file("big.bin", 40 * 1024 * 1024), "bob")
+        transfer = self.offer(alice, bob, self.make_file("big.bin", 8 * 1024 * 1024), "bob")
         bob.send("accept %s %s" % (transfer, target))
         bob.expect("transfer", timeout=30, transfer=transfer, change="progress")
         alice.send("cancel %s" % transfer)

@@ -161,7 +161,7 @@ TEST(FileDescription, CarriesNameAndFullSize)
     EXPECT_FALSE(file_description::Decode(wxT("not base64!"), name, size));
 }
 
-TEST_F(TransferPair, SwitchboardPathSendsChunksOneAckAtATime)
+TEST_F(TransferPair, SwitchboardPathSendsChunksInOrder)
 {
     UseSwitchboardOnly();
     const std::vector<uint8_t> content = PatternBytes(3000);
@@ -189,18 +189,38 @@ TEST_F(TransferPair, SwitchboardPathSendsChunksOneAckAtATime)
     EXPECT_FALSE(alice->transfers->Find(sent->GetKey()));
 }
 
+TEST_F(TransferPair, SwitchboardPathKeepsABoundedNumberOfChunksUnacknowledged)
+{
+    UseSwitchboardOnly();
+    const size_t window = SessionTransfers::kSendWindowChunks;
+    const std::vector<uint8_t> content = PatternBytes(kP2PMaxChunkLength * window * 2 + 100);
+    Offer(content);
+    board.holdData = true;
+    ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
+    ASSERT_TRUE(board.RunUntil([&] { return SwitchboardData().size() >= window; }));
+    EXPECT_EQ(window, SwitchboardData().size());
+    EXPECT_FALSE(alice->HasEvent(TransferEventKind::Completed));
+
+    board.holdData = false;
+    ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
+    EXPECT_TRUE(alice->HasEvent(TransferEventKind::Completed));
+    EXPECT_EQ(content, ReadFile(bobFolder() + "/data.bin"));
+    EXPECT_EQ(2 * window + 1, SwitchboardData().size());
+}
+
 TEST_F(TransferPair, RefusedChunkFailsTheTransferInsteadOfStalling)
 {
     UseSwitchboardOnly();
-    Offer(PatternBytes(3000));
+    const size_t window = SessionTransfers::kSendWindowChunks;
+    Offer(PatternBytes(kP2PMaxChunkLength * window * 2));
     board.refuseData = true;
     ASSERT_TRUE(bob->transfers->AcceptTransfer(bob->LastOffer()));
-    // The sender fails at once and says goodbye; the receiver ends with it
-    // and keeps no partial file.
+    // The sender fails at the first refusal, sends nothing more and says
+    // goodbye; the receiver ends with it and keeps no partial file.
     ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice) && Ended(*bob); }));
     EXPECT_TRUE(alice->HasEvent(TransferEventKind::Failed));
     EXPECT_TRUE(bob->HasEvent(TransferEventKind::Failed));
-    EXPECT_EQ(1u, SwitchboardData().size());
+    EXPECT_EQ(window, SwitchboardData().size());
     EXPECT_TRUE(ListFolder(bobFolder()).empty());
 }
 

@@ -16,6 +16,8 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from wire import close_socket, log
 
 MAX_BODY = 1 << 20
+# Bytes held for a client before the session stops reading its server side.
+MAX_BUFFERED = 256 * 1024
 
 
 class GatewaySession:
@@ -25,6 +27,7 @@ class GatewaySession:
         self.sock = sock
         self.buffer = bytearray()
         self.closed = False
+        self.stopped = False
         self.cut_pending = False
         self.last_used = time.monotonic()
         self.cond = threading.Condition()
@@ -33,6 +36,11 @@ class GatewaySession:
 
     def _read_loop(self):
         while True:
+            with self.cond:
+                # A client that does not poll holds the server side back.
+                self.cond.wait_for(lambda: len(self.buffer) < MAX_BUFFERED or self.stopped)
+                if self.stopped:
+                    return
             try:
                 chunk = self.sock.recv(65536)
             except OSError:
@@ -79,10 +87,14 @@ class GatewaySession:
                     point += 1  # never cut exactly at a line end: the point is to split one
                 data = data[:point]
             del self.buffer[:len(data)]
+            self.cond.notify_all()
             drained = self.closed and not self.buffer
             return data, drained
 
     def close(self):
+        with self.cond:
+            self.stopped = True
+            self.cond.notify_all()
         close_socket(self.sock)
 
 

@@ -29,6 +29,8 @@ Options:
   nak_accounts          [addresses] whose switchboard messages get NAK
   crowd_joins           N: a CAL is followed by N JOI lines of made-up members
   drop_messages_from    [addresses] whose messages get no receipt, no relay
+  relay_rate            bytes a second each switchboard member's messages are
+                        relayed at most (a slow network)
   gateway_cut           every other gateway response is cut in the middle
   gateway_fail_polls    N: polls after the Nth end with a dropped connection
   gateway_fail_polls_file   path: polls end that way while this file exists

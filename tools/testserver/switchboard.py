@@ -1,11 +1,14 @@
 """Switchboard side: sessions joined with USR or ANS, invitations, relayed MSG."""
 
 import secrets
+import time
 
 from model import BL
 from wire import serve_commands, transaction_id, url_encode
 
 MAX_MESSAGE = 1664
+# A sender is read on only once what it sent has mostly reached the others.
+RELAY_BACKLOG = 256 * 1024
 
 
 class SwitchboardSession:
@@ -22,6 +25,10 @@ class SwitchboardConnection:
         self.conn = conn
         self.account = None
         self.session = None
+        self._relayed_to = []
+        # relay_rate: bytes this connection has relayed since it started.
+        self._relayed_bytes = 0
+        self._relay_started = None
 
     def out(self, text, payload=None):
         data = (text + "\r\n").encode("utf-8")
@@ -31,7 +38,20 @@ class SwitchboardConnection:
 
     def run(self):
         # A longer message is a protocol violation: the service hangs up.
-        serve_commands(self.conn, self.dir.lock, {"MSG": MAX_MESSAGE}, self.dispatch, self.leave)
+        serve_commands(self.conn, self.dir.lock, {"MSG": MAX_MESSAGE}, self.dispatch, self.leave,
+                       self.settle)
+
+    def settle(self):
+        relayed, self._relayed_to = self._relayed_to, []
+        for conn in relayed:
+            conn.wait_below(RELAY_BACKLOG)
+        rate = self.options.get("relay_rate")
+        if relayed and rate:
+            # A slow network: what this member sends reaches the others at
+            # no more than `rate` bytes a second.
+            ahead = self._relayed_bytes / float(rate) - (time.monotonic() - self._relay_started)
+            if ahead > 0:
+                time.sleep(ahead)
 
     def dispatch(self, words, payload):
         cmd = words[0]
@@ -141,6 +161,10 @@ class SwitchboardConnection:
         header = "MSG %s %s %d" % (me.address, url_encode(me.name), len(payload))
         for member in others:
             member.out(header, payload)
+        self._relayed_to = [member.conn for member in others]
+        if self._relay_started is None:
+            self._relay_started = time.monotonic()
+        self._relayed_bytes += len(payload)
         if wants_receipt:
             self.out(("ACK " if others else "NAK ") + trid)
 

@@ -3,7 +3,10 @@
 A `Connection` reads CR LF lines (and counted payloads) on the thread that
 owns the session and writes through a queue drained by its own thread, so a
 session may hand lines to any other session while holding the directory lock
-without ever blocking on a slow peer.
+without ever blocking on a slow peer. A session that relays a stream to a
+peer waits, outside the lock, until that peer's queue is short again
+(`wait_below`), so a fast sender is paced by a slow reader instead of
+piling up unbounded data here, as a real service's buffers do.
 """
 
 import queue
@@ -48,6 +51,8 @@ class Connection:
         self.label = label
         self._buf = bytearray()
         self._out = queue.Queue()
+        self._queued = 0
+        self._drained = threading.Condition()
         self._closing = threading.Event()
         self._writer = threading.Thread(target=self._write_loop, daemon=True)
         self._writer.start()
@@ -58,7 +63,16 @@ class Connection:
             return
         if _verbose:
             log(self.label, "<<", bytes(data[:300]))
+        with self._drained:
+            self._queued += len(data)
         self._out.put(bytes(data))
+
+    def wait_below(self, limit, timeout=30.0):
+        """Waits until fewer than `limit` bytes wait to be written (or the
+        connection ends, or `timeout` passes: a stuck peer never stalls
+        others for good)."""
+        with self._drained:
+            self._drained.wait_for(lambda: self._queued < limit or self._closing.is_set(), timeout)
 
     def send_line(self, text):
         self.send((text + "\r\n").encode("utf-8"))
@@ -90,6 +104,12 @@ class Connection:
                 self.sock.sendall(item)
             except OSError:
                 break
+            with self._drained:
+                self._queued -= len(item)
+                self._drained.notify_all()
+        self._closing.set()
+        with self._drained:
+            self._drained.notify_all()
         self._shutdown()
 
     # -- reading -----------------------------------------------------------
@@ -166,13 +186,14 @@ def transaction_id(words):
     return "0"
 
 
-def serve_commands(conn, lock, payload_limits, handle, finish):
+def serve_commands(conn, lock, payload_limits, handle, finish, settle=None):
     """Reads commands until the stream ends or breaks the rules.
 
     `payload_limits` maps the commands that carry a payload to its largest
     allowed length (a longer or malformed one ends the connection, as the
     service does). `handle(words, payload)` and finally `finish()` run under
     `lock`, so each command and its effects on other sessions are one step.
+    `settle()`, when given, runs after each command outside the lock.
     """
     try:
         while not conn.closing:
@@ -193,6 +214,8 @@ def serve_commands(conn, lock, payload_limits, handle, finish):
                     break
             with lock:
                 handle(words, payload)
+            if settle is not None:
+                settle()
     except Exception:
         log(conn.label, "session failed:\n" + traceback.format_exc())
     finally:
