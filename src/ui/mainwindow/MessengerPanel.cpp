@@ -110,6 +110,9 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     Bind(EVT_MSN_CONNECT_FAILED, &MessengerPanel::OnSignInFailed, this);
     Bind(EVT_MSN_LOGIN_FAILED, &MessengerPanel::OnSignInFailed, this);
     Bind(EVT_MSN_CONNECTION_BROKEN, &MessengerPanel::OnConnectionBroken, this);
+    // The wait before signing in again by itself, and the attempt starting.
+    for (const auto& type : {EVT_MSN_RECONNECTING, EVT_MSN_RECONNECT_STARTED})
+        Bind(type, [this](MsnEvent&) { m_login->UpdateState(); });
     Bind(EVT_MSN_OWN_STATUS_CHANGED, &MessengerPanel::OnOwnStatusChanged, this);
     Bind(EVT_MSN_OWN_NAME_CHANGED, &MessengerPanel::OnOwnNameChanged, this);
     Bind(EVT_MSN_ADDED_BY_CONTACT, &MessengerPanel::OnAddedByContact, this);
