@@ -256,6 +256,8 @@ TEST_F(Reconnecting, TheFormCountsDownThenTheAccountIsBackWithItsStatus)
 
     ChooseMenu(window->Frame(), MainFrameIds::Get().chinese);
     ExpectWaiting(form, wxString::FromUTF8("1 秒后重新连接..."), wxString::FromUTF8("取消"));
+    // Still the account's page.
+    EXPECT_EQ(PageText(*page), kAlice);
     ChooseMenu(window->Frame(), MainFrameIds::Get().english);
     ExpectWaiting(form, "Reconnecting in 1 s...", "Cancel");
 

@@ -284,8 +284,9 @@ void MessengerPanel::RefreshTexts()
     if (m_transferWindow)
         m_transferWindow->RefreshTexts();
     const int index = PageIndex();
+    const bool keepsAccount = m_engine->IsSignedIn() || m_engine->IsReconnectPending();
     if (index != wxNOT_FOUND)
-        SetPageText(messengerpage::PageTextAfterLanguageChange(m_engine->IsSignedIn(),
+        SetPageText(messengerpage::PageTextAfterLanguageChange(keepsAccount,
                                                                m_notebook.GetPageText(static_cast<size_t>(index))));
     m_leftPane->Layout();
 }
