@@ -5,16 +5,19 @@
 # contact, a search, the contact popup, the contact and status menus), of
 # conversations (lines both ways with time stamps, a refused message, a file
 # offer, the input's menu, a group conversation), and of the file-transfer
-# window and every Options page, in English and Chinese, against the local
-# test server, under Xvfb, into build/screenshots/*.png. Builds what it needs
-# first.
+# window and every Options page, in English and Chinese, of the form
+# waiting to sign in again after a broken connection, and of the demo
+# (tools/run.sh: signed in to the demo account, a conversation with the bot),
+# against the local test server, under Xvfb, into build/screenshots/*.png.
+# Builds what it needs first.
 set -e
 cd "$(dirname "$0")/.."
 BUILD=${BUILD_DIR:-build}
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENLIX_BENCH=OFF
 fi
-cmake --build "$BUILD" --target test_gui wrenlix_translations wrenlix_pictures
+# The demo's bot and contacts run on wrenlix-cli.
+cmake --build "$BUILD" --target test_gui wrenlix-cli wrenlix_translations wrenlix_pictures
 out="$(pwd)/$BUILD/screenshots"
 rm -rf "$out"
 mkdir -p "$out"

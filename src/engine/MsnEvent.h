@@ -72,6 +72,7 @@ wxDECLARE_EVENT(EVT_MSN_CONNECT_FAILED, MsnEvent);         // state 4
 wxDECLARE_EVENT(EVT_MSN_CONNECTION_BROKEN, MsnEvent);      // state 5
 wxDECLARE_EVENT(EVT_MSN_LOGIN_FAILED, MsnEvent);           // state 6
 wxDECLARE_EVENT(EVT_MSN_RECONNECTING, MsnEvent);           // int: seconds until the next sign-in attempt
+wxDECLARE_EVENT(EVT_MSN_RECONNECT_STARTED, MsnEvent);      // that attempt begins: state 1
 wxDECLARE_EVENT(EVT_MSN_CONTACT_LIST_READY, MsnEvent);
 wxDECLARE_EVENT(EVT_MSN_OWN_STATUS_CHANGED, MsnEvent);     // string: code
 wxDECLARE_EVENT(EVT_MSN_OWN_NAME_CHANGED, MsnEvent);       // string: name

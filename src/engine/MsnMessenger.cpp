@@ -464,13 +464,25 @@ void MsnMessenger::ReconnectLater(bool wasSignedIn)
     const int64_t spread = base / 10;
     const int delay = static_cast<int>(base - spread + RandomInRange(0, static_cast<uint32_t>(2 * spread)));
     ++m_reconnectAttempt;
+    m_reconnectDue = m_clock->NowMilliseconds() + delay;
     m_reconnectCall = m_clock->CallLater(delay, [this] {
         m_reconnectCall.reset();
+        // Announced first: a connection that fails at once posts its own
+        // outcome after this.
+        Post(EVT_MSN_RECONNECT_STARTED);
         StartSignIn(m_reconnectPassword);
     });
     MsnEvent event(EVT_MSN_RECONNECTING);
     event.SetInt((delay + 500) / 1000);
     PostEvent(event);
+}
+
+int MsnMessenger::ReconnectSecondsLeft() const
+{
+    if (!m_reconnectCall)
+        return 0;
+    const int64_t left = m_reconnectDue - m_clock->NowMilliseconds();
+    return left < 500 ? 1 : static_cast<int>((left + 500) / 1000);
 }
 
 void MsnMessenger::CancelReconnect()

@@ -87,6 +87,10 @@ public:
     bool IsReconnectEnabled() const { return m_reconnectEnabled; }
     // Whether a reconnect attempt is waiting to start.
     bool IsReconnectPending() const { return m_reconnectCall != nullptr; }
+    // The seconds until the waiting attempt starts, rounded as in
+    // EVT_MSN_RECONNECTING and at least 1 while one waits; 0 when none does.
+    // The attempt itself is announced with EVT_MSN_RECONNECT_STARTED.
+    int ReconnectSecondsLeft() const;
     // Stops waiting to reconnect and forgets the password. The state stays
     // as it is (connection broken or connect failed).
     void CancelReconnect();
@@ -265,6 +269,8 @@ private:
     // the server confirmed.
     wxString m_chosenStatus;
     int m_reconnectAttempt = 0;
+    // When the waiting attempt starts, on m_clock.
+    int64_t m_reconnectDue = 0;
     std::unique_ptr<ScheduledCall> m_reconnectCall;
     // Declared before the connection, which reports to it, so it goes last.
     std::unique_ptr<MessengerNotifications> m_notifications;

@@ -42,6 +42,7 @@ EventRecorder::EventRecorder()
         {&EVT_MSN_GROUP_REMOVED, "group_removed"},
         {&EVT_MSN_GROUP_RENAMED, "group_renamed"},
         {&EVT_MSN_RECONNECTING, "reconnecting"},
+        {&EVT_MSN_RECONNECT_STARTED, "reconnect_started"},
     };
     for (const auto& entry : types) {
         const std::string name = entry.second;

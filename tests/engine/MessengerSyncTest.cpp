@@ -295,14 +295,20 @@ TEST_F(MessengerSyncTest, ABrokenConnectionSignsInAgain)
     }
     EXPECT_EQ(lastWait(), 2);
     EXPECT_TRUE(messenger.IsReconnectPending());
+    // The seconds left follow the clock (the wait is 2 s +-10%).
+    EXPECT_EQ(messenger.ReconnectSecondsLeft(), 2);
+    testsupport::ManualClock::Advance(*clock, 1000);
+    EXPECT_EQ(messenger.ReconnectSecondsLeft(), 1);
 
     // Nobody answers the first attempt: the next wait is twice as long.
     {
         FakeServer closed;
         folder.GetSettings().WriteString(GlobalSettings::KeyServer, wxString::Format("127.0.0.1:%d", closed.GetPort()));
     }
-    testsupport::ManualClock::Advance(*clock, 2200);
+    testsupport::ManualClock::Advance(*clock, 1200);
     EXPECT_EQ(messenger.GetState(), MsnMessenger::State::Connecting);
+    EXPECT_EQ(messenger.ReconnectSecondsLeft(), 0);
+    ASSERT_TRUE(WaitFor("reconnect_started"));
     ASSERT_TRUE(WaitFor("connect_failed"));
     EXPECT_EQ(lastWait(), 4);
 
@@ -321,6 +327,7 @@ TEST_F(MessengerSyncTest, ABrokenConnectionSignsInAgain)
     messenger.SignOut();
     EXPECT_TRUE(server.Finish()) << server.Failures();
     EXPECT_EQ(recorder.Count("reconnecting"), 2u);
+    EXPECT_EQ(recorder.Count("reconnect_started"), 2u);
     EXPECT_EQ(testsupport::ManualClock::NextDelay(*clock), -1);
 }
 

@@ -67,7 +67,16 @@ TestServerProcess::TestServerProcess(const std::string& configJson)
     tempDir = pattern;
     configPath = tempDir + "/config.json";
     std::ofstream(configPath) << configJson;
+    Start({std::string(WRENLIX_SOURCE_DIR) + "/tools/testserver/server.py", "--config", configPath});
+}
 
+TestServerProcess::TestServerProcess(const std::vector<std::string>& pythonArguments)
+{
+    Start(pythonArguments);
+}
+
+void TestServerProcess::Start(std::vector<std::string> pythonArguments)
+{
     int toChild[2];
     int fromChild[2];
     if (::pipe(toChild) != 0)
@@ -77,7 +86,6 @@ TestServerProcess::TestServerProcess(const std::string& configJson)
         ::close(toChild[1]);
         return;
     }
-    const std::string script = std::string(WRENLIX_SOURCE_DIR) + "/tools/testserver/server.py";
     // The pipe ends this process keeps must not leak into the child.
     ::fcntl(toChild[1], F_SETFD, FD_CLOEXEC);
     ::fcntl(fromChild[0], F_SETFD, FD_CLOEXEC);
@@ -86,10 +94,11 @@ TestServerProcess::TestServerProcess(const std::string& configJson)
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
     std::string python = "python3";
-    std::string configOption = "--config";
-    char* const argv[] = {python.data(), const_cast<char*>(script.c_str()), configOption.data(),
-                          configPath.data(), nullptr};
-    const int spawned = ::posix_spawnp(&pid, "python3", &actions, nullptr, argv, environ);
+    std::vector<char*> argv{python.data()};
+    for (std::string& argument : pythonArguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const int spawned = ::posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(toChild[0]);
     ::close(fromChild[1]);

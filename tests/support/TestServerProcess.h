@@ -5,6 +5,7 @@
 // input (destruction), so it never outlives the test.
 #include <map>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace testsupport {
@@ -13,6 +14,10 @@ class TestServerProcess
 {
 public:
     explicit TestServerProcess(const std::string& configJson);
+    // Another Python script that prints the same kind of ready line and
+    // ends with its standard input (the demo's "--serve-only" mode):
+    // the script and its arguments.
+    explicit TestServerProcess(const std::vector<std::string>& pythonArguments);
     ~TestServerProcess();
 
     TestServerProcess(const TestServerProcess&) = delete;
@@ -32,6 +37,8 @@ public:
     std::string GetString(const std::string& key) const;
 
 private:
+    void Start(std::vector<std::string> pythonArguments);
+
     std::string configPath;
     std::string tempDir;
     pid_t pid = -1;

@@ -17,28 +17,39 @@
 
 TEST(LoginFormLogic, EveryEngineStateHasItsMessageButtonAndLock)
 {
+    using Action = loginform::Action;
+    using State = MsnMessenger::State;
     struct Case
     {
-        MsnMessenger::State state;
+        loginform::FormState state;
         const char* message;
         const char* button;
         bool locked;
+        Action action;
+        bool enterSignsIn;
     };
     const Case cases[] = {
-        {MsnMessenger::State::Idle, "", "Sign In", false},
-        {MsnMessenger::State::Connecting, "Connecting...", "Cancel", true},
-        {MsnMessenger::State::SignedIn, "", "Sign In", false},
-        {MsnMessenger::State::SignedOut, "", "Sign In", false},
-        {MsnMessenger::State::ConnectFailed, "Can not connect to MSN server", "Sign In", false},
-        {MsnMessenger::State::ConnectionBroken, "Connection is broken", "Sign In", false},
-        {MsnMessenger::State::LoginFailed, "Can not login MSN server", "Sign In", false},
+        {State::Idle, "", "Sign In", false, Action::SignIn, true},
+        {State::Connecting, "Connecting...", "Cancel", true, Action::CancelSignIn, false},
+        {State::SignedIn, "", "Sign In", false, Action::SignIn, true},
+        {State::SignedOut, "", "Sign In", false, Action::SignIn, true},
+        {State::ConnectFailed, "Can not connect to MSN server", "Sign In", false, Action::SignIn, true},
+        {State::ConnectionBroken, "Connection is broken", "Sign In", false, Action::SignIn, true},
+        // A refused password never waits to reconnect: the engine stops.
+        {State::LoginFailed, "Can not login MSN server", "Sign In", false, Action::SignIn, true},
+        // Waiting after a break, or after a failed attempt: the countdown,
+        // locked fields, Cancel stops the wait, Enter signs in at once.
+        {{State::ConnectionBroken, true}, "Reconnecting in 7 s...", "Cancel", true, Action::CancelReconnect, true},
+        {{State::ConnectFailed, true}, "Reconnecting in 7 s...", "Cancel", true, Action::CancelReconnect, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.state));
-        EXPECT_EQ(loginform::MessageKey(c.state), c.message);
+        SCOPED_TRACE(static_cast<int>(c.state.engine) * 10 + c.state.reconnecting);
+        EXPECT_EQ(loginform::MessageText(c.state, 7), c.message);
         EXPECT_EQ(loginform::ButtonKey(c.state), c.button);
         EXPECT_EQ(loginform::FieldsLocked(c.state), c.locked);
-        EXPECT_EQ(loginform::ButtonCancels(c.state), c.locked);
+        EXPECT_EQ(loginform::ButtonAction(c.state), c.action);
+        EXPECT_EQ(loginform::ButtonCancels(c.state), c.action != Action::SignIn);
+        EXPECT_EQ(loginform::EnterSignsIn(c.state), c.enterSignsIn);
     }
     // Typed values are taken as they are: blanks count as text.
     EXPECT_EQ(loginform::NextStep("", "pw"), loginform::Step::FocusAddress);

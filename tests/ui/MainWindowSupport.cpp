@@ -23,8 +23,9 @@
 
 namespace mainwindowtest {
 
-std::string ServerConfig()
+std::string ServerConfig(const std::string& extraOptions)
 {
+    const std::string options = extraOptions.empty() ? std::string() : ", " + extraOptions;
     return R"({"accounts": [
       {"address": "alice@example.com", "password": "secret", "name": "Alice",
        "contacts": [{"address": "bob@example.com", "name": "Bob", "lists": 11}]},
@@ -34,7 +35,7 @@ std::string ServerConfig()
       {"address": "dave@example.com", "password": "secret", "name": "Dave"},
       {"address": "erin@example.com", "password": "secret", "name": "Erin"},
       {"address": "frank@example.com", "password": "secret", "name": "Frank"}
-    ], "options": {"always_send_list": true, "lst_plain_non_fl": true}})";
+    ], "options": {"always_send_list": true, "lst_plain_non_fl": true)" + options + "}}";
 }
 
 void EnsureAppStarted()

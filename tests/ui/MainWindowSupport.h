@@ -27,8 +27,9 @@ constexpr const char* kPassword = "secret";
 // Accounts alice (with bob as contact), bob (with alice), carol, dave,
 // erin, frank; every password kPassword. The server always sends the whole
 // list, so a new sign-in shows what the server holds; contacts that are not
-// on the forward list are listed as "LST N=address bits".
-std::string ServerConfig();
+// on the forward list are listed as "LST N=address bits". `extraOptions`:
+// more server options, as JSON members ("name": value, ...).
+std::string ServerConfig(const std::string& extraOptions = std::string());
 
 // Starts the application once per process (data folder, settings,
 // language, presence icons) and hides the window it opens.

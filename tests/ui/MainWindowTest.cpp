@@ -4,6 +4,7 @@
 // (typing into the fields, Enter, buttons, menu items) and the checks look
 // at what the window shows, or at what the server holds.
 #include "MainWindowSupport.h"
+#include "engine/ManualClock.h"
 
 #include "app/GuiTestSupport.h"
 #include "engine/IncomingText.h"
@@ -181,24 +182,132 @@ TEST_F(MainWindow, FailuresShowTheirMessageAndUnlockTheForm)
     }
 }
 
-TEST_F(MainWindow, BrokenConnectionAfterSignInReturnsToTheFormWithItsMessage)
+// A server that hangs up once, right after its first status reply (the
+// status the account signs in with), and a page whose engine waits on a
+// clock the test moves.
+class Reconnecting : public MainWindow
 {
-    auto server = std::make_unique<TestServerProcess>(ServerConfig());
-    ASSERT_TRUE(server->IsRunning());
-    UseServer(*server);
-    Window window;
-    MessengerPanel& page = *window.CurrentPage();
-    SignInFromForm(page, kAlice, kPassword);
-    ASSERT_TRUE(WaitSignedIn(page));
+protected:
+    void SetUp() override
+    {
+        MainWindow::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        server = std::make_unique<TestServerProcess>(
+            ServerConfig(R"("close_after": {"command": "CHG", "count": 1, "times": 1})"));
+        ASSERT_TRUE(server->IsRunning());
+        UseServer(*server);
+        window = std::make_unique<Window>();
+        page = window->CurrentPage();
+        auto manual = std::make_unique<testsupport::ManualClock>();
+        clock = manual->GetState();
+        page->GetEngine().SetClock(std::move(manual));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        server.reset();
+    }
 
-    server.reset();
-    LoginPanel& form = *page.GetLoginPanel();
-    ASSERT_TRUE(PumpUntil([&] { return form.IsShown(); }));
+    // Signs in as Alice, busy; the server cuts the connection at once and
+    // the form comes back waiting to sign in again.
+    void SignInUntilTheBreak(LoginPanel& form)
+    {
+        SignInFromForm(*page, kAlice, kPassword, PresenceStatus::IndexOfCode("BSY"));
+        ASSERT_TRUE(PumpUntil([&] { return page->GetEngine().IsReconnectPending() && form.IsShown(); }))
+            << static_cast<int>(page->GetEngine().GetState());
+    }
+
+    void ExpectWaiting(LoginPanel& form, const wxString& message, const wxString& button)
+    {
+        EXPECT_EQ(form.GetMessage()->GetLabel(), message);
+        EXPECT_EQ(form.GetActionButton()->GetLabel(), button);
+        EXPECT_FALSE(form.GetAddressField()->IsEnabled());
+        EXPECT_FALSE(form.GetPasswordField()->IsEnabled());
+        EXPECT_FALSE(form.GetStatusChoice()->IsEnabled());
+        EXPECT_TRUE(form.GetCountdownTimer().IsRunning());
+    }
+
+    // Time passes: the engine's clock, then the form's tick.
+    void Pass(LoginPanel& form, int milliseconds)
+    {
+        testsupport::ManualClock::Advance(*clock, milliseconds);
+        form.GetCountdownTimer().Notify();
+    }
+
+    std::unique_ptr<TestServerProcess> server;
+    std::unique_ptr<Window> window;
+    MessengerPanel* page = nullptr;
+    std::shared_ptr<testsupport::ManualClock::State> clock;
+};
+
+// The form counts the wait down (in either language), shows the attempt
+// connecting, and the account comes back with the status it had.
+TEST_F(Reconnecting, TheFormCountsDownThenTheAccountIsBackWithItsStatus)
+{
+    LoginPanel& form = *page->GetLoginPanel();
+    SignInUntilTheBreak(form);
+    EXPECT_EQ(PageText(*page), kAlice);
+    EXPECT_EQ(PageImage(*page), PresenceStatus::IconOffline);
+    // The first wait is 2 s, give or take a tenth.
+    ExpectWaiting(form, "Reconnecting in 2 s...", "Cancel");
+    Pass(form, 1000);
+    ExpectWaiting(form, "Reconnecting in 1 s...", "Cancel");
+
+    ChooseMenu(window->Frame(), MainFrameIds::Get().chinese);
+    ExpectWaiting(form, wxString::FromUTF8("1 秒后重新连接..."), wxString::FromUTF8("取消"));
+    // Still the account's page.
+    EXPECT_EQ(PageText(*page), kAlice);
+    ChooseMenu(window->Frame(), MainFrameIds::Get().english);
+    ExpectWaiting(form, "Reconnecting in 1 s...", "Cancel");
+
+    // The attempt starts and connects: what the form showed just before
+    // the account was back.
+    struct Seen
+    {
+        wxString message, button;
+        bool locked = false;
+    };
+    auto seen = std::make_shared<Seen>();
+    page->Bind(EVT_MSN_SIGNED_IN, [seen, &form](MsnEvent& event) {
+        event.Skip();
+        *seen = Seen{form.GetMessage()->GetLabel(), form.GetActionButton()->GetLabel(),
+                     !form.GetAddressField()->IsEnabled()};
+    });
+    Pass(form, 1500);
+    EXPECT_FALSE(page->GetEngine().IsReconnectPending());
+    ASSERT_TRUE(WaitSignedIn(*page));
+    EXPECT_EQ(seen->message, "Connecting...");
+    EXPECT_EQ(seen->button, "Cancel");
+    EXPECT_TRUE(seen->locked);
+    EXPECT_FALSE(form.IsShown());
+    EXPECT_FALSE(form.GetCountdownTimer().IsRunning());
+    ASSERT_TRUE(PumpUntil([&] { return PageImage(*page) == PresenceStatus::IconBusy; })) << PageImage(*page);
+    // Somebody else sees the account busy again.
+    OtherPerson bob(*server, kBob);
+    auto alice = bob.Engine().GetContactList()->FindContact(kAlice);
+    ASSERT_TRUE(alice);
+    EXPECT_TRUE(PumpUntil([&] { return alice->GetStatus() == "BSY"; })) << alice->GetStatus();
+}
+
+// Cancel ends the wait: the form shows why the account is out, open for
+// another sign-in, and no attempt follows however long one waits.
+TEST_F(Reconnecting, CancelDuringTheWaitLeavesTheAccountSignedOut)
+{
+    LoginPanel& form = *page->GetLoginPanel();
+    SignInUntilTheBreak(form);
+    ExpectAccountCommands(window->Frame(), false);
+    EXPECT_EQ(page->GetPingTimer(), nullptr);
+
+    Click(form.GetActionButton());
+    EXPECT_FALSE(page->GetEngine().IsReconnectPending());
     ExpectFormOpen(form, "Connection is broken");
-    EXPECT_EQ(PageText(page), kAlice);
-    EXPECT_EQ(PageImage(page), PresenceStatus::IconOffline);
-    EXPECT_EQ(page.GetPingTimer(), nullptr);
-    ExpectAccountCommands(window.Frame(), false);
+    EXPECT_FALSE(form.GetCountdownTimer().IsRunning());
+    testsupport::ManualClock::Advance(*clock, MsnMessenger::kReconnectMaxSeconds * 2000);
+    EXPECT_EQ(page->GetEngine().GetState(), MsnMessenger::State::ConnectionBroken);
+    ExpectFormOpen(form, "Connection is broken");
+    EXPECT_EQ(PageText(*page), kAlice);
+    EXPECT_EQ(PageImage(*page), PresenceStatus::IconOffline);
 }
 
 // A server that accepts the connection and never answers keeps the page

@@ -6,6 +6,9 @@
 #include "MainWindowSupport.h"
 
 #include "app/GuiTestSupport.h"
+#include "engine/ManualClock.h"
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 #include "settings/GlobalSettings.h"
@@ -457,4 +460,83 @@ TEST(Screenshots, ContactList)
     ChooseMenu(frame, MainFrameIds::Get().chinese);
     Capture(frame, "13-contact-list-chinese");
     ChooseMenu(frame, MainFrameIds::Get().english);
+}
+
+// The form waiting to sign in again after the server hung up, in English
+// and in Chinese (the wait stands still: the engine runs on a clock the
+// test moves).
+TEST(Screenshots, ReconnectWait)
+{
+    WRENLIX_REQUIRE_DISPLAY();
+    if (ScreenshotFolder().empty())
+        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
+    EnsureAppStarted();
+    testsupport::TestServerProcess server(
+        ServerConfig(R"("close_after": {"command": "CHG", "count": 1, "times": 1})"));
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+
+    Window window;
+    MainFrame& frame = window.Frame();
+    MessengerPanel& page = *window.CurrentPage();
+    page.GetEngine().SetClock(std::make_unique<testsupport::ManualClock>());
+    SignInFromForm(page, "alice@example.com", kPassword);
+    ASSERT_TRUE(PumpUntil([&] { return page.GetEngine().IsReconnectPending() && page.GetLoginPanel()->IsShown(); }));
+    Capture(frame, "14-reconnecting");
+    ChooseMenu(frame, MainFrameIds::Get().chinese);
+    Capture(frame, "15-reconnecting-chinese");
+    ChooseMenu(frame, MainFrameIds::Get().english);
+}
+
+// The demo as tools/run.sh starts it (server, the bot Wren, contacts that
+// are online, busy or away): signed in to the demo account, a line to Wren
+// and Wren's answer.
+TEST(Screenshots, Demo)
+{
+    WRENLIX_REQUIRE_DISPLAY();
+    if (ScreenshotFolder().empty())
+        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
+    EnsureAppStarted();
+    testsupport::TestServerProcess demo(std::vector<std::string>{
+        std::string(WRENLIX_SOURCE_DIR) + "/tools/demo/run_demo.py", "--serve-only", "--build", WRENLIX_BINARY_DIR});
+    ASSERT_TRUE(demo.IsRunning()) << "the demo did not start (is wrenlix-cli built?)";
+    UseServer(demo);
+    const wxString user = wxString::FromUTF8(demo.GetString("user"));
+    const wxString wren = "wren@wrenlix.example";
+
+    Window window;
+    MainFrame& frame = window.Frame();
+    frame.SetSize(900, 600);
+    MessengerPanel& page = *window.CurrentPage();
+    SignInFromForm(page, user, wxString::FromUTF8(demo.GetString("password")));
+    ASSERT_TRUE(WaitSignedIn(page));
+    auto statusOf = [&](const char* address) {
+        auto contact = page.GetEngine().GetContactList()->FindContact(address);
+        return contact ? contact->GetStatus() : wxString();
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+        return page.GetEngine().GetPendingListItems() == 0 && statusOf("wren@wrenlix.example") == "NLN"
+               && statusOf("mia@wrenlix.example") == "BSY" && statusOf("leo@wrenlix.example") == "AWY"
+               && statusOf("sam@wrenlix.example") == "NLN";
+    }));
+
+    ContactTreeCtrl& tree = *page.GetContactPanel()->GetContactTree();
+    for (const char* group : {"Friends", "Work"}) {
+        ASSERT_TRUE(PumpUntil([&] { return contactlisttest::Find(tree, group).IsOk(); })) << group;
+        tree.Expand(contactlisttest::Find(tree, group));
+    }
+
+    SessionPanel* tab = page.OpenConversation(wren);
+    ASSERT_TRUE(tab);
+    Type(tab->GetEditor(), "Hello Wren! What can you do?");
+    wxKeyEvent enter(wxEVT_KEY_DOWN);
+    enter.m_keyCode = WXK_RETURN;
+    tab->GetEditor()->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_TRUE(PumpUntil([&] { return tab->GetViewer()->GetValue().Contains("I'm Wren, the demo bot"); }))
+        << tab->GetViewer()->GetValue();
+    // Wren's typing notice goes a few seconds after the answer (its timer
+    // needs the real event loop).
+    for (int i = 0; i < 100 && !frame.GetStatusBar()->GetStatusText(1).empty(); ++i)
+        Paint(200);
+    Capture(frame, "16-demo-conversation");
 }

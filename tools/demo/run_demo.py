@@ -4,7 +4,13 @@
 busy or away, and the desktop program signed in to none of them yet, with the
 demo account's address filled in. Ends everything when the program ends.
 
-    run_demo.py --build BUILD_DIR [--verbose]
+    run_demo.py --build BUILD_DIR [--verbose] [--serve-only]
+
+With --serve-only it starts the server, the bot and the present contacts
+but not the program, prints one JSON line for a driver that signs in by
+itself ({"ns", "passport_url", "ca_file", "user", "password"}; the
+password goes only to that pipe) and runs until its standard input ends
+(tools/screenshots.sh uses it).
 
 Every account gets a fresh random password; the demo account's is printed
 here and shown nowhere else (the server reads its configuration through a
@@ -132,6 +138,14 @@ def stop(process, seconds=10):
             pass
 
 
+def wait_for_end_of_input(stopping):
+    """Until standard input ends (the driver is done) or a signal came."""
+    reader = threading.Thread(target=sys.stdin.buffer.read, daemon=True)
+    reader.start()
+    while reader.is_alive() and not stopping.is_set():
+        reader.join(0.5)
+
+
 def demo_folder():
     """A fresh private folder below the user's cache folder, else the
     temporary folder."""
@@ -147,6 +161,7 @@ def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(REPO_ROOT, "build"))
     parser.add_argument("--verbose", action="store_true")
+    parser.add_argument("--serve-only", action="store_true")
     args = parser.parse_args(argv)
     program = os.path.join(args.build, "wrenlix")
     cli = os.path.join(args.build, "wrenlix-cli")
@@ -175,6 +190,13 @@ def main(argv):
         if stopping.is_set():
             return 1
         user = demo["user"]
+        if args.serve_only:
+            ready = {key: info[key] for key in ("ns", "passport_url", "ca_file")}
+            ready.update(user=user, password=passwords[user])
+            print(json.dumps(ready))
+            sys.stdout.flush()
+            wait_for_end_of_input(stopping)
+            return 0
         print("Wrenlix demo, on a local test server (127.0.0.1 only)\n"
               "  sign in as:  %s\n"
               "  password:    %s\n"

@@ -60,6 +60,8 @@ LoginPanel::LoginPanel(wxWindow* parent, MessengerPanel& owner)
     SetSizer(sizer);
 
     m_button->Bind(wxEVT_BUTTON, &LoginPanel::OnAction, this);
+    m_countdown.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateMessage(); }, m_countdown.GetId());
     // Enter in either field signs in (the fields process Enter themselves).
     m_address->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SignInClicked(); });
     m_password->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SignInClicked(); });
@@ -95,9 +97,15 @@ void LoginPanel::RefreshTexts()
     Layout();
 }
 
+loginform::FormState LoginPanel::CurrentState() const
+{
+    const MsnMessenger& engine = m_owner.GetEngine();
+    return loginform::FormState(engine.GetState(), engine.IsReconnectPending());
+}
+
 void LoginPanel::UpdateState()
 {
-    const bool locked = loginform::FieldsLocked(m_owner.GetEngine().GetState());
+    const bool locked = loginform::FieldsLocked(CurrentState());
     m_address->Enable(!locked);
     m_password->Enable(!locked);
     m_status->Enable(!locked);
@@ -107,7 +115,7 @@ void LoginPanel::UpdateState()
 
 void LoginPanel::UpdateButton()
 {
-    m_button->SetLabel(wxGetTranslation(loginform::ButtonKey(m_owner.GetEngine().GetState())));
+    m_button->SetLabel(wxGetTranslation(loginform::ButtonKey(CurrentState())));
     m_button->SetMinSize(wxSize(50, 30));
     m_button->SetMinSize(m_button->GetBestSize());
     Layout();
@@ -115,8 +123,15 @@ void LoginPanel::UpdateButton()
 
 void LoginPanel::UpdateMessage()
 {
-    const wxString key = loginform::MessageKey(m_owner.GetEngine().GetState());
-    m_message->SetLabel(key.empty() ? wxString() : wxGetTranslation(key));
+    const loginform::FormState state = CurrentState();
+    const wxString text = loginform::MessageText(state, m_owner.GetEngine().ReconnectSecondsLeft());
+    if (state.reconnecting && !m_countdown.IsRunning())
+        m_countdown.Start(1000);
+    else if (!state.reconnecting)
+        m_countdown.Stop();
+    if (text == m_message->GetLabel())
+        return;
+    m_message->SetLabel(text);
     Layout();
 }
 
@@ -142,20 +157,26 @@ void LoginPanel::SetAddress(const wxString& address)
 
 void LoginPanel::OnAction(wxCommandEvent&)
 {
-    if (loginform::ButtonCancels(m_owner.GetEngine().GetState())) {
+    switch (loginform::ButtonAction(CurrentState())) {
+    case loginform::Action::CancelSignIn:
         m_owner.SignOut();
-        UpdateMessage();
         UpdateState();
-    } else {
+        break;
+    case loginform::Action::CancelReconnect:
+        m_owner.GetEngine().CancelReconnect();
+        UpdateState();
+        break;
+    case loginform::Action::SignIn:
         SignInClicked();
+        break;
     }
-    UpdateButton();
 }
 
 void LoginPanel::SignInClicked()
 {
-    // A second Enter while connecting does not start over.
-    if (loginform::FieldsLocked(m_owner.GetEngine().GetState()))
+    // A second Enter while connecting does not start over; one while a
+    // reconnect waits signs in at once with what the form holds.
+    if (!loginform::EnterSignsIn(CurrentState()))
         return;
     const wxString address = m_address->GetValue();
     const wxString password = m_password->GetValue();
@@ -170,6 +191,5 @@ void LoginPanel::SignInClicked()
         break;
     }
     m_owner.GetEngine().SignIn(address, password, PresenceStatus::GetCode(m_status->GetSelection()));
-    UpdateMessage();
     UpdateState();
 }

@@ -2,10 +2,14 @@
 // The sign-in form of an account page: address, password, the status to
 // appear with, a state line and the Sign In / Cancel button. It shows the
 // engine's state (locked fields while connecting, the reason after a
-// failure); the decisions are in LoginPanelLogic.h.
+// failure, a countdown while the engine waits to sign in again by itself);
+// the decisions are in LoginPanelLogic.h.
 //
 // Thread: GUI.
 #include <wx/panel.h>
+#include <wx/timer.h>
+
+#include "ui/mainwindow/LoginPanelLogic.h"
 
 class MessengerPanel;
 class wxButton;
@@ -28,6 +32,7 @@ public:
     // and the state line.
     void UpdateState();
     void UpdateButton();
+    // Also runs the countdown timer while a reconnect waits.
     void UpdateMessage();
 
     // Focus for the form coming to the front: the address when empty, else
@@ -41,11 +46,14 @@ public:
     wxComboBox* GetStatusChoice() const { return m_status; }
     wxStaticText* GetMessage() const { return m_message; }
     wxButton* GetActionButton() const { return m_button; }
+    // Ticks each second while a reconnect waits (tests fire it by hand).
+    wxTimer& GetCountdownTimer() { return m_countdown; }
 
 private:
     void OnAction(wxCommandEvent& event);
     void SignInClicked();
     void FillStatusChoice();
+    loginform::FormState CurrentState() const;
 
     MessengerPanel& m_owner;
     wxStaticText* m_addressLabel = nullptr;
@@ -55,4 +63,5 @@ private:
     wxComboBox* m_status = nullptr;
     wxStaticText* m_message = nullptr;
     wxButton* m_button = nullptr;
+    wxTimer m_countdown;
 };

@@ -6,32 +6,58 @@
 
 namespace loginform {
 
-wxString MessageKey(MsnMessenger::State engineState)
+wxString MessageKey(const FormState& state)
 {
-    switch (engineState) {
+    if (state.reconnecting)
+        return MsnMessenger::ReconnectingText();
+    switch (state.engine) {
     case MsnMessenger::State::Connecting:
     case MsnMessenger::State::ConnectFailed:
     case MsnMessenger::State::ConnectionBroken:
     case MsnMessenger::State::LoginFailed:
-        return MsnMessenger::StateText(engineState);
+        return MsnMessenger::StateText(state.engine);
     default:
         return wxString();
     }
 }
 
-bool FieldsLocked(MsnMessenger::State engineState)
+wxString MessageText(const FormState& state, int secondsLeft)
 {
-    return engineState == MsnMessenger::State::Connecting;
+    const wxString key = MessageKey(state);
+    if (key.empty())
+        return wxString();
+    if (state.reconnecting)
+        return wxString::Format(wxGetTranslation(key), secondsLeft);
+    return wxGetTranslation(key);
 }
 
-bool ButtonCancels(MsnMessenger::State engineState)
+bool FieldsLocked(const FormState& state)
 {
-    return engineState == MsnMessenger::State::Connecting;
+    return state.reconnecting || state.engine == MsnMessenger::State::Connecting;
 }
 
-wxString ButtonKey(MsnMessenger::State engineState)
+Action ButtonAction(const FormState& state)
 {
-    return ButtonCancels(engineState) ? wxTRANSLATE("Cancel") : wxTRANSLATE("Sign In");
+    if (state.reconnecting)
+        return Action::CancelReconnect;
+    if (state.engine == MsnMessenger::State::Connecting)
+        return Action::CancelSignIn;
+    return Action::SignIn;
+}
+
+bool ButtonCancels(const FormState& state)
+{
+    return ButtonAction(state) != Action::SignIn;
+}
+
+wxString ButtonKey(const FormState& state)
+{
+    return ButtonCancels(state) ? wxTRANSLATE("Cancel") : wxTRANSLATE("Sign In");
+}
+
+bool EnterSignsIn(const FormState& state)
+{
+    return ButtonAction(state) != Action::CancelSignIn;
 }
 
 Step NextStep(const wxString& address, const wxString& password)

@@ -11,18 +11,49 @@
 
 namespace loginform {
 
-// The state line under the status choice: "Connecting..." while
-// connecting, the reason after a failure, nothing otherwise.
-wxString MessageKey(MsnMessenger::State engineState);
+// What the form reflects: the engine's state and whether the engine waits
+// to sign in again by itself after a broken connection.
+struct FormState
+{
+    // Implicit: a plain engine state is a form without a reconnect wait.
+    FormState(MsnMessenger::State engineState, bool waitingToReconnect = false)
+        : engine(engineState), reconnecting(waitingToReconnect)
+    {
+    }
+    MsnMessenger::State engine;
+    bool reconnecting;
+};
 
-// The address, password and status fields are locked while connecting.
-bool FieldsLocked(MsnMessenger::State engineState);
+// The state line under the status choice: the reconnect countdown while
+// waiting ("%d" takes the seconds), "Connecting..." while connecting, the
+// reason after a failure, nothing otherwise.
+wxString MessageKey(const FormState& state);
+// The state line translated, with the seconds left of a reconnect wait.
+wxString MessageText(const FormState& state, int secondsLeft);
 
-// "Cancel" while connecting, "Sign In" in every other state.
-wxString ButtonKey(MsnMessenger::State engineState);
+// The address, password and status fields are locked while connecting and
+// while waiting to reconnect (the engine signs in again with the address,
+// password and status it was given).
+bool FieldsLocked(const FormState& state);
 
-// Whether the action button cancels a sign-in in progress.
-bool ButtonCancels(MsnMessenger::State engineState);
+// What the action button does: sign in, cancel a sign-in in progress, or
+// stop waiting to reconnect (the form then shows the failure that started
+// the wait, with "Sign In" and open fields).
+enum class Action
+{
+    SignIn,
+    CancelSignIn,
+    CancelReconnect,
+};
+Action ButtonAction(const FormState& state);
+// "Cancel" unless the button signs in.
+wxString ButtonKey(const FormState& state);
+bool ButtonCancels(const FormState& state);
+
+// Whether Enter signs in with the typed values: not while a sign-in is in
+// progress (a second Enter does not start over); while waiting to
+// reconnect it does, ending the wait.
+bool EnterSignsIn(const FormState& state);
 
 // Where the keyboard goes when the form comes to the front, and what a
 // sign-in request does with the typed values: an empty address or

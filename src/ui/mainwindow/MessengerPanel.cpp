@@ -110,6 +110,9 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
     Bind(EVT_MSN_CONNECT_FAILED, &MessengerPanel::OnSignInFailed, this);
     Bind(EVT_MSN_LOGIN_FAILED, &MessengerPanel::OnSignInFailed, this);
     Bind(EVT_MSN_CONNECTION_BROKEN, &MessengerPanel::OnConnectionBroken, this);
+    // The wait before signing in again by itself, and the attempt starting.
+    for (const auto& type : {EVT_MSN_RECONNECTING, EVT_MSN_RECONNECT_STARTED})
+        Bind(type, [this](MsnEvent&) { m_login->UpdateState(); });
     Bind(EVT_MSN_OWN_STATUS_CHANGED, &MessengerPanel::OnOwnStatusChanged, this);
     Bind(EVT_MSN_OWN_NAME_CHANGED, &MessengerPanel::OnOwnNameChanged, this);
     Bind(EVT_MSN_ADDED_BY_CONTACT, &MessengerPanel::OnAddedByContact, this);
@@ -281,8 +284,9 @@ void MessengerPanel::RefreshTexts()
     if (m_transferWindow)
         m_transferWindow->RefreshTexts();
     const int index = PageIndex();
+    const bool keepsAccount = m_engine->IsSignedIn() || m_engine->IsReconnectPending();
     if (index != wxNOT_FOUND)
-        SetPageText(messengerpage::PageTextAfterLanguageChange(m_engine->IsSignedIn(),
+        SetPageText(messengerpage::PageTextAfterLanguageChange(keepsAccount,
                                                                m_notebook.GetPageText(static_cast<size_t>(index))));
     m_leftPane->Layout();
 }

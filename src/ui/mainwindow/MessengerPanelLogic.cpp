@@ -37,9 +37,9 @@ wxString NewPageText()
     return _("New Page");
 }
 
-wxString PageTextAfterLanguageChange(bool signedIn, const wxString& currentText)
+wxString PageTextAfterLanguageChange(bool keepsAccount, const wxString& currentText)
 {
-    return signedIn ? currentText : NewPageText();
+    return keepsAccount ? currentText : NewPageText();
 }
 
 wxString TypingNotice(const wxString& address, bool isCurrentPage)

@@ -21,10 +21,11 @@ bool MarksUnread(bool isCurrentPage);
 bool ShowsSignInForm(MsnMessenger::State engineState);
 
 // The tab text of a new page, and the text a page keeps after a language
-// change: a signed-in page keeps its account address, any other page
-// becomes "New Page" again (translated).
+// change: a page whose account is signed in, or waits to sign in again by
+// itself, keeps its account address; any other page becomes "New Page"
+// again (translated).
 wxString NewPageText();
-wxString PageTextAfterLanguageChange(bool signedIn, const wxString& currentText);
+wxString PageTextAfterLanguageChange(bool keepsAccount, const wxString& currentText);
 
 // "<address> is typing..." for the status line; empty when the page is not
 // the one in front (only the page in front reports typing).
