@@ -105,6 +105,9 @@ void LetItPaint()
 
 void Capture(wxTopLevelWindow& window, const wxString& name)
 {
+    // A pointer left over a control by an earlier picture would leave its
+    // hover effects (or a tooltip) in this one.
+    wxUIActionSimulator().MouseMove(1270, 1015);
     window.Raise();
     window.Refresh();
     LetItPaint();
