@@ -3,6 +3,7 @@
 // notices and arrival notifications. Controls are worked as a person does
 // (typing into the fields, Enter, buttons, menu items) and the checks look
 // at what the window shows, or at what the server holds.
+#include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 #include "engine/ManualClock.h"
 
@@ -436,6 +437,62 @@ NotifyWindow* FindNotice(const wxString& address)
 // The answer to "added you" reaches the server (seen from the account's
 // next sign-in, which downloads the server's list); after a sign-out it
 // sends nothing and still closes.
+TEST_F(MainWindow, AccountTabsCloseFromTheirMenuAndByADoubleClick)
+{
+    Window window;
+    MainFrame& frame = window.Frame();
+    MessengerNotebook& notebook = *frame.GetNotebook();
+    ChooseMenu(frame, MainFrameIds::Get().newPage);
+    ChooseMenu(frame, MainFrameIds::Get().newPage);
+    ASSERT_EQ(notebook.GetPageCount(), 3u);
+    MessengerPanel* kept = window.Page(1);
+    // The tabs get their places on screen.
+    conversationtest::RunEventLoop(500);
+
+    // Where a tab is on the screen (tabs sit at the bottom).
+    auto pointOnTab = [&](int index) {
+        const wxSize size = notebook.GetSize();
+        for (int y = size.GetHeight() - 1; y > 0; y -= 2)
+            for (int x = 2; x < size.GetWidth(); x += 4)
+                if (notebook.TabAt(wxPoint(x, y)) == index)
+                    return wxPoint(x, y);
+        return wxPoint(-1, -1);
+    };
+    auto mouse = [&](wxEventType type, const wxPoint& at) {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetEventObject(&notebook);
+        notebook.GetEventHandler()->ProcessEvent(event);
+    };
+    bool othersEnabled = false;
+    notebook.SetMenuPresenter([&](wxWindow& window, wxMenu& menu, const wxPoint&) {
+        othersEnabled = menu.IsEnabled(NotebookCtrl::IdCloseOtherPages());
+        if (othersEnabled) {
+            wxCommandEvent others(wxEVT_MENU, NotebookCtrl::IdCloseOtherPages());
+            window.GetEventHandler()->ProcessEvent(others);
+        }
+    });
+
+    const wxPoint second = pointOnTab(1);
+    ASSERT_GE(second.x, 0);
+    mouse(wxEVT_RIGHT_DOWN, second);
+    EXPECT_TRUE(othersEnabled);
+    ASSERT_EQ(notebook.GetPageCount(), 1u);
+    EXPECT_EQ(window.Page(0), kept);
+    guitest::PumpEvents(300);
+    ExpectPageCommands(frame, true);
+
+    // One page left: "Close Others" is off; a double click closes it.
+    const wxPoint only = pointOnTab(0);
+    ASSERT_GE(only.x, 0);
+    mouse(wxEVT_RIGHT_DOWN, only);
+    EXPECT_FALSE(othersEnabled);
+    mouse(wxEVT_LEFT_DCLICK, only);
+    ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 0; }));
+    guitest::PumpEvents(50);
+    ExpectPageCommands(frame, false);
+}
+
 TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
 {
     Window window;

@@ -6,7 +6,7 @@
 #include "ui/mainwindow/MessengerPanelLogic.h"
 
 MessengerNotebook::MessengerNotebook(wxWindow* parent, MainFrame& frame, wxWindowID id)
-    : wxNotebook(parent, id, wxDefaultPosition, wxDefaultSize, wxNB_BOTTOM, "notebook"), m_frame(frame)
+    : NotebookCtrl(parent, id, wxNB_BOTTOM, "notebook"), m_frame(frame)
 {
     // Shared with the other views; not owned.
     if (AppHost* host = GetAppHost())

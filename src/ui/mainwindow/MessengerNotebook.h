@@ -1,14 +1,16 @@
 #pragma once
 // The main window's notebook: one page (MessengerPanel) per account, tabs
-// at the bottom, the shared presence icons as tab images.
+// at the bottom, the shared presence icons as tab images. Its tabs close
+// like every notebook's of the program (tab menu, double click); closing a
+// page signs its account out.
 //
 // Thread: GUI.
-#include <wx/notebook.h>
+#include "ui/conversations/NotebookCtrl.h"
 
 class MainFrame;
 class MessengerPanel;
 
-class MessengerNotebook : public wxNotebook
+class MessengerNotebook : public NotebookCtrl
 {
 public:
     MessengerNotebook(wxWindow* parent, MainFrame& frame, wxWindowID id);
