@@ -148,6 +148,13 @@ void MsnSession::SendText(const wxString& text)
     SendMessage(CreateInstantMessage(text));
 }
 
+size_t MsnSession::MaxTextBytes() const
+{
+    ByteBuffer empty;
+    CreateInstantMessage(wxString())->Serialize(empty);
+    return empty.GetLength() < kMaxPayloadBytes ? kMaxPayloadBytes - empty.GetLength() : 0;
+}
+
 void MsnSession::SendMessage(std::unique_ptr<MsnMessage> message)
 {
     if (!message || !m_host)

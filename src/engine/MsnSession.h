@@ -98,6 +98,9 @@ public:
     // text is then reported failed at once.
     void SendMessage(std::unique_ptr<MsnMessage> message);
     void SendText(const wxString& text);
+    // The most UTF-8 bytes of chat text one message can carry with the
+    // current chat style (the headers share kMaxPayloadBytes with it).
+    size_t MaxTextBytes() const;
     // Typing notification; at most one per kTypingIntervalSeconds and only
     // while Ready. Returns whether one was sent.
     bool SendTyping();

@@ -130,6 +130,16 @@ TEST_F(SessionPendingTest, AnOversizedLineFailsAtOnceInsteadOfBreakingTheSwitchb
     EXPECT_EQ(host->FailedTexts().size(), 1u);
     EXPECT_EQ(session->GetPendingCount(), 0u);
     EXPECT_TRUE(host->requests.empty());
+
+    // What MaxTextBytes promises fits; a byte more does not.
+    const size_t most = session->MaxTextBytes();
+    ASSERT_GT(most, 1000u);
+    ASSERT_LT(most, MsnSession::kMaxPayloadBytes);
+    session->SendText(wxString('x', most + 1));
+    EXPECT_EQ(host->FailedTexts().size(), 2u);
+    session->SendText(wxString('x', most));
+    EXPECT_EQ(host->FailedTexts().size(), 2u);
+    EXPECT_EQ(session->GetPendingCount(), 1u);
 }
 
 TEST_F(SessionPendingTest, ARemovedSessionIsInertForEventsStillHoldingIt)

@@ -218,13 +218,20 @@ TEST_F(Conversation, TheByteLimitRefusesLongTextAndKeepsIt)
         wxString text;
         bool accepted;
     };
+    // The headers of a message share the switchboard's 1664 bytes with its
+    // text, so a line of 1664 bytes is refused as well.
+    const size_t most = tab->GetSession().MaxTextBytes();
+    ASSERT_LT(most, 1664u);
     const Case cases[] = {
         {"1665 bytes of two-byte text", Repeat(two, 832) + "x", false},
         {"1665 bytes of Chinese", Repeat(three, 555), false},
         {"1666 ASCII with line breaks sent as CR LF", wxString('x', 832) + "\n" + wxString('x', 832), false},
-        {"1664 bytes of two-byte text", Repeat(two, 832), true},
-        {"1664 bytes of Chinese and ASCII", Repeat(three, 554) + "ab", true},
+        {"1664 bytes of two-byte text", Repeat(two, 832), false},
+        {"one byte more than fits, Chinese and ASCII", Repeat(three, most / 3) + wxString('b', most % 3 + 1), false},
+        {"as much as fits, Chinese and ASCII", Repeat(three, most / 3) + wxString('a', most % 3), true},
+        {"long text that fits", Repeat(three, 450), true},
     };
+    size_t received = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DialogAnswers answers;
@@ -240,18 +247,11 @@ TEST_F(Conversation, TheByteLimitRefusesLongTextAndKeepsIt)
         EXPECT_TRUE(answers.messages.empty());
         EXPECT_EQ(tab->GetEditor()->GetValue(), "");
         EXPECT_TRUE(Transcript(*tab).EndsWith(" Alice say:  " + c.text));
-        // The switchboard takes at most 1664 bytes of message including
-        // its headers, so a line this long cannot go: the engine reports
-        // it and the failure entry follows; the line is not lost.
-        ASSERT_TRUE(PumpUntil([&] {
-            return Transcript(*tab).EndsWith("Below message can not be sent out successfully\n" + c.text + "\n");
-        })) << Transcript(*tab).Right(200);
+        // It goes through intact.
+        ASSERT_TRUE(bob.WaitTexts(++received));
+        EXPECT_EQ(bob.texts.back(), c.text);
     }
-    // Long text that fits goes through intact.
-    const wxString fits = Repeat(three, 450);
-    Send(*tab, fits);
-    ASSERT_TRUE(bob.WaitTexts(1));
-    EXPECT_EQ(bob.texts.back(), fits);
+    EXPECT_FALSE(Transcript(*tab).Contains("can not be sent"));
 }
 
 TEST_F(Conversation, ARefusedMessageIsFollowedByItsFailureEntryInRed)

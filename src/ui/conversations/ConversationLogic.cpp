@@ -35,7 +35,7 @@ size_t Utf8Length(const wxString& text)
     return text.utf8_str().length();
 }
 
-Outgoing PrepareOutgoing(const wxString& input)
+Outgoing PrepareOutgoing(const wxString& input, size_t maxBytes)
 {
     wxString lines;
     lines.reserve(input.length() + 16);
@@ -62,7 +62,7 @@ Outgoing PrepareOutgoing(const wxString& input)
     out.text = lines.substr(first, last - first);
     if (out.text.empty())
         out.check = SendCheck::Nothing;
-    else if (Utf8Length(out.text) > kMaxTextBytes)
+    else if (Utf8Length(out.text) > maxBytes)
         out.check = SendCheck::TooLong;
     else
         out.check = SendCheck::Send;

@@ -32,8 +32,9 @@ struct Outgoing
     wxString text;
 };
 
-// What Enter does with the input box's value.
-Outgoing PrepareOutgoing(const wxString& input);
+// What Enter does with the input box's value; a text of more than
+// `maxBytes` (UTF-8) is too long.
+Outgoing PrepareOutgoing(const wxString& input, size_t maxBytes = kMaxTextBytes);
 size_t Utf8Length(const wxString& text);
 
 // Text from the network as plain transcript text: line breaks ("\r\n",

@@ -13,6 +13,8 @@
 #include "ui/conversations/SessionViewer.h"
 #include "ui/conversations/TextStyle.h"
 
+#include <algorithm>
+
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -170,7 +172,9 @@ void SessionPanel::SendInput()
 {
     if (!m_editor->IsEditable())
         return;
-    const conversation::Outgoing out = conversation::PrepareOutgoing(m_editor->GetValue());
+    // What the chat style's headers leave of a message, at most the line limit.
+    const conversation::Outgoing out = conversation::PrepareOutgoing(
+        m_editor->GetValue(), std::min(conversation::kMaxTextBytes, m_session->MaxTextBytes()));
     switch (out.check) {
     case conversation::SendCheck::Nothing:
         return;
