@@ -80,6 +80,8 @@ bool MsnSession::StartSwitchboard(bool answering, const wxString& host, int port
         StartRequestCycle();
         m_requestedAt = Now();
     }
+    if (answering)
+        m_answeredAt = Now();
     m_state = SessionState::Requested;
 
     ++m_generation;
@@ -303,6 +305,16 @@ void MsnSession::SweepPending()
     for (const auto& message : undelivered)
         if (m_p2pHandler)
             m_p2pHandler->OnP2PUndelivered(*message);
+
+    if (IsAnsweringInvitation() && now - m_answeredAt >= kAnswerTimeoutSeconds * kMillisPerSecond) {
+        StopConnection();
+        m_connection.reset();
+        m_state = SessionState::Idle;
+        // What was typed meanwhile still wants a switchboard of its own.
+        if (m_host && HasUnsentMessages())
+            RequestSwitchboard();
+        return;
+    }
 
     // A request that got no usable reply (no grant, an error, a switchboard
     // that never let anyone join) would leave the conversation Requested

@@ -58,6 +58,9 @@ public:
     // A conversation still Requested after this long, with unsent
     // messages, asks for a switchboard once more.
     static constexpr int64_t kRequestRetrySeconds = 30;
+    // An invitation whose switchboard has not let us in after this long is
+    // given up, so a silent switchboard cannot hold its place for ever.
+    static constexpr int64_t kAnswerTimeoutSeconds = 60;
     static constexpr int64_t kTypingIntervalSeconds = 5;
     // Largest MSG payload a switchboard accepts; a longer one makes it hang
     // up, taking every message in flight with it.
@@ -197,6 +200,8 @@ private:
     // request cycle (Idle -> Requested -> Ready) spent its one timed retry
     // and its one re-request after a failed connect.
     int64_t m_requestedAt = 0;
+    // When the invitation being answered came.
+    int64_t m_answeredAt = 0;
     bool m_retriedRequest = false;
     bool m_connectFailureRetried = false;
     bool m_typingSentOnce = false;

@@ -312,6 +312,28 @@ TEST_F(SessionSwitchboardTest, AnsweringAnInvitationReadsTheRosterAndSendsWhatWa
     EXPECT_EQ(BodyOf(line), "typed early");
 }
 
+TEST_F(SessionSwitchboardTest, AnInvitationWhoseSwitchboardStaysSilentIsGivenUp)
+{
+    ScriptedSwitchboard sb;
+    ASSERT_TRUE(session->StartSwitchboard(true, "127.0.0.1", sb.GetPort(), "ring.cookie", "S123"));
+    ASSERT_TRUE(sb.Accept());
+    ScriptedLine ans;
+    ASSERT_TRUE(sb.Read(ans));
+    ASSERT_TRUE(PumpUntil([&] { return session->IsAnsweringInvitation(); }));
+    EXPECT_EQ(sessions->CountUnansweredInvitations(), 1u);
+
+    host->Advance(MsnSession::kAnswerTimeoutSeconds - 1);
+    session->SweepPending();
+    EXPECT_TRUE(session->IsAnsweringInvitation());
+    host->Advance(1);
+    session->SweepPending();
+    EXPECT_FALSE(session->HoldsSwitchboard());
+    EXPECT_EQ(sessions->CountUnansweredInvitations(), 0u);
+    EXPECT_EQ(session->GetState(), SessionState::Idle);
+    // Nothing was waiting, so nothing asks for a new switchboard.
+    EXPECT_TRUE(host->requests.empty());
+}
+
 TEST_F(SessionSwitchboardTest, LeavingKeepsTheLastPartnerAndRemovesOthers)
 {
     session->AddParticipant(kCarol);
