@@ -6,6 +6,7 @@
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 #include "resources/PresenceIcons.h"
+#include "resources/ToolbarIcons.h"
 #include "settings/GlobalSettings.h"
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
@@ -15,7 +16,6 @@
 #include "util/SystemHelpers.h"
 
 #include <wx/app.h>
-#include <wx/artprov.h>
 #include <wx/evtloop.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
@@ -39,11 +39,6 @@ wxIcon IconFromPresence(int index)
     wxIcon icon;
     icon.CopyFromBitmap(GetPresenceBitmap(index));
     return icon;
-}
-
-wxBitmap ToolBitmap(const wxArtID& id)
-{
-    return wxArtProvider::GetBitmap(id, wxART_TOOLBAR, wxSize(16, 16));
 }
 
 } // namespace
@@ -169,11 +164,12 @@ void MainFrame::BuildToolBar()
     }
     wxToolBar* bar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, wxID_ANY, "toolBar");
     bar->SetToolBitmapSize(wxSize(16, 16));
-    bar->AddTool(ids.newPageTool, wxString(), ToolBitmap(wxART_NEW), _("New"));
-    bar->AddTool(ids.closeTool, wxString(), ToolBitmap(wxART_CLOSE), _("Close"));
+    bar->AddTool(ids.newPageTool, wxString(), GetToolbarBitmap(ToolbarIcon::NewPage), _("New"));
+    bar->AddTool(ids.closeTool, wxString(), GetToolbarBitmap(ToolbarIcon::ClosePage), _("Close"));
     bar->AddSeparator();
-    bar->AddTool(ids.optionsTool, wxString(), ToolBitmap(wxART_HELP_SETTINGS), _("Options"));
-    bar->AddTool(ids.transferWindowTool, wxString(), ToolBitmap(wxART_GO_DOWN), _("Open File Transfer Window"));
+    bar->AddTool(ids.optionsTool, wxString(), GetToolbarBitmap(ToolbarIcon::Options), _("Options"));
+    bar->AddTool(ids.transferWindowTool, wxString(), GetToolbarBitmap(ToolbarIcon::Transfers),
+                 _("Open File Transfer Window"));
     bar->Realize();
 }
 

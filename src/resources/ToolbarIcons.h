@@ -1,0 +1,13 @@
+#pragma once
+// The main window's 16x16 toolbar pictures.
+#include <wx/bitmap.h>
+
+enum class ToolbarIcon
+{
+    NewPage,
+    ClosePage,
+    Options,
+    Transfers,
+};
+
+wxBitmap GetToolbarBitmap(ToolbarIcon icon);
