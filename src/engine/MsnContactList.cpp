@@ -88,6 +88,20 @@ std::shared_ptr<MsnGroup> MsnContactList::RemoveGroup(const wxString& id)
     return removed;
 }
 
+void MsnContactList::Drop(const std::set<wxString>& addresses, const std::set<wxString>& groupIds)
+{
+    const size_t before = m_contacts.size() + m_groups.size();
+    for (const wxString& address : addresses)
+        m_contacts.erase(address);
+    m_groups.erase(std::remove_if(m_groups.begin(), m_groups.end(),
+                                  [&](const std::shared_ptr<MsnGroup>& group) {
+                                      return groupIds.count(group->GetId()) != 0;
+                                  }),
+                   m_groups.end());
+    if (m_contacts.size() + m_groups.size() != before)
+        m_syncChanged = true;
+}
+
 bool MsnContactList::RenameGroup(const wxString& id, const wxString& name)
 {
     auto group = FindGroup(id);

@@ -12,6 +12,7 @@
 // it, so nothing a view holds is ever swapped out from under it.
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include <wx/string.h>
@@ -54,6 +55,9 @@ public:
     // Returns the removed group, null when unknown.
     std::shared_ptr<MsnGroup> RemoveGroup(const wxString& id);
     bool RenameGroup(const wxString& id, const wxString& name);
+    // Drops these contacts and groups, marking "contacts.sync" for
+    // rewriting when anything went.
+    void Drop(const std::set<wxString>& addresses, const std::set<wxString>& groupIds);
 
     // For a known contact whose name differs: sets it and marks it for both
     // cache files. Returns whether it changed.

@@ -163,6 +163,8 @@ void MsnMessenger::ReleaseAccountData()
     m_contactList.reset();
     m_accountSettings.reset();
     m_pendingListItems = 0;
+    m_unlistedContacts.clear();
+    m_unlistedGroups.clear();
     m_pendingListVersion.clear();
     m_unsavedListVersion.clear();
 }
@@ -551,6 +553,8 @@ void MsnMessenger::OnSyncReply(const wxString& version, int contacts, int groups
         return;
     const long long total = static_cast<long long>(contacts > 0 ? contacts : 0) + (groups > 0 ? groups : 0);
     m_pendingListItems = total > INT32_MAX ? INT32_MAX : static_cast<int>(total);
+    m_unlistedContacts.clear();
+    m_unlistedGroups.clear();
     if (version != m_accountSettings->GetContactVersion()) {
         // Stored only once the whole list is in, so a download cut short
         // is fetched again next time instead of trusting a partial cache.
@@ -563,6 +567,12 @@ void MsnMessenger::OnSyncReply(const wxString& version, int contacts, int groups
         m_pendingListVersion.clear();
         m_contactList->LoadSync();
         m_contactList->LoadLocal();
+        if (m_pendingListItems > 0) {
+            for (const auto& entry : m_contactList->GetContacts())
+                m_unlistedContacts.insert(entry.first);
+            for (const auto& group : m_contactList->GetGroups())
+                m_unlistedGroups.insert(group->GetId());
+        }
         Post(EVT_MSN_CONTACT_LIST_READY);
     }
     SetStatus(m_initialStatus);
@@ -573,6 +583,7 @@ void MsnMessenger::OnGroupListed(const wxString& id, const wxString& name)
     if (!m_contactList || id.empty())
         return;
     m_contactList->StoreGroup(id, name);
+    m_unlistedGroups.erase(id);
     OnListItemReceived();
 }
 
@@ -581,6 +592,7 @@ void MsnMessenger::OnContactListed(const MsnContact& contact)
     if (!m_contactList || contact.GetAddress().empty())
         return;
     m_contactList->StoreContact(contact);
+    m_unlistedContacts.erase(contact.GetAddress());
     OnListItemReceived();
 }
 
@@ -598,6 +610,10 @@ void MsnMessenger::FinishListDownload()
         m_unsavedListVersion = m_pendingListVersion;
         m_pendingListVersion.clear();
     }
+    // The server sent its whole list: what the cache held beyond it is gone.
+    m_contactList->Drop(m_unlistedContacts, m_unlistedGroups);
+    m_unlistedContacts.clear();
+    m_unlistedGroups.clear();
     m_contactList->MarkSyncChanged();
     m_contactList->LoadLocal();
     // The views get the list first; the cache file follows on a later turn.

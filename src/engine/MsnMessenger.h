@@ -12,6 +12,7 @@
 // owner thread in posting order.
 #include <cstdint>
 #include <memory>
+#include <set>
 
 #include <wx/event.h>
 #include <wx/string.h>
@@ -254,6 +255,11 @@ private:
     wxString m_clientIP;
     wxString m_localIP;
     int m_pendingListItems = 0;
+    // While the server sends its list over the cached one: what the cache
+    // held that the list has not named yet. Whatever is left at the end is
+    // no longer on the server.
+    std::set<wxString> m_unlistedContacts;
+    std::set<wxString> m_unlistedGroups;
     // The list version of a download in progress, and of a completed one
     // whose cache file is not written yet; stored once it is.
     wxString m_pendingListVersion;

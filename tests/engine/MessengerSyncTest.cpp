@@ -176,6 +176,44 @@ TEST_F(MessengerSyncTest, ListSentOverTheCacheUpdatesInPlace)
     EXPECT_TRUE(server.Finish()) << server.Failures();
 }
 
+TEST_F(MessengerSyncTest, AListSentOverTheCacheDropsWhatItNoLongerNames)
+{
+    {
+        FakeServer server;
+        ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 v1 v2 2 2\r\n").Send(kFullList).WaitForRelease();
+        SignIn(server);
+        ASSERT_TRUE(WaitFor("list_ready"));
+        server.Release();
+        messenger.SignOut();
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+    }
+    // Same version, but the server's groups have new ids and Carol is gone.
+    recorder.events.clear();
+    FakeServer server;
+    ScriptHandshake(server)
+        .ExpectLinePrefix("SYN ")
+        .Send("SYN 5 v1 v2 1 1\r\n")
+        .Send("LSG Friends g7\r\n"
+              "LST N=bob@x.com F=Bob C=id-bob 11 g7\r\n")
+        .WaitForRelease();
+    SignIn(server);
+    ASSERT_TRUE(WaitFor("list_ready", 2));
+    MsnContactList& list = *messenger.GetContactList();
+    ASSERT_EQ(list.GetGroups().size(), 1u);
+    EXPECT_EQ(list.GetGroups()[0]->GetId(), "g7");
+    ASSERT_EQ(list.GetContacts().size(), 1u);
+    EXPECT_EQ(Contact("bob@x.com")->GetGroups(), std::vector<wxString>{"g7"});
+    server.Release();
+    messenger.SignOut();
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+
+    // The cache was rewritten to match.
+    MsnContactList cached(DataPaths::GetContactsSyncFile(kMe), DataPaths::GetContactsLocalFile(kMe));
+    cached.LoadSync();
+    EXPECT_EQ(cached.GetGroups().size(), 1u);
+    EXPECT_EQ(cached.GetContacts().size(), 1u);
+}
+
 TEST_F(MessengerSyncTest, ChallengeAnsweredWithTheConfiguredProduct)
 {
     folder.GetSettings().WriteString(GlobalSettings::KeyProductId, "wrenlix@example.com");
