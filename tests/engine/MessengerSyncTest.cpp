@@ -72,6 +72,19 @@ protected:
         messenger.SignIn(kMe, "password", "NLN");
     }
 
+    // A first sign-in that downloads kFullList (version v1) into the cache.
+    void FillTheCache()
+    {
+        FakeServer server;
+        ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 v1 v2 2 2\r\n").Send(kFullList).WaitForRelease();
+        SignIn(server);
+        ASSERT_TRUE(WaitFor("list_ready"));
+        server.Release();
+        messenger.SignOut();
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+        recorder.events.clear();
+    }
+
     bool WaitFor(const char* event, size_t count = 1)
     {
         return PumpUntil([&] { return recorder.Count(event) >= count; });
@@ -138,16 +151,7 @@ TEST_F(MessengerSyncTest, FirstSignInDownloadsTheListThenTheCacheServes)
 
 TEST_F(MessengerSyncTest, ListSentOverTheCacheUpdatesInPlace)
 {
-    {
-        FakeServer server;
-        ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 v1 v2 2 2\r\n").Send(kFullList).WaitForRelease();
-        SignIn(server);
-        ASSERT_TRUE(WaitFor("list_ready"));
-        server.Release();
-        messenger.SignOut();
-        EXPECT_TRUE(server.Finish()) << server.Failures();
-    }
-    recorder.events.clear();
+    ASSERT_NO_FATAL_FAILURE(FillTheCache());
     FakeServer server;
     FakeServer* script = &ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 5 v1 v2 2 2\r\n");
     script->WaitForRelease()
@@ -178,17 +182,8 @@ TEST_F(MessengerSyncTest, ListSentOverTheCacheUpdatesInPlace)
 
 TEST_F(MessengerSyncTest, AListSentOverTheCacheDropsWhatItNoLongerNames)
 {
-    {
-        FakeServer server;
-        ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 v1 v2 2 2\r\n").Send(kFullList).WaitForRelease();
-        SignIn(server);
-        ASSERT_TRUE(WaitFor("list_ready"));
-        server.Release();
-        messenger.SignOut();
-        EXPECT_TRUE(server.Finish()) << server.Failures();
-    }
+    ASSERT_NO_FATAL_FAILURE(FillTheCache());
     // Same version, but the server's groups have new ids and Carol is gone.
-    recorder.events.clear();
     FakeServer server;
     ScriptHandshake(server)
         .ExpectLinePrefix("SYN ")
