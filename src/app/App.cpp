@@ -16,7 +16,6 @@
 #include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
-#include <wx/socket.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
 
@@ -109,7 +108,6 @@ bool App::OnInit()
     }
     SetLanguage(language);
 
-    m_socketsInitialised = wxSocketBase::Initialize();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
         wxImage::AddHandler(new wxJPEGHandler);
 
@@ -142,10 +140,6 @@ int App::OnExit()
     m_presenceIcons.reset();
     m_locale.reset();
     m_settings.reset();
-    if (m_socketsInitialised) {
-        wxSocketBase::Shutdown();
-        m_socketsInitialised = false;
-    }
     return wxApp::OnExit();
 }
 

@@ -50,7 +50,6 @@ private:
     std::unique_ptr<GlobalSettings> m_settings;
     std::unique_ptr<wxImageList> m_presenceIcons;
     wxWeakRef<MainFrame> m_mainFrame;
-    bool m_socketsInitialised = false;
     // Set when the command line only asked for help or the version, or was
     // wrong: the program ends with this status instead of running.
     int m_earlyExitStatus = -1;

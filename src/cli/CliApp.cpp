@@ -12,7 +12,6 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/socket.h>
 #include <wx/timer.h>
 
 #include "cli/CliCommands.h"
@@ -260,8 +259,5 @@ int main(int argc, char** argv)
         return ExitUsage;
     }
 
-    wxSocketBase::Initialize();
-    const int status = RunClient(options, password);
-    wxSocketBase::Shutdown();
-    return status;
+    return RunClient(options, password);
 }

@@ -73,12 +73,6 @@ public:
     const wxString& GetSender() const { return m_sender; }
     void SetSender(const wxString& sender) { m_sender = sender; }
 
-    // Generation number of the switchboard connection a received message
-    // arrived on (0 for outgoing messages). A number rather than a pointer
-    // because messages cross threads and may outlive the connection.
-    uint64_t GetConnectionTag() const { return m_connectionTag; }
-    void SetConnectionTag(uint64_t tag) { m_connectionTag = tag; }
-
     const wxString& GetContentType() const { return m_contentType; }
     // The letter written as the first parameter of the outgoing MSG line.
     const wxString& GetAckMode() const { return m_ackMode; }
@@ -92,7 +86,6 @@ protected:
     static void WritePairs(const MessageHeaderList& pairs, ByteBuffer& out);
 
     wxString m_sender;
-    uint64_t m_connectionTag = 0;
     wxString m_contentType;
     wxString m_ackMode;
     MessageHeaderList m_headers;

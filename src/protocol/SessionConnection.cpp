@@ -142,7 +142,6 @@ void SessionConnection::HandleMessage(const MsnPacket& packet)
         return;
     const auto* msg = dynamic_cast<const InCommandMSG*>(packet.GetCommand());
     parsed->SetSender(msg ? msg->GetSender() : wxString());
-    parsed->SetConnectionTag(m_generation);
     // Shared so the queued call can be copied; the session reads it only.
     std::shared_ptr<const MsnMessage> message(std::move(parsed));
 

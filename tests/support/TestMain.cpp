@@ -4,7 +4,6 @@
 #include <wx/app.h>
 #include <wx/init.h>
 #include <wx/log.h>
-#include <wx/socket.h>
 
 int main(int argc, char** argv)
 {
@@ -16,8 +15,5 @@ int main(int argc, char** argv)
     }
     // Tests check results, not log chatter; keep warnings on stderr.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxSocketBase::Initialize();
-    int result = RUN_ALL_TESTS();
-    wxSocketBase::Shutdown();
-    return result;
+    return RUN_ALL_TESTS();
 }

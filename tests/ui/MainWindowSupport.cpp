@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/GuiTestSupport.h"
+#include "engine/MsnContact.h"
 #include "engine/MsnMessenger.h"
 #include "settings/GlobalSettings.h"
 #include "ui/mainwindow/LoginPanel.h"
@@ -167,8 +168,12 @@ OtherPerson::OtherPerson(const testsupport::TestServerProcess& server, const wxS
 {
     UseServer(server);
     m_engine->SignIn(address, kPassword, "NLN");
-    EXPECT_TRUE(PumpUntil([this] { return m_engine->IsSignedIn() && m_engine->GetPendingListItems() == 0; }))
-        << address << " did not sign in";
+    // Signed in, list in, and online at the server (until then the server
+    // would call this person offline and refuse to invite them).
+    EXPECT_TRUE(PumpUntil([this] {
+        return m_engine->IsSignedIn() && m_engine->GetPendingListItems() == 0 && m_engine->GetOwnContact()
+               && m_engine->GetOwnContact()->GetStatus() == "NLN";
+    })) << address << " did not sign in";
 }
 
 OtherPerson::~OtherPerson() = default;
