@@ -51,6 +51,24 @@ def cli_binary(argv=None):
     return path if path and os.path.exists(path) else None
 
 
+def address(name):
+    """The test address of a short account name."""
+    return name + "@example.com"
+
+
+def mutual_config(names, options=None, password=lambda name: "pw-" + name):
+    """A test service config with an account for each name (address(name),
+    password(name)) that lists every other one as a contact, on its forward
+    and allow lists."""
+    accounts = []
+    for name in names:
+        contacts = [{"address": address(other), "name": other.title(), "lists": ["FL", "AL"]}
+                    for other in names if other != name]
+        accounts.append({"address": address(name), "password": password(name),
+                         "name": name.title(), "contacts": contacts})
+    return {"accounts": accounts, "options": options or {}}
+
+
 # ---------------------------------------------------------------------------
 # The test service
 # ---------------------------------------------------------------------------
@@ -193,22 +211,26 @@ class Cli:
 
     def _read_loop(self):
         for raw in self.process.stdout:
-            text = raw.decode("utf-8", errors="replace").strip()
-            if not text:
-                continue
-            try:
-                event = json.loads(text)
-            except ValueError:
-                event = None
-            with self._cond:
-                if isinstance(event, dict) and "event" in event:
-                    self.all_events.append(event)
-                    self._pending.append(event)
-                else:
-                    self.raw_lines.append(text)
-                self._cond.notify_all()
+            self._take_line(raw)
         with self._cond:
             self._eof = True
+            self._cond.notify_all()
+
+    def _take_line(self, raw):
+        """Files one line of the client's output: an event, or other output."""
+        text = raw.decode("utf-8", errors="replace").strip()
+        if not text:
+            return
+        try:
+            event = json.loads(text)
+        except ValueError:
+            event = None
+        with self._cond:
+            if isinstance(event, dict) and "event" in event:
+                self.all_events.append(event)
+                self._pending.append(event)
+            else:
+                self.raw_lines.append(text)
             self._cond.notify_all()
 
     def _read_stderr(self):

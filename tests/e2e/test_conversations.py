@@ -12,24 +12,11 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Cli, TestServer, cli_binary, message_text, text_message, typing_message  # noqa: E402
+from harness import (Cli, TestServer, address, cli_binary, message_text, mutual_config,  # noqa: E402
+                     text_message, typing_message)
 
 CLI = cli_binary()
 NAMES = ["alice", "bob", "carol", "dave", "erin", "peer", "frank"]
-
-
-def address(name):
-    return name + "@example.com"
-
-
-def config(options=None):
-    accounts = []
-    for name in NAMES:
-        contacts = [{"address": address(other), "name": other.title(), "lists": ["FL", "AL"]}
-                    for other in NAMES if other != name]
-        accounts.append({"address": address(name), "password": "pw-" + name,
-                         "name": name.title(), "contacts": contacts})
-    return {"accounts": accounts, "options": options or {}}
 
 
 STAMP = r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]"
@@ -41,7 +28,7 @@ class ConversationCase(unittest.TestCase):
     def setUp(self):
         if CLI is None:
             self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
-        self.server = TestServer(config(self.server_options))
+        self.server = TestServer(mutual_config(NAMES, self.server_options))
         self.server.start()
         self.addCleanup(self.server.stop)
         self.folders = {}

@@ -13,7 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Cli, TestServer, cli_binary, text_message  # noqa: E402
+from harness import Cli, TestServer, address, cli_binary, mutual_config, text_message  # noqa: E402
 from proxy import TinyProxy, tinyproxy_binary  # noqa: E402
 
 CLI = cli_binary()
@@ -27,22 +27,8 @@ WRONG_PROXY_PASSWORD = "Wr0ng-Pr0xy.Guess"
 IDLE_SECONDS = 8
 
 
-def address(name):
-    return name + "@example.com"
-
-
 def password(name):
     return "pw-" + name + "-Zq7"
-
-
-def config(options=None):
-    accounts = []
-    for name in NAMES:
-        contacts = [{"address": address(other), "name": other.title(), "lists": ["FL", "AL"]}
-                    for other in NAMES if other != name]
-        accounts.append({"address": address(name), "password": password(name),
-                         "name": name.title(), "contacts": contacts})
-    return {"accounts": accounts, "options": options or {}}
 
 
 def online(status):
@@ -56,7 +42,7 @@ class GatewayCase(unittest.TestCase):
         if CLI is None:
             self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
         options = dict({"gateway_idle_timeout": IDLE_SECONDS}, **(self.server_options or {}))
-        self.server = TestServer(config(options))
+        self.server = TestServer(mutual_config(NAMES, options, password))
         self.server.start()
         self.addCleanup(self.server.stop)
         self.folders = {}

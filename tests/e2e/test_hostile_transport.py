@@ -18,7 +18,6 @@ of the test service's gateway:
 The figures (peak memory, times) are printed.
 """
 
-import json
 import os
 import shutil
 import sys
@@ -64,30 +63,13 @@ class CountingCli(Cli):
         self.messages = 0
         super().__init__(*args, **kwargs)
 
-    def _read_loop(self):
-        for raw in self.process.stdout:
-            if raw.startswith(b'{"event":"message"'):
-                time.sleep(self.READ_DELAY)
-                with self._cond:
-                    self.messages += 1
-                    self._cond.notify_all()
-                continue
-            text = raw.decode("utf-8", errors="replace").strip()
-            if not text:
-                continue
-            try:
-                event = json.loads(text)
-            except ValueError:
-                event = None
-            with self._cond:
-                if isinstance(event, dict) and "event" in event:
-                    self.all_events.append(event)
-                    self._pending.append(event)
-                else:
-                    self.raw_lines.append(text)
-                self._cond.notify_all()
+    def _take_line(self, raw):
+        if not raw.startswith(b'{"event":"message"'):
+            super()._take_line(raw)
+            return
+        time.sleep(self.READ_DELAY)
         with self._cond:
-            self._eof = True
+            self.messages += 1
             self._cond.notify_all()
 
     def wait_messages(self, count, timeout):

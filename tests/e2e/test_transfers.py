@@ -17,24 +17,10 @@ import uuid
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from harness import Cli, TestServer, cli_binary  # noqa: E402
+from harness import Cli, TestServer, address, cli_binary, mutual_config  # noqa: E402
 
 CLI = cli_binary()
 NAMES = ["alice", "bob", "carol", "peer"]
-
-
-def address(name):
-    return name + "@example.com"
-
-
-def config(options=None):
-    accounts = []
-    for name in NAMES:
-        contacts = [{"address": address(other), "name": other.title(), "lists": ["FL", "AL"]}
-                    for other in NAMES if other != name]
-        accounts.append({"address": address(name), "password": "pw-" + name,
-                         "name": name.title(), "contacts": contacts})
-    return {"accounts": accounts, "options": options or {}}
 
 
 def reserve_port():
@@ -158,7 +144,7 @@ class TransferCase(unittest.TestCase):
     def setUp(self):
         if CLI is None:
             self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
-        self.server = TestServer(config(self.server_options))
+        self.server = TestServer(mutual_config(NAMES, self.server_options))
         self.server.start()
         self.addCleanup(self.server.stop)
         self.folders = {}

@@ -7,7 +7,6 @@
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
-#include "app/GuiTestSupport.h"
 #include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
@@ -39,7 +38,6 @@
 
 using namespace mainwindowtest;
 using namespace conversationtest;
-using testsupport::TestServerProcess;
 
 namespace {
 
@@ -70,28 +68,10 @@ std::string ConversationServerConfig()
     ], "options": {"always_send_list": true, "nak_accounts": ["erin@chat.example.com"]}})";
 }
 
-std::unique_ptr<TestServerProcess> g_server;
-
-class Conversation : public ::testing::Test
+class Conversation : public ServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!guitest::HaveDisplay())
-            return;
-        EnsureAppStarted();
-        g_server = std::make_unique<TestServerProcess>(ConversationServerConfig());
-    }
-    static void TearDownTestSuite() { g_server.reset(); }
-
-    void SetUp() override
-    {
-        WRENLIX_REQUIRE_DISPLAY();
-        ASSERT_TRUE(g_server && g_server->IsRunning());
-        UseServer(*g_server);
-    }
-
-    TestServerProcess& Server() { return *g_server; }
+    static void SetUpTestSuite() { StartServer(ConversationServerConfig()); }
 
     // The window's first page signed in as the address, its list loaded.
     MessengerPanel* SignIn(Window& window, const wxString& address)

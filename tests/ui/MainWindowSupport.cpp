@@ -53,6 +53,39 @@ void EnsureAppStarted()
     guitest::PumpEvents(50);
 }
 
+namespace {
+
+// The running suite's server (suites run one after another).
+std::unique_ptr<testsupport::TestServerProcess> g_suiteServer;
+
+} // namespace
+
+void ServerSuite::StartServer(const std::string& config)
+{
+    if (!guitest::HaveDisplay())
+        return;
+    EnsureAppStarted();
+    g_suiteServer = std::make_unique<testsupport::TestServerProcess>(config);
+}
+
+void ServerSuite::TearDownTestSuite()
+{
+    g_suiteServer.reset();
+}
+
+testsupport::TestServerProcess& ServerSuite::Server()
+{
+    return *g_suiteServer;
+}
+
+void ServerSuite::SetUp()
+{
+    WRENLIX_REQUIRE_DISPLAY();
+    ASSERT_TRUE(g_suiteServer && g_suiteServer->IsRunning());
+    UseServer(*g_suiteServer);
+    SetUpTest();
+}
+
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);

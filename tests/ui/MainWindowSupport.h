@@ -5,6 +5,7 @@
 // into fields, Enter, clicking buttons and menu items).
 #include "support/TestServerProcess.h"
 
+#include <gtest/gtest.h>
 #include <wx/string.h>
 
 #include <cstdint>
@@ -42,6 +43,24 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 void UseServer(const testsupport::TestServerProcess& server);
 // Points them at a plain port (nothing or a silent listener there).
 void UseServerPort(int port);
+
+// A suite whose tests share one test server: the application and the
+// server start once for the suite (nothing starts without a display), and
+// before each test the settings point at the server. The server holds the
+// accounts of ServerConfig(); a suite with other accounts gives its own
+// SetUpTestSuite that calls StartServer with them. A suite's own set-up for
+// each test goes in SetUpTest, which runs once the server is in use.
+class ServerSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { StartServer(ServerConfig()); }
+    static void TearDownTestSuite();
+    static void StartServer(const std::string& config);
+    static testsupport::TestServerProcess& Server();
+
+    void SetUp() final;
+    virtual void SetUpTest() {}
+};
 
 // A seconds clock that only moves when told.
 struct DrivenClock

@@ -45,29 +45,10 @@ namespace {
 const wxString kAlice = "alice@example.com";
 const wxString kBob = "bob@example.com";
 
-std::unique_ptr<TestServerProcess> g_server;
-
-class MainWindow : public ::testing::Test
+class MainWindow : public ServerSuite
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!guitest::HaveDisplay())
-            return;
-        EnsureAppStarted();
-        g_server = std::make_unique<TestServerProcess>(ServerConfig());
-    }
-    static void TearDownTestSuite() { g_server.reset(); }
-
-    void SetUp() override
-    {
-        WRENLIX_REQUIRE_DISPLAY();
-        ASSERT_TRUE(g_server && g_server->IsRunning());
-        UseServer(*g_server);
-        GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString());
-    }
-
-    TestServerProcess& Server() { return *g_server; }
+    void SetUpTest() override { GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString()); }
 };
 
 // The form's locked/unlocked look for a state that is not "connecting".
@@ -189,11 +170,9 @@ TEST_F(MainWindow, FailuresShowTheirMessageAndUnlockTheForm)
 class Reconnecting : public MainWindow
 {
 protected:
-    void SetUp() override
+    void SetUpTest() override
     {
-        MainWindow::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        MainWindow::SetUpTest();
         server = std::make_unique<TestServerProcess>(
             ServerConfig(R"("close_after": {"command": "CHG", "count": 1, "times": 1})"));
         ASSERT_TRUE(server->IsRunning());

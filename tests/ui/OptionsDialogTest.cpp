@@ -5,7 +5,6 @@
 // sees of a new display name.
 #include "MainWindowSupport.h"
 
-#include "app/GuiTestSupport.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnEvent.h"
@@ -27,14 +26,11 @@
 #include <vector>
 
 using namespace mainwindowtest;
-using testsupport::TestServerProcess;
 
 namespace {
 
 const wxString kAlice = "alice@example.com";
 const wxString kBob = "bob@example.com";
-
-std::unique_ptr<TestServerProcess> g_server;
 
 // The dialog as the Options command opens it, shown without a modal loop.
 struct OpenDialog
@@ -76,30 +72,18 @@ wxString FileText(const wxString& path)
     return text;
 }
 
-class OptionsDialog : public ::testing::Test
+class OptionsDialog : public ServerSuite
 {
 protected:
-    static void SetUpTestSuite()
+    void SetUpTest() override
     {
-        if (!guitest::HaveDisplay())
-            return;
-        EnsureAppStarted();
-        g_server = std::make_unique<TestServerProcess>(ServerConfig());
-    }
-    static void TearDownTestSuite() { g_server.reset(); }
-
-    void SetUp() override
-    {
-        WRENLIX_REQUIRE_DISPLAY();
-        ASSERT_TRUE(g_server && g_server->IsRunning());
-        UseServer(*g_server);
         window = std::make_unique<Window>();
         page = window->CurrentPage();
     }
     void TearDown() override
     {
         window.reset();
-        UseServer(*g_server); // connection back to direct
+        UseServer(Server()); // connection back to direct
     }
     void SignIn()
     {
@@ -189,7 +173,7 @@ TEST_F(OptionsDialog, SignedOutEditsOnlyTheConnection)
 TEST_F(OptionsDialog, SignedInAccountValuesAndDisplayName)
 {
     SignIn();
-    OtherPerson bob(*g_server, kBob);
+    OtherPerson bob(Server(), kBob);
     AccountSettings& account = *page->GetEngine().GetAccountSettings();
     const wxString history = account.GetHistoryFolder();
     const wxString files = account.GetFileTransferFolder();

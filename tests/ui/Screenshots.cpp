@@ -170,14 +170,23 @@ void CaptureMenu(wxTopLevelWindow& window, const wxString& name, const std::func
     Paint(200);
 }
 
+// Each picture test runs only with a display and a folder for the pictures.
+class Screenshots : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WRENLIX_REQUIRE_DISPLAY();
+        if (ScreenshotFolder().empty())
+            GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
+        EnsureAppStarted();
+    }
+};
+
 } // namespace
 
-TEST(Screenshots, MainWindowStates)
+TEST_F(Screenshots, MainWindowStates)
 {
-    WRENLIX_REQUIRE_DISPLAY();
-    if (ScreenshotFolder().empty())
-        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
-    EnsureAppStarted();
     testsupport::TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
     UseServer(server);
@@ -239,12 +248,8 @@ TEST(Screenshots, MainWindowStates)
     ChooseMenu(frame, MainFrameIds::Get().english);
 }
 
-TEST(Screenshots, Conversations)
+TEST_F(Screenshots, Conversations)
 {
-    WRENLIX_REQUIRE_DISPLAY();
-    if (ScreenshotFolder().empty())
-        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
-    EnsureAppStarted();
     testsupport::TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
     UseServer(server);
@@ -318,12 +323,8 @@ TEST(Screenshots, Conversations)
 
 // The transfer window with a row in each main state, and every page of the
 // Options dialog, in English and in Chinese.
-TEST(Screenshots, TransferWindowAndOptions)
+TEST_F(Screenshots, TransferWindowAndOptions)
 {
-    WRENLIX_REQUIRE_DISPLAY();
-    if (ScreenshotFolder().empty())
-        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
-    EnsureAppStarted();
     testsupport::TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
     UseServer(server);
@@ -387,12 +388,8 @@ TEST(Screenshots, TransferWindowAndOptions)
 
 // The contact list: groups with mixed presence and a blocked contact, a
 // search, the contact popup, the status menu, a contact's menu, Chinese.
-TEST(Screenshots, ContactList)
+TEST_F(Screenshots, ContactList)
 {
-    WRENLIX_REQUIRE_DISPLAY();
-    if (ScreenshotFolder().empty())
-        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
-    EnsureAppStarted();
     for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
         wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
     testsupport::TestServerProcess server(contactlisttest::ServerConfig());
@@ -468,12 +465,8 @@ TEST(Screenshots, ContactList)
 // The form waiting to sign in again after the server hung up, in English
 // and in Chinese (the wait stands still: the engine runs on a clock the
 // test moves).
-TEST(Screenshots, ReconnectWait)
+TEST_F(Screenshots, ReconnectWait)
 {
-    WRENLIX_REQUIRE_DISPLAY();
-    if (ScreenshotFolder().empty())
-        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
-    EnsureAppStarted();
     testsupport::TestServerProcess server(
         ServerConfig(R"("close_after": {"command": "CHG", "count": 1, "times": 1})"));
     ASSERT_TRUE(server.IsRunning());
@@ -494,12 +487,8 @@ TEST(Screenshots, ReconnectWait)
 // The demo as tools/run.sh starts it (server, the bot Wren, contacts that
 // are online, busy or away): signed in to the demo account, a line to Wren
 // and Wren's answer.
-TEST(Screenshots, Demo)
+TEST_F(Screenshots, Demo)
 {
-    WRENLIX_REQUIRE_DISPLAY();
-    if (ScreenshotFolder().empty())
-        GTEST_SKIP() << "set WRENLIX_SCREENSHOT_DIR to take the pictures";
-    EnsureAppStarted();
     testsupport::TestServerProcess demo(std::vector<std::string>{
         std::string(WRENLIX_SOURCE_DIR) + "/tools/demo/run_demo.py", "--serve-only", "--build", WRENLIX_BINARY_DIR});
     ASSERT_TRUE(demo.IsRunning()) << "the demo did not start (is wrenlix-cli built?)";

@@ -5,7 +5,6 @@
 // and at what Bob's side saw.
 #include "MainWindowSupport.h"
 
-#include "app/GuiTestSupport.h"
 #include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
@@ -28,15 +27,12 @@
 #include <vector>
 
 using namespace mainwindowtest;
-using testsupport::TestServerProcess;
 using transferrow::RowState;
 
 namespace {
 
 const wxString kAlice = "alice@example.com";
 const wxString kBob = "bob@example.com";
-
-std::unique_ptr<TestServerProcess> g_server;
 
 // The offers reaching Bob's engine.
 class OfferCollector : public wxEvtHandler
@@ -101,23 +97,11 @@ std::string ShownLinks(FileTransferPanel& row)
     return shown;
 }
 
-class TransferWindow : public ::testing::Test
+class TransferWindow : public ServerSuite
 {
 protected:
-    static void SetUpTestSuite()
+    void SetUpTest() override
     {
-        if (!guitest::HaveDisplay())
-            return;
-        EnsureAppStarted();
-        g_server = std::make_unique<TestServerProcess>(ServerConfig());
-    }
-    static void TearDownTestSuite() { g_server.reset(); }
-
-    void SetUp() override
-    {
-        WRENLIX_REQUIRE_DISPLAY();
-        ASSERT_TRUE(g_server && g_server->IsRunning());
-        UseServer(*g_server);
         // Both ends run in this process: the data goes through the
         // switchboard.
         GlobalSettings::Get()->WriteInt(GlobalSettings::KeyDirectTransfers, 0);
@@ -125,7 +109,7 @@ protected:
         page = window->CurrentPage();
         SignInFromForm(*page, kAlice, kPassword);
         ASSERT_TRUE(WaitSignedIn(*page));
-        bob = std::make_unique<OtherPerson>(*g_server, kBob);
+        bob = std::make_unique<OtherPerson>(Server(), kBob);
         bobOffers = std::make_unique<OfferCollector>(bob->Engine());
         folder = page->GetEngine().GetReceivedFilesFolder();
         for (const wxString& name : FolderEntries(folder))
