@@ -92,7 +92,7 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
 
     m_leftPane = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     auto* leftSizer = new wxBoxSizer(wxVERTICAL);
-    m_login = new LoginPanel(m_leftPane, *this);
+    m_login = new LoginPanel(m_leftPane, *m_engine, *this);
     leftSizer->Add(m_login, 1, wxEXPAND);
     m_leftPane->SetSizer(leftSizer);
     if (const GlobalSettings* settings = GlobalSettings::Get())

@@ -6,6 +6,7 @@
 // MessengerPanelLogic.h.
 //
 // Thread: GUI (the engine belongs to it too).
+#include "ui/mainwindow/LoginPresenter.h"
 #include "ui/mainwindow/MainFrameLogic.h"
 
 #include <wx/panel.h>
@@ -25,7 +26,7 @@ class SessionNotebook;
 class SessionPanel;
 class wxSplitterWindow;
 
-class MessengerPanel : public wxPanel
+class MessengerPanel : public wxPanel, private LoginOwner
 {
 public:
     explicit MessengerPanel(MessengerNotebook& notebook);
@@ -79,6 +80,9 @@ public:
     wxTimer* GetSweepTimer() const { return m_sweepTimer.get(); }
 
 private:
+    // LoginOwner
+    void CancelSignIn() override { SignOut(); }
+
     int PageIndex() const;
     void StopTimers();
 
