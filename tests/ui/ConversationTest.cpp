@@ -576,13 +576,12 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
     bob.Bind(EVT_MSN_TRANSFER_FAILED, [&](MsnEvent& event) { bobsFailed.push_back(event.GetTransfer()); });
     Peer carol(Server(), kCarol);
 
-    // Alice offers Bob a file from the input's menu.
+    // Alice offers Bob a file through the tab's presenter (the input's menu
+    // asking for the file: ConversationPresenterTest).
     SessionPanel* bobTab = page->OpenConversation(kBob);
     ASSERT_TRUE(PumpUntil([&] { return bobTab->GetSession().CanInviteDirectly(); }));
     const wxString path = WriteFile("wrenlix-offer.txt", 3000);
-    bobTab->GetEditor()->SetFileChooser([&] { return path; });
-    wxCommandEvent choose(wxEVT_MENU, SessionEditor::IdSendFile());
-    bobTab->GetEditor()->GetEventHandler()->ProcessEvent(choose);
+    bobTab->GetPresenter().SendFile(path);
     ASSERT_TRUE(PumpUntil([&] {
         return Transcript(*bobTab).EndsWith(" You are sending below file to Bob\n  wrenlix-offer.txt\n");
     })) << Transcript(*bobTab);

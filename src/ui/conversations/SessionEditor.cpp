@@ -3,11 +3,9 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "settings/AccountSettings.h"
-#include "transfer/SessionTransfers.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/conversations/TextStyle.h"
 
-#include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -120,7 +118,7 @@ wxMenu* SessionEditor::CreateContextMenu() const
     menu->Append(IdChangeFont(), _("Change Font"));
     menu->AppendSeparator();
     menu->Append(IdSendFile(), _("Send File"));
-    const bool reachable = m_owner.GetSession().CanInviteDirectly();
+    const bool reachable = m_owner.GetPresenter().CanReachPartner();
     menu->Enable(IdChangeFont(), reachable);
     menu->Enable(IdSendFile(), reachable);
     return menu;
@@ -165,16 +163,5 @@ void SessionEditor::OnChangeFont(wxCommandEvent&)
 
 void SessionEditor::OnSendFile(wxCommandEvent&)
 {
-    wxString path;
-    if (m_fileChooser) {
-        path = m_fileChooser();
-    } else {
-        wxFileDialog dialog(this, _("Select File"), wxEmptyString, wxEmptyString, "*.*", wxFD_OPEN);
-        if (dialog.ShowModal() == wxID_OK)
-            path = dialog.GetPath();
-    }
-    if (path.empty())
-        return;
-    if (SessionTransfers* transfers = m_owner.GetSession().GetTransfers())
-        transfers->SendFile(path);
+    m_owner.GetPresenter().SendFile();
 }

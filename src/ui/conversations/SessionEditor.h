@@ -35,10 +35,7 @@ public:
     // ---- for tests: the dialogs' answers ----
     // Fills the font data and returns true for OK.
     using FontChooser = std::function<bool(wxFontData& data)>;
-    // The chosen path; empty for Cancel.
-    using FileChooser = std::function<wxString()>;
     void SetFontChooser(FontChooser chooser) { m_fontChooser = std::move(chooser); }
-    void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
     void SetMenuPresenter(NotebookCtrl::MenuPresenter presenter) { m_presenter = std::move(presenter); }
 
 private:
@@ -51,6 +48,5 @@ private:
     SessionPanel& m_owner;
     wxTextAttr m_style;
     FontChooser m_fontChooser;
-    FileChooser m_fileChooser;
     NotebookCtrl::MenuPresenter m_presenter;
 };

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -50,7 +51,7 @@ wxRichTextAttr MakeStyle(const wxColour& colour, const wxFont& font)
 
 SessionPanel::SessionPanel(SessionNotebook& notebook, MsnMessenger& engine, std::shared_ptr<MsnSession> session)
     : wxPanel(&notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
-      m_engine(engine), m_session(std::move(session))
+      m_engine(engine), m_session(std::move(session)), m_presenter(engine, m_session, *this)
 {
     const wxFont normal(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize(), wxFONTFAMILY_DEFAULT,
                         wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
@@ -195,4 +196,10 @@ void SessionPanel::OnUserTyping()
 {
     if (m_editor->IsEditable() && !m_editor->IsEmpty())
         m_session->SendTyping();
+}
+
+wxString SessionPanel::ChooseFileToSend()
+{
+    wxFileDialog dialog(this, _("Select File"), wxEmptyString, wxEmptyString, "*.*", wxFD_OPEN);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }

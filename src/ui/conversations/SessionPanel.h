@@ -5,6 +5,8 @@
 // tab ends the conversation through the engine.
 //
 // Thread: GUI.
+#include "ui/conversations/ConversationPresenter.h"
+
 #include <wx/panel.h>
 #include <wx/richtext/richtextbuffer.h>
 
@@ -20,7 +22,7 @@ class SessionViewer;
 class TransferRecord;
 class wxSplitterWindow;
 
-class SessionPanel : public wxPanel
+class SessionPanel : public wxPanel, private ConversationView
 {
 public:
     SessionPanel(SessionNotebook& notebook, MsnMessenger& engine, std::shared_ptr<MsnSession> session);
@@ -30,6 +32,7 @@ public:
     MsnSession& GetSession() const { return *m_session; }
     const std::shared_ptr<MsnSession>& GetSessionPtr() const { return m_session; }
     MsnMessenger& GetEngine() const { return m_engine; }
+    ConversationPresenter& GetPresenter() { return m_presenter; }
     SessionViewer* GetViewer() const { return m_viewer; }
     SessionEditor* GetEditor() const { return m_editor; }
     wxSplitterWindow* GetSplitter() const { return m_splitter; }
@@ -60,11 +63,15 @@ public:
     void OnUserTyping();
 
 private:
+    // ConversationView
+    wxString ChooseFileToSend() override;
+
     void BeginEntry();
     void EndEntry();
 
     MsnMessenger& m_engine;
     std::shared_ptr<MsnSession> m_session;
+    ConversationPresenter m_presenter;
     wxSplitterWindow* m_splitter = nullptr;
     SessionViewer* m_viewer = nullptr;
     SessionEditor* m_editor = nullptr;
