@@ -4,6 +4,7 @@
 // sends, the one "send file" path through the conversation's presenter,
 // and the status menu.
 #include "ContactListSupport.h"
+#include "FakeConversationTab.h"
 #include "MainWindowSupport.h"
 
 #include "app/GuiTestSupport.h"
@@ -57,20 +58,13 @@ struct FakeTree : ContactListView
     std::vector<wxString> labels, moves, refusals, opened;
 };
 
-// A conversation tab without a window: it answers the file chooser.
-struct FakeTab : ConversationView
+// A conversation tab without a window, with its presenter.
+struct FakeTab : FakeConversationTab
 {
     FakeTab(MsnMessenger& engine, std::shared_ptr<MsnSession> session) : presenter(engine, std::move(session), *this)
     {
     }
-    wxString ChooseFileToSend() override
-    {
-        ++asked;
-        return file;
-    }
     ConversationPresenter presenter;
-    wxString file;
-    int asked = 0;
 };
 
 struct FakePage : ContactListOwner
@@ -206,13 +200,13 @@ TEST_F(ContactListPresenterTest, SendFileGoesThroughTheConversationOfTheContact)
     // Cancelled: the tab was asked, nothing is offered.
     m_presenter->OnMenuChoice(bob, MenuItem::SendFile);
     ASSERT_EQ(m_page->opened, std::vector<wxString>{"bob@example.com"});
-    EXPECT_EQ(m_page->tabs["bob@example.com"]->asked, 1);
+    EXPECT_EQ(m_page->tabs["bob@example.com"]->fileAsked, 1);
 
     const wxString file = wxFileName::CreateTempFileName("wrenlix-send");
     wxFFile(file, "w").Write("hello");
     m_page->file = file;
     m_presenter->OnMenuChoice(bob, MenuItem::SendFile);
-    EXPECT_EQ(m_page->tabs["bob@example.com"]->asked, 2);
+    EXPECT_EQ(m_page->tabs["bob@example.com"]->fileAsked, 2);
     ASSERT_TRUE(PumpUntil([&] { return !m_reports.offers.empty(); }, 20000));
     EXPECT_EQ(m_reports.offers, std::vector<wxString>{"bob@example.com"});
     wxRemoveFile(file);

@@ -154,7 +154,7 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
 MessengerPanel::~MessengerPanel()
 {
     m_conversations->SetTransfers(nullptr);
-    m_conversations->DeleteAllPages();
+    m_conversations->CloseAllWithoutAsking();
     StopTimers();
     if (m_transferWindow) {
         m_transferWindow->DetachEngine();
