@@ -16,7 +16,6 @@
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
 #include "transfer/SessionTransfers.h"
-#include "util/Random.h"
 
 namespace {
 
@@ -45,6 +44,7 @@ int ContactListBit(MsnList list)
 MsnMessenger::MsnMessenger()
     : m_connectionChoice(DefaultConnectionChoice())
     , m_clock(MakeSystemClock(*this))
+    , m_reconnect([this] { return m_clock->NowMilliseconds(); })
     , m_sessions(std::make_unique<MsnSessionList>(static_cast<SessionHost&>(*this)))
 {
 }
@@ -104,8 +104,10 @@ void MsnMessenger::SignIn(const wxString& address, const wxString& password, con
     StopReconnecting();
     m_account = address;
     m_chosenStatus = status;
-    if (m_reconnectEnabled)
+    if (m_reconnect.IsEnabled() && !password.empty()) {
         m_reconnectPassword = password;
+        m_reconnect.Start();
+    }
     StartSignIn(password);
 }
 
@@ -416,7 +418,7 @@ void MsnMessenger::OnConnectFailed()
     m_state = State::ConnectFailed;
     ReleaseAccountData();
     Post(EVT_MSN_CONNECT_FAILED);
-    ReconnectLater(false);
+    ReconnectLater(ReconnectPolicy::Failure::ConnectFailed, false);
 }
 
 void MsnMessenger::OnConnectionBroken()
@@ -425,13 +427,13 @@ void MsnMessenger::OnConnectionBroken()
     m_state = State::ConnectionBroken;
     ReleaseAccountData();
     Post(EVT_MSN_CONNECTION_BROKEN);
-    ReconnectLater(wasSignedIn);
+    ReconnectLater(ReconnectPolicy::Failure::ConnectionBroken, wasSignedIn);
 }
 
 void MsnMessenger::OnLoginFailed()
 {
     // A refused password is not tried again.
-    StopReconnecting();
+    ReconnectLater(ReconnectPolicy::Failure::LoginFailed, false);
     m_state = State::LoginFailed;
     Post(EVT_MSN_LOGIN_FAILED);
 }
@@ -440,17 +442,9 @@ void MsnMessenger::OnLoginFailed()
 
 void MsnMessenger::SetReconnect(bool enabled)
 {
-    m_reconnectEnabled = enabled;
+    m_reconnect.SetEnabled(enabled);
     if (!enabled)
         StopReconnecting();
-}
-
-int MsnMessenger::ReconnectBaseSeconds(int attempt)
-{
-    int seconds = 2;
-    for (int i = 0; i < attempt && seconds < kReconnectMaxSeconds; ++i)
-        seconds *= 2;
-    return seconds < kReconnectMaxSeconds ? seconds : kReconnectMaxSeconds;
 }
 
 wxString MsnMessenger::ReconnectingText()
@@ -458,21 +452,21 @@ wxString MsnMessenger::ReconnectingText()
     return wxTRANSLATE("Reconnecting in %d s...");
 }
 
-void MsnMessenger::ReconnectLater(bool wasSignedIn)
+void MsnMessenger::ReconnectLater(ReconnectPolicy::Failure failure, bool wasSignedIn)
 {
-    // Only an account that was signed in, or one already on its way back,
-    // is signed in again.
-    if (!m_reconnectEnabled || m_reconnectPassword.empty() || m_reconnectCall
-        || (!wasSignedIn && m_reconnectAttempt == 0))
+    switch (m_reconnect.OnFailure(failure, wasSignedIn)) {
+    case ReconnectPolicy::Decision::None:
         return;
-    // Spread the attempts of many clients cut off at once: +-10%.
-    const int64_t base = int64_t(ReconnectBaseSeconds(m_reconnectAttempt)) * 1000;
-    const int64_t spread = base / 10;
-    const int delay = static_cast<int>(base - spread + RandomInRange(0, static_cast<uint32_t>(2 * spread)));
-    ++m_reconnectAttempt;
-    m_reconnectDue = m_clock->NowMilliseconds() + delay;
+    case ReconnectPolicy::Decision::End:
+        StopReconnecting();
+        return;
+    case ReconnectPolicy::Decision::Retry:
+        break;
+    }
+    const int delay = m_reconnect.GetWaitMilliseconds();
     m_reconnectCall = m_clock->CallLater(delay, [this] {
         m_reconnectCall.reset();
+        m_reconnect.OnAttemptStarted();
         // Announced first: a connection that fails at once posts its own
         // outcome after this.
         Post(EVT_MSN_RECONNECT_STARTED);
@@ -483,14 +477,6 @@ void MsnMessenger::ReconnectLater(bool wasSignedIn)
     PostEvent(event);
 }
 
-int MsnMessenger::ReconnectSecondsLeft() const
-{
-    if (!m_reconnectCall)
-        return 0;
-    const int64_t left = m_reconnectDue - m_clock->NowMilliseconds();
-    return left < 500 ? 1 : static_cast<int>((left + 500) / 1000);
-}
-
 void MsnMessenger::CancelReconnect()
 {
     StopReconnecting();
@@ -499,7 +485,7 @@ void MsnMessenger::CancelReconnect()
 void MsnMessenger::StopReconnecting()
 {
     m_reconnectCall.reset();
-    m_reconnectAttempt = 0;
+    m_reconnect.Stop();
     // Overwritten before it is released.
     for (auto it = m_reconnectPassword.begin(); it != m_reconnectPassword.end(); ++it)
         *it = wxUniChar(0);
@@ -509,8 +495,7 @@ void MsnMessenger::StopReconnecting()
 void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port)
 {
     m_state = State::SignedIn;
-    // Back in: a later break starts again from the shortest wait.
-    m_reconnectAttempt = 0;
+    m_reconnect.OnSignedIn();
     if (m_account.empty())
         m_account = address;
 

@@ -17,6 +17,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "engine/ReconnectPolicy.h"
 #include "engine/SessionHost.h"
 #include "protocol/NotificationHandler.h"
 #include "settings/GlobalSettings.h"
@@ -78,27 +79,23 @@ public:
     // Conversations stay open.
     void SignOut();
 
-    // Staying signed in: when the connection of a signed-in account breaks
-    // (not a sign-out, not a refused password), the engine signs in again
-    // by itself after 2, 4, 8 ... up to 120 seconds (each with some
-    // jitter), with the status the user last had. Each wait is announced
-    // with EVT_MSN_RECONNECTING (int: the seconds). A refused password, a
-    // sign-out or CancelReconnect ends it. On by default.
+    // Staying signed in: when the connection of a signed-in account breaks,
+    // the engine signs in again by itself after the waits of its
+    // ReconnectPolicy (2, 4, 8 ... up to 120 seconds), with the status the
+    // user last had. Each wait is announced with EVT_MSN_RECONNECTING (int:
+    // the seconds). A refused password, a sign-out or CancelReconnect ends
+    // it. On by default.
     void SetReconnect(bool enabled);
-    bool IsReconnectEnabled() const { return m_reconnectEnabled; }
+    bool IsReconnectEnabled() const { return m_reconnect.IsEnabled(); }
     // Whether a reconnect attempt is waiting to start.
     bool IsReconnectPending() const { return m_reconnectCall != nullptr; }
     // The seconds until the waiting attempt starts, rounded as in
     // EVT_MSN_RECONNECTING and at least 1 while one waits; 0 when none does.
     // The attempt itself is announced with EVT_MSN_RECONNECT_STARTED.
-    int ReconnectSecondsLeft() const;
+    int ReconnectSecondsLeft() const { return m_reconnect.SecondsLeft(); }
     // Stops waiting to reconnect and forgets the password. The state stays
     // as it is (connection broken or connect failed).
     void CancelReconnect();
-    // The wait before reconnect attempt `attempt` (0 for the first) without
-    // jitter, in seconds.
-    static int ReconnectBaseSeconds(int attempt);
-    static constexpr int kReconnectMaxSeconds = 120;
     // What the sign-in form shows while waiting, untranslated (a catalog
     // key; "%d" takes the seconds).
     static wxString ReconnectingText();
@@ -249,8 +246,8 @@ private:
     void ScheduleCacheWrite();
     void WriteCache();
     void StartSignIn(const wxString& password);
-    // After a failure: plans the next attempt when reconnecting applies.
-    void ReconnectLater(bool wasSignedIn);
+    // After a failure: what the reconnect policy decides.
+    void ReconnectLater(ReconnectPolicy::Failure failure, bool wasSignedIn);
     void StopReconnecting();
 
     wxEvtHandler* m_eventSink = nullptr;
@@ -273,15 +270,12 @@ private:
     ConnectionChoice m_connectionChoice;
     std::unique_ptr<EngineClock> m_clock;
     std::unique_ptr<ScheduledCall> m_cacheWrite;
-    bool m_reconnectEnabled = true;
+    ReconnectPolicy m_reconnect;
     // Kept only while the account is signed in or reconnecting.
     wxString m_reconnectPassword;
     // The status to restore: the one chosen at sign-in, then the last one
     // the server confirmed.
     wxString m_chosenStatus;
-    int m_reconnectAttempt = 0;
-    // When the waiting attempt starts, on m_clock.
-    int64_t m_reconnectDue = 0;
     std::unique_ptr<ScheduledCall> m_reconnectCall;
     std::unique_ptr<ServerConnection> m_connection;
     std::shared_ptr<MsnContact> m_ownContact;

@@ -292,14 +292,6 @@ TEST_F(MessengerSyncTest, PingOnlyAfterFiveIdleMinutes)
     EXPECT_TRUE(server.Finish()) << server.Failures();
 }
 
-TEST(ReconnectWaits, DoubleUpToTwoMinutes)
-{
-    const int expected[] = {2, 4, 8, 16, 32, 64, 120, 120};
-    for (int attempt = 0; attempt < 8; ++attempt)
-        EXPECT_EQ(MsnMessenger::ReconnectBaseSeconds(attempt), expected[attempt]) << attempt;
-    EXPECT_EQ(MsnMessenger::ReconnectBaseSeconds(1000), 120);
-}
-
 // A signed-in account whose connection breaks signs in again by itself:
 // the wait doubles while the server stays away, the user's last status is
 // restored, and a sign-out ends the waiting.

@@ -283,7 +283,7 @@ TEST_F(Reconnecting, CancelDuringTheWaitLeavesTheAccountSignedOut)
     EXPECT_FALSE(page->GetEngine().IsReconnectPending());
     ExpectFormOpen(form, "Connection is broken");
     EXPECT_FALSE(form.GetCountdownTimer().IsRunning());
-    testsupport::ManualClock::Advance(*clock, MsnMessenger::kReconnectMaxSeconds * 2000);
+    testsupport::ManualClock::Advance(*clock, ReconnectPolicy::kMaxSeconds * 2000);
     EXPECT_EQ(page->GetEngine().GetState(), MsnMessenger::State::ConnectionBroken);
     ExpectFormOpen(form, "Connection is broken");
     EXPECT_EQ(PageText(*page), kAlice);
