@@ -7,7 +7,6 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/PresenceStatus.h"
-#include "transfer/SessionTransfers.h"
 #include "ui/contacts/PropertyWindow.h"
 #include "ui/mainwindow/AppHost.h"
 #include "ui/mainwindow/MessengerPanel.h"
@@ -674,8 +673,8 @@ void ContactTreeCtrl::OnMenu(wxCommandEvent& event)
             if (dialog.ShowModal() == wxID_OK)
                 path = dialog.GetPath();
         }
-        if (!path.empty() && conversation && conversation->GetTransfers())
-            conversation->GetTransfers()->SendFile(path);
+        if (!path.empty() && conversation)
+            conversation->SendFile(path);
         break;
     }
     case MenuItem::Invite:

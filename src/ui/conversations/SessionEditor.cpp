@@ -3,7 +3,6 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "settings/AccountSettings.h"
-#include "transfer/SessionTransfers.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/conversations/TextStyle.h"
 
@@ -175,6 +174,5 @@ void SessionEditor::OnSendFile(wxCommandEvent&)
     }
     if (path.empty())
         return;
-    if (SessionTransfers* transfers = m_owner.GetSession().GetTransfers())
-        transfers->SendFile(path);
+    m_owner.GetSession().SendFile(path);
 }

@@ -17,7 +17,7 @@ class IncomingText;
 class SessionEditor;
 class SessionNotebook;
 class SessionViewer;
-class TransferRecord;
+struct TransferSnapshot;
 class wxSplitterWindow;
 
 class SessionPanel : public wxPanel
@@ -43,10 +43,10 @@ public:
     void ShowSendFailure(const wxString& text);
 
     void ShowReceived(const IncomingText& text);
-    void OnFileOfferSent(const TransferRecord& record);
-    void OnFileOfferReceived(const TransferRecord& record);
-    void OnTransferFinished(const TransferRecord& record);
-    void OnTransferCancelled(const TransferRecord& record);
+    void OnFileOfferSent(const TransferSnapshot& transfer);
+    void OnFileOfferReceived(const TransferSnapshot& transfer);
+    void OnTransferFinished(const TransferSnapshot& transfer);
+    void OnTransferCancelled(const TransferSnapshot& transfer);
     // The only partner of this conversation changed status: offline closes
     // the connection and makes the input read-only; back online makes it
     // editable again.
