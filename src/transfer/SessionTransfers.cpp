@@ -8,13 +8,14 @@
 #include "messages/P2PBuilders.h"
 #include "messages/P2PMessage.h"
 #include "messages/SLPBuilders.h"
+#include "messages/SLPEnvelope.h"
 #include "messages/SLPMessage.h"
-#include "transfer/FileDescription.h"
 #include "transfer/P2PFileReceiver.h"
 #include "transfer/P2PFileSender.h"
+#include "transfer/P2PApplications.h"
 #include "transfer/PeerAddresses.h"
 #include "transfer/ReceivedFile.h"
-#include "transfer/ReceivedFileName.h"
+#include "transfer/SLPNegotiation.h"
 #include "transfer/TransferHost.h"
 #include "util/OwnerThread.h"
 #include "util/SystemHelpers.h"
@@ -27,26 +28,6 @@ bool g_loopbackPeersAllowed = false;
 
 const wxString kTcpBridge = wxT("TCPv1");
 const wxString kNetId = wxT("-833614382");
-
-// A decimal session id field; 0 when missing or not a 32-bit number.
-uint32_t ParseSessionId(const wxString& text)
-{
-    unsigned long value = 0;
-    if (text.empty() || !text.ToULong(&value) || value > 0xFFFFFFFFul)
-        return 0;
-    return uint32_t(value);
-}
-
-// The text between the first "{" and the following "}"; the whole text
-// when there are no braces.
-wxString StripBraces(const wxString& text)
-{
-    const size_t open = text.find('{');
-    if (open == wxString::npos)
-        return text;
-    const size_t close = text.find('}', open + 1);
-    return close == wxString::npos ? text.Mid(open + 1) : text.Mid(open + 1, close - open - 1);
-}
 
 bool SameAddress(const wxString& a, const wxString& b)
 {
@@ -138,12 +119,11 @@ std::shared_ptr<TransferRecord> SessionTransfers::SendFile(const wxString& path)
 
     auto slp = BuildSLP(kSlpInvite, kSlpSessionRequestBody, peer, m_host.GetAccount(), NewSLPVia(), 0,
                         WireCallId(*record));
-    slp->AddField(wxT("EUF-GUID"), kFileTransferEufGuid);
-    slp->AddField(wxT("AppID"), wxT("2"));
-    slp->AddField(wxT("SessionID"), record->GetKey());
-    slp->AddField(wxT("SChannelState"), wxT("0"));
-    slp->AddField(wxT("Capabilities-Flags"), wxT("1"));
-    slp->AddField(wxT("Context"), file_description::Encode(record->fileName, record->totalSize));
+    const P2PApplicationRow& application = FileTransferApplicationRow();
+    slp->AddField(wxT("EUF-GUID"), application.eufGuid);
+    slp->AddField(wxT("AppID"), wxString::Format("%u", application.appId));
+    AddCopiedFields(*slp, record->sessionId);
+    slp->AddField(wxT("Context"), application.application->MakeContext(*record));
     SendSlp(peer, 0, std::move(slp));
 
     m_table.Add(record);
@@ -266,26 +246,63 @@ void SessionTransfers::OnP2PUndelivered(const MsnMessage& message)
 
 void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender)
 {
-    SendAck(packet, sender.empty() ? m_host.GetFirstParticipant() : sender);
-    const SLPMessage& slp = *packet.GetSLP();
-    const wxString& start = slp.GetStartLine();
-    const wxString type = slp.GetHeader(wxT("Content-Type")).Strip(wxString::both);
-    if (start.Contains(wxT("INVITE MSNMSGR"))) {
-        if (type == kSlpSessionRequestBody) {
-            if (slp.GetField(wxT("EUF-GUID")).CmpNoCase(kFileTransferEufGuid) == 0)
-                OnFileInvite(packet, sender);
-        } else if (type == kSlpTransportRequestBody) {
-            OnTransferRequest(packet, sender);
-        } else if (type == kSlpTransportResponseBody) {
-            OnTransferResponse(packet, sender);
+    const SLPEnvelope message = SLPEnvelope::Read(*packet.GetSLP());
+    uint32_t sessionId = message.sessionId;
+    if (sessionId == 0 && message.body == SLPBody::TransportResponse)
+        sessionId = m_table.FindSessionIdByCallId(message.callGuid);
+    const std::shared_ptr<TransferRecord> named = m_table.Find(sessionId);
+    const std::shared_ptr<TransferRecord> record = FindFromPeer(sessionId, sender);
+
+    SLPTransferFacts facts;
+    facts.exists = named != nullptr;
+    facts.fromItsPeer = record != nullptr;
+    if (record) {
+        facts.sending = record->sending;
+        facts.state = record->state;
+        facts.directPathBusy = HasWorker(record->sessionId);
+        facts.reverseTried = record->reverseTried;
+    }
+    SLPConditions conditions;
+    conditions.directAllowed = DirectAllowed();
+    conditions.localAddressKnown = !LocalAddress().empty();
+    conditions.offerRoomLeft = OfferRoomLeft();
+    conditions.peerAddressUsable = !SelectPeerAddresses(
+        std::string(message.GetField(wxT("IPv4Internal-Addrs")).utf8_str()), g_loopbackPeersAllowed).empty();
+
+    const wxString peer = record ? record->peer : sender.empty() ? m_host.GetFirstParticipant() : sender;
+    const SLPDecision decision = NegotiateSLP(message, facts, conditions);
+    for (SLPAction action : decision.actions) {
+        switch (action) {
+        case SLPAction::Acknowledge:
+            SendAck(packet, sender.empty() ? m_host.GetFirstParticipant() : sender);
+            break;
+        case SLPAction::TakeOffer:
+            TakeOffer(packet, message, *decision.application, peer);
+            break;
+        case SLPAction::DeclineOffer:
+            AnswerSessionRequest(packet, peer, kSlpDecline);
+            break;
+        case SLPAction::ProposeDirectPath:
+            ProposeDirectPath(packet, *record);
+            break;
+        case SLPAction::AnswerListening:
+        case SLPAction::AnswerNotListening:
+            AnswerTransportRequest(packet, record.get(), peer, action == SLPAction::AnswerListening);
+            break;
+        case SLPAction::ConnectToPeer:
+            ConnectToPeer(message, *record);
+            break;
+        case SLPAction::OfferToListen:
+            OfferToListen(*packet.GetSLP(), *record);
+            break;
+        case SLPAction::StartSwitchboardData:
+            StartSwitchboardPath(*record);
+            break;
+        case SLPAction::EndSession:
+            StopWorker(record->sessionId);
+            m_table.Finish(*record);
+            break;
         }
-    } else if (start.Contains(wxT("MSNSLP/1.0 200 OK"))) {
-        if (type == kSlpSessionRequestBody)
-            OnSessionAccepted(packet, sender);
-        else if (type == kSlpTransportResponseBody)
-            OnTransferResponse(packet, sender);
-    } else if (start.Contains(wxT("BYE MSNMSGR")) || start.Contains(wxT("MSNSLP/1.0 603 Decline"))) {
-        OnSessionClosed(packet, sender);
     }
 }
 
@@ -297,28 +314,15 @@ std::shared_ptr<TransferRecord> SessionTransfers::FindFromPeer(uint32_t sessionI
     return record;
 }
 
-void SessionTransfers::OnFileInvite(const P2PMessage& packet, const wxString& sender)
+void SessionTransfers::TakeOffer(const P2PMessage& packet, const SLPEnvelope& offer,
+                                 const P2PApplicationRow& application, const wxString& peer)
 {
-    const SLPMessage& slp = *packet.GetSLP();
-    const uint32_t sessionId = ParseSessionId(slp.GetField(wxT("SessionID")));
-    wxString offeredName;
-    uint64_t size = 0;
-    // An existing transfer is never replaced by a second offer.
-    if (sessionId == 0 || m_table.Find(sessionId)
-        || !file_description::Decode(slp.GetField(wxT("Context")), offeredName, size))
-        return;
-    const wxString peer = sender.empty() ? m_host.GetFirstParticipant() : sender;
-    if (!OfferRoomLeft()) {
-        AnswerSessionRequest(packet, peer, kSlpDecline);
-        return;
-    }
     auto record = std::make_shared<TransferRecord>();
     record->sending = false;
     record->peer = peer;
-    record->sessionId = sessionId;
-    record->callId = slp.GetHeader(wxT("Call-ID"));
-    record->fileName = SanitizeReceivedFileName(offeredName);
-    record->totalSize = size;
+    record->sessionId = offer.sessionId;
+    record->callId = offer.callId;
+    application.application->TakeOffer(offer, *record);
     record->storedMessage = packet.Clone();
     m_table.Add(record);
     m_table.PostRecordEvent(TransferEventKind::InviteReceived, *record);
@@ -338,17 +342,12 @@ size_t SessionTransfers::CountPendingOffers() const
     return pending;
 }
 
-void SessionTransfers::OnSessionAccepted(const P2PMessage& packet, const wxString& sender)
+void SessionTransfers::ProposeDirectPath(const P2PMessage& acceptance, TransferRecord& record)
 {
-    const SLPMessage& slp = *packet.GetSLP();
-    auto record = FindFromPeer(ParseSessionId(slp.GetField(wxT("SessionID"))), sender);
-    if (!record || !record->sending || record->state != TransferState::Offered)
-        return;
-    record->storedMessage = packet.Clone();
-    record->state = TransferState::Accepted;
-    // The direct connection is proposed even when this side will not use
-    // one; the answer then only decides that the switchboard carries it.
-    auto request = BuildSLPReply(record->peer, m_host.GetAccount(), slp, kSlpInvite, kSlpTransportRequestBody);
+    record.storedMessage = acceptance.Clone();
+    record.state = TransferState::Accepted;
+    auto request = BuildSLPReply(record.peer, m_host.GetAccount(), *acceptance.GetSLP(), kSlpInvite,
+                                 kSlpTransportRequestBody);
     const wxString kind = ConnectionKind();
     request->AddField(wxT("Bridges"), kTcpBridge);
     request->AddField(wxT("NetID"), kNetId);
@@ -356,19 +355,16 @@ void SessionTransfers::OnSessionAccepted(const P2PMessage& packet, const wxStrin
     request->AddField(wxT("TCP-Conn-Type"), kind);
     request->AddField(wxT("UPnPNat"), wxT("false"));
     request->AddField(wxT("ICF"), wxT("false"));
-    SendSlp(record->peer, packet.GetSessionId(), std::move(request));
+    SendSlp(record.peer, acceptance.GetSessionId(), std::move(request));
 }
 
-void SessionTransfers::OnTransferRequest(const P2PMessage& packet, const wxString& sender)
+void SessionTransfers::AnswerTransportRequest(const P2PMessage& packet, TransferRecord* record, const wxString& peer,
+                                              bool tryListening)
 {
     const SLPMessage& slp = *packet.GetSLP();
-    auto record = FindFromPeer(ParseSessionId(slp.GetField(wxT("SessionID"))), sender);
-    const wxString peer = record ? record->peer : (sender.empty() ? m_host.GetFirstParticipant() : sender);
     auto answer = BuildSLPReply(peer, m_host.GetAccount(), slp, kSlpAccept, kSlpTransportResponseBody);
-
     bool listening = false;
-    if (record && record->state == TransferState::Accepted && !HasWorker(record->sessionId) && DirectAllowed()
-        && slp.GetField(wxT("Bridges")).Contains(kTcpBridge) && !LocalAddress().empty()) {
+    if (tryListening) {
         const TransferNonce nonce = NewTransferNonce();
         P2PConnection* worker = CreateWorker(*record, nonce);
         const int port = Listen(*worker, slp);
@@ -391,68 +387,40 @@ void SessionTransfers::OnTransferRequest(const P2PMessage& packet, const wxStrin
         StartSwitchboardPath(*record);
 }
 
-void SessionTransfers::OnTransferResponse(const P2PMessage& packet, const wxString& sender)
+void SessionTransfers::ConnectToPeer(const SLPEnvelope& answer, TransferRecord& record)
 {
-    const SLPMessage& slp = *packet.GetSLP();
-    uint32_t sessionId = ParseSessionId(slp.GetField(wxT("SessionID")));
-    if (sessionId == 0)
-        sessionId = m_table.FindSessionIdByCallId(StripBraces(slp.GetHeader(wxT("Call-ID"))));
-    auto record = FindFromPeer(sessionId, sender);
-    // Once a data path is chosen, later answers change nothing.
-    if (!record || record->state != TransferState::Accepted || HasWorker(sessionId))
-        return;
-
     TransferNonce nonce{};
-    const bool peerListens = slp.GetField(wxT("Listening")).CmpNoCase(wxT("true")) == 0;
+    ParseTransferNonce(answer.GetField(wxT("Nonce")), nonce);
     long port = 0;
-    std::vector<std::string> addresses;
-    if (peerListens && DirectAllowed() && ParseTransferNonce(slp.GetField(wxT("Nonce")), nonce) && !IsZeroNonce(nonce)
-        && slp.GetField(wxT("IPv4Internal-Port")).ToLong(&port) && port > 0 && port <= 65535) {
-        addresses = SelectPeerAddresses(std::string(slp.GetField(wxT("IPv4Internal-Addrs")).utf8_str()),
-                                        g_loopbackPeersAllowed);
-    }
-    if (!addresses.empty()) {
-        std::string list;
-        for (const std::string& address : addresses)
-            list += (list.empty() ? "" : " ") + address;
-        P2PConnection* worker = CreateWorker(*record, nonce);
-        worker->SetPeer(list, int(port));
-        if (StartWorker(sessionId) || !record->sending)
-            return;
-        StartSwitchboardPath(*record);
-        return;
-    }
-    if (!record->sending)
-        return; // the data comes through the switchboard, or the sender listens
-
-    // The receiver cannot be reached: offer to be reached instead, once.
-    if (DirectAllowed() && !record->reverseTried && !LocalAddress().empty()) {
-        record->reverseTried = true;
-        const TransferNonce ownNonce = NewTransferNonce();
-        P2PConnection* worker = CreateWorker(*record, ownNonce);
-        const int listenPort = Listen(*worker, slp);
-        if (listenPort > 0) {
-            auto offer = BuildSLP(kSlpInvite, kSlpTransportResponseBody, record->peer, m_host.GetAccount(),
-                                  NewSLPVia(), 0, WireCallId(*record));
-            AddCopiedFields(*offer, sessionId);
-            AddListeningFields(*offer, listenPort, ownNonce);
-            SendSlp(record->peer, 0, std::move(offer));
-            if (StartWorker(sessionId))
-                return;
-        } else {
-            StopWorker(sessionId);
-        }
-    }
-    StartSwitchboardPath(*record);
+    answer.GetField(wxT("IPv4Internal-Port")).ToLong(&port);
+    std::string list;
+    for (const std::string& address :
+         SelectPeerAddresses(std::string(answer.GetField(wxT("IPv4Internal-Addrs")).utf8_str()), g_loopbackPeersAllowed))
+        list += (list.empty() ? "" : " ") + address;
+    P2PConnection* worker = CreateWorker(record, nonce);
+    worker->SetPeer(list, int(port));
+    if (!StartWorker(record.sessionId) && record.sending)
+        StartSwitchboardPath(record);
 }
 
-void SessionTransfers::OnSessionClosed(const P2PMessage& packet, const wxString& sender)
+void SessionTransfers::OfferToListen(const SLPMessage& answer, TransferRecord& record)
 {
-    auto record = FindFromPeer(ParseSessionId(packet.GetSLP()->GetField(wxT("SessionID"))), sender);
-    if (!record)
-        return;
-    StopWorker(record->sessionId);
-    m_table.Finish(*record);
+    record.reverseTried = true;
+    const TransferNonce ownNonce = NewTransferNonce();
+    P2PConnection* worker = CreateWorker(record, ownNonce);
+    const int listenPort = Listen(*worker, answer);
+    if (listenPort > 0) {
+        auto offer = BuildSLP(kSlpInvite, kSlpTransportResponseBody, record.peer, m_host.GetAccount(), NewSLPVia(),
+                              0, WireCallId(record));
+        AddCopiedFields(*offer, record.sessionId);
+        AddListeningFields(*offer, listenPort, ownNonce);
+        SendSlp(record.peer, 0, std::move(offer));
+        if (StartWorker(record.sessionId))
+            return;
+    } else {
+        StopWorker(record.sessionId);
+    }
+    StartSwitchboardPath(record);
 }
 
 void SessionTransfers::OnDataMessage(const P2PMessage& packet, const wxString& sender)

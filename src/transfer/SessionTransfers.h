@@ -51,6 +51,8 @@
 class P2PConnection;
 class P2PMessage;
 class SLPMessage;
+struct P2PApplicationRow;
+struct SLPEnvelope;
 class TransferHost;
 
 class SessionTransfers : public wxEvtHandler, public SessionP2PHandler, public TransferWorkerSink
@@ -137,12 +139,17 @@ private:
         uint64_t tag = 0;
     };
 
+    // Reads a whole MSNSLP message, asks the negotiation what to do and
+    // does it.
     void Dispatch(const P2PMessage& packet, const wxString& sender);
-    void OnFileInvite(const P2PMessage& packet, const wxString& sender);
-    void OnSessionAccepted(const P2PMessage& packet, const wxString& sender);
-    void OnTransferRequest(const P2PMessage& packet, const wxString& sender);
-    void OnTransferResponse(const P2PMessage& packet, const wxString& sender);
-    void OnSessionClosed(const P2PMessage& packet, const wxString& sender);
+    void TakeOffer(const P2PMessage& packet, const SLPEnvelope& offer, const P2PApplicationRow& application,
+                   const wxString& peer);
+    void ProposeDirectPath(const P2PMessage& acceptance, TransferRecord& record);
+    // `record` is null for a request that names no transfer of the peer.
+    void AnswerTransportRequest(const P2PMessage& packet, TransferRecord* record, const wxString& peer,
+                                bool tryListening);
+    void ConnectToPeer(const SLPEnvelope& answer, TransferRecord& record);
+    void OfferToListen(const SLPMessage& answer, TransferRecord& record);
     void OnDataMessage(const P2PMessage& packet, const wxString& sender);
     // A P2P acknowledgement from the peer (the last switchboard chunk's).
     void OnPeerAcknowledgement(const P2PMessage& packet, const wxString& sender);

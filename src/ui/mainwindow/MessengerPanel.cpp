@@ -92,7 +92,7 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
 
     m_leftPane = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     auto* leftSizer = new wxBoxSizer(wxVERTICAL);
-    m_login = new LoginPanel(m_leftPane, *this);
+    m_login = new LoginPanel(m_leftPane, *m_engine, *this);
     leftSizer->Add(m_login, 1, wxEXPAND);
     m_leftPane->SetSizer(leftSizer);
     if (const GlobalSettings* settings = GlobalSettings::Get())
@@ -154,7 +154,7 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
 MessengerPanel::~MessengerPanel()
 {
     m_conversations->SetTransfers(nullptr);
-    m_conversations->DeleteAllPages();
+    m_conversations->CloseAllWithoutAsking();
     StopTimers();
     if (m_transferWindow) {
         m_transferWindow->DetachEngine();
@@ -260,6 +260,25 @@ SessionPanel* MessengerPanel::FindTab(const MsnSession* session) const
     return m_conversations->FindTab(session);
 }
 
+ConversationPresenter* MessengerPanel::OpenConversationWith(const wxString& address)
+{
+    SessionPanel* tab = OpenConversation(address);
+    return tab ? &tab->GetPresenter() : nullptr;
+}
+
+void MessengerPanel::ShowOptions()
+{
+    // As the main window's command: the dialog edits the account in front.
+    wxCommandEvent options(wxEVT_MENU, MainFrameIds::Get().options);
+    GetMainFrame().GetEventHandler()->ProcessEvent(options);
+}
+
+void MessengerPanel::RequestSignOut()
+{
+    // The gesture came from the list this hides.
+    CallAfter([this] { SignOut(); });
+}
+
 std::shared_ptr<MsnSession> MessengerPanel::GetCurrentConversation() const
 {
     SessionPanel* tab = m_conversations->GetCurrentTab();
@@ -301,7 +320,7 @@ void MessengerPanel::OnSignedIn(MsnEvent& event)
 
     if (m_contacts)
         m_contacts->Destroy();
-    m_contacts = new ContactPanel(m_leftPane, *this);
+    m_contacts = new ContactPanel(m_leftPane, *m_engine, *this);
     m_leftPane->GetSizer()->Add(m_contacts, 1, wxEXPAND);
     ShowFormOrList();
 

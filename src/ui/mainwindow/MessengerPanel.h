@@ -6,6 +6,8 @@
 // MessengerPanelLogic.h.
 //
 // Thread: GUI (the engine belongs to it too).
+#include "ui/contacts/ContactListPresenter.h"
+#include "ui/mainwindow/LoginPresenter.h"
 #include "ui/mainwindow/MainFrameLogic.h"
 
 #include <wx/panel.h>
@@ -25,7 +27,7 @@ class SessionNotebook;
 class SessionPanel;
 class wxSplitterWindow;
 
-class MessengerPanel : public wxPanel
+class MessengerPanel : public wxPanel, private LoginOwner, private ContactListOwner
 {
 public:
     explicit MessengerPanel(MessengerNotebook& notebook);
@@ -46,7 +48,7 @@ public:
     // Keyboard focus for the page coming to the front.
     void FocusCurrent();
     // The conversation of the tab in front, or null.
-    std::shared_ptr<MsnSession> GetCurrentConversation() const;
+    std::shared_ptr<MsnSession> GetCurrentConversation() const override;
     // The account's file-transfer window (it plugs in here).
     void OpenTransferWindow();
     // After a language change: form, contact panel and page text.
@@ -79,6 +81,13 @@ public:
     wxTimer* GetSweepTimer() const { return m_sweepTimer.get(); }
 
 private:
+    // LoginOwner
+    void CancelSignIn() override { SignOut(); }
+    // ContactListOwner
+    ConversationPresenter* OpenConversationWith(const wxString& address) override;
+    void ShowOptions() override;
+    void RequestSignOut() override;
+
     int PageIndex() const;
     void StopTimers();
 
