@@ -18,8 +18,7 @@
 class ContactPanel;
 class FileTransferWindow;
 class LoginPanel;
-class MainFrame;
-class MessengerNotebook;
+class MessengerPageHost;
 class MsnEvent;
 class MsnMessenger;
 class MsnSession;
@@ -30,13 +29,13 @@ class wxSplitterWindow;
 class MessengerPanel : public wxPanel, private LoginOwner, private ContactListOwner
 {
 public:
-    explicit MessengerPanel(MessengerNotebook& notebook);
+    // `host`: the main window holding the page (not owned).
+    MessengerPanel(wxWindow* notebook, MessengerPageHost& host);
     // Closes the conversation tabs, stops the timers, deletes the engine
     // (signing the account out) and tells the main window.
     ~MessengerPanel() override;
 
     MsnMessenger& GetEngine() const { return *m_engine; }
-    MainFrame& GetMainFrame() const;
 
     // Signs out (or cancels a sign-in in progress) and shows the form.
     void SignOut();
@@ -88,7 +87,6 @@ private:
     void ShowOptions() override;
     void RequestSignOut() override;
 
-    int PageIndex() const;
     void StopTimers();
 
     void OnSignedIn(MsnEvent& event);
@@ -103,7 +101,7 @@ private:
     void OnFileInvite(MsnEvent& event);
     void OnTransferEvent(MsnEvent& event);
 
-    MessengerNotebook& m_notebook;
+    MessengerPageHost& m_host;
     std::unique_ptr<MsnMessenger> m_engine;
     mainframe::SecondsClock m_clock;
     wxSplitterWindow* m_splitter = nullptr;
