@@ -14,20 +14,20 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (Cli, TestServer, address, cli_binary, message_text, mutual_config,  # noqa: E402
                      text_message, typing_message)
+from signin_support import CliTestCase  # noqa: E402
 
-CLI = cli_binary()
+cli_binary()  # takes a "--cli PATH" argument out of argv before unittest sees it
 NAMES = ["alice", "bob", "carol", "dave", "erin", "peer", "frank"]
 
 
 STAMP = r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]"
 
 
-class ConversationCase(unittest.TestCase):
+class ConversationCase(CliTestCase):
     server_options = None
 
     def setUp(self):
-        if CLI is None:
-            self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
+        super().setUp()
         self.server = TestServer(mutual_config(NAMES, self.server_options))
         self.server.start()
         self.addCleanup(self.server.stop)
@@ -42,7 +42,7 @@ class ConversationCase(unittest.TestCase):
             os.makedirs(account_folder, mode=0o700)
             with open(os.path.join(account_folder, "settings"), "w", encoding="utf-8") as f:
                 f.write("keepHistory=1\n")
-        cli = Cli(CLI, address(name), "pw-" + name, self.server, folder, settings)
+        cli = Cli(self.binary, address(name), "pw-" + name, self.server, folder, settings)
         self.addCleanup(cli.close)
         cli.expect("contact_list", timeout=30)
         return cli
@@ -163,8 +163,12 @@ class ChatWithScriptedContact(ConversationCase):
         self.assertIn(b"Content-Type: text/x-msmsgscontrol", cmd.payload)
         self.assertIn(("TypingUser: %s\r\n" % address("alice")).encode(), cmd.payload)
 
-        # Exactly one switchboard was asked for: no second invitation came.
-        time.sleep(1.5)
+        # Exactly one switchboard was asked for: no second invitation came
+        # before alice's later presence change reached the contact's
+        # notification connection.
+        alice.send("status BSY")
+        alice.expect("own_status", status="BSY")
+        peer.ns.expect("NLN", where=lambda c: c[1] == "BSY" and c[2] == address("alice"))
         self.assertEqual([c for c in peer.ns.drain() if c.name == "RNG"], [])
 
         # The contact leaves; the conversation stays and the next line
@@ -201,9 +205,16 @@ class FailedMessages(ConversationCase):
         self.assertEqual(lost["conv"], 1)
         erin.expect("message_failed", text="nobody home", timeout=30)
 
-        time.sleep(5)  # a few more sweeps report nothing twice
-        self.assertEqual(len(dave.events_of("message_failed")), 1)
-        self.assertEqual(len(erin.events_of("message_failed")), 2)
+        # A later line that only a sweep reports: by then each client's
+        # sweeps have run over the failed lines again and reported nothing twice.
+        for cli in (dave, erin):
+            cli.send("msg frank@example.com marker line")
+        for cli in (dave, erin):
+            cli.expect("message_failed", text="marker line", timeout=90)
+        self.assertEqual([e["text"] for e in dave.events_of("message_failed")],
+                         ["refused line", "marker line"])
+        self.assertEqual([e["text"] for e in erin.events_of("message_failed")],
+                         ["lost line", "nobody home", "marker line"])
         peer.sign_out()
 
     def test_input_ending_right_after_a_line_still_delivers_it(self):

@@ -15,7 +15,6 @@
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
 #include "engine/PresenceStatus.h"
-#include "settings/DataPaths.h"
 #include "settings/GlobalSettings.h"
 #include "ui/contacts/ContactPanel.h"
 #include "ui/contacts/ContactTreeCtrl.h"
@@ -50,7 +49,7 @@ protected:
         EnsureAppStarted();
         // A fresh server per test (the tests change alice's list), and no
         // cached list from an earlier one: the server's group ids are new.
-        ForgetAccounts();
+        ForgetTestAccounts();
         m_server = std::make_unique<TestServerProcess>(contactlisttest::ServerConfig());
         ASSERT_TRUE(m_server->IsRunning());
         UseServer(*m_server);
@@ -67,14 +66,7 @@ protected:
         m_window.reset();
         m_server.reset();
         // Other tests' servers hold other lists.
-        ForgetAccounts();
-    }
-
-    static void ForgetAccounts()
-    {
-        for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
-            wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"),
-                              wxPATH_RMDIR_RECURSIVE);
+        ForgetTestAccounts();
     }
 
     ContactPanel& Panel() { return *m_page->GetContactPanel(); }
