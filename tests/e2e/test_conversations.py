@@ -117,7 +117,10 @@ class ChatBetweenClients(ConversationCase):
         self.assertFalse(alice.events_of("message_failed"))
 
         # Both histories: CR LF line ends, continuation lines unprefixed,
-        # received lines under the sender's label, own lines once acknowledged.
+        # received lines under the sender's label, own lines once acknowledged
+        # (a client quits only once each of its lines is settled).
+        self.quit(alice)
+        self.quit(bob)
         alice_log = self.log_of("alice", "bob")
         self.assertRegex(alice_log, "^" + STAMP + "[^\r\n:]*:first\r\nline\r\n" + STAMP)
         self.assertRegex(alice_log, STAMP + "Bob:reply from bob\r\n")
@@ -184,6 +187,8 @@ class ChatWithScriptedContact(ConversationCase):
 
 class FailedMessages(ConversationCase):
     server_options = {"nak_accounts": [address("dave")], "drop_messages_from": [address("erin")]}
+    # Seconds between a failing line and its marker: four sweeps.
+    MARKER_SPACING = 8
 
     def test_refused_and_unanswered_lines_are_reported_once(self):
         dave = self.start("dave")
@@ -201,14 +206,16 @@ class FailedMessages(ConversationCase):
         sb_erin, _ = peer.answer_ring(timeout=20)
         # A contact who is not signed in never joins; that line fails too.
         erin.send("msg frank@example.com nobody home")
+        # Markers: lines that fail the same ways, sent well after the ones
+        # above, so a sweep reports them only after the sweeps that reported
+        # those; by then those sweeps have passed over every failed line
+        # again several times.
+        time.sleep(self.MARKER_SPACING)
+        erin.send("say 1 marker line")
+        dave.send("msg frank@example.com marker line")
         lost = erin.expect("message_failed", text="lost line", timeout=90)
         self.assertEqual(lost["conv"], 1)
         erin.expect("message_failed", text="nobody home", timeout=30)
-
-        # A later line that only a sweep reports: by then each client's
-        # sweeps have run over the failed lines again and reported nothing twice.
-        for cli in (dave, erin):
-            cli.send("msg frank@example.com marker line")
         for cli in (dave, erin):
             cli.expect("message_failed", text="marker line", timeout=90)
         self.assertEqual([e["text"] for e in dave.events_of("message_failed")],
