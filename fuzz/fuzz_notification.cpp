@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MsnMessenger messenger;
     ServerConnection connection(&messenger.GetNotificationHandler(), messenger.GetConnectionGeneration());
     connection.SetAccount("me@example.com");
-    messenger.OnSignedIn("me@example.com", "Me", "127.0.0.1", 1863);
+    messenger.GetNotificationHandler().OnSignedIn("me@example.com", "Me", "127.0.0.1", 1863);
 
     // One line per '\n'; a line "MSG ... n" takes the next n bytes (capped
     // by what is left) as its payload, as a transport would.

@@ -56,18 +56,20 @@ void Pump()
 // groups (none: all at the top level), fed as the server's list would be.
 void Fill(MessengerPanel& page, const wxString& account, int contacts, int groups)
 {
-    MsnMessenger& engine = page.GetEngine();
+    NotificationHandler& engine = page.GetEngine().GetNotificationHandler();
     engine.OnSignedIn(account, "Bench", "127.0.0.1", 1863);
     Pump();
     engine.OnSyncReply(wxString::Format("%d", contacts + groups), contacts, groups);
     for (int g = 0; g < groups; ++g)
         engine.OnGroupListed(wxString::Format("%08d-0000-0000-0000-000000000000", g), wxString::Format("Group %03d", g));
     for (int c = 0; c < contacts; ++c) {
-        MsnContact contact(wxString::Format("contact%05d@example.com", c), wxString::Format("Contact %05d", (c * 7919) % contacts));
-        contact.SetId(wxString::Format("c%05d-0000-0000-0000-000000000000", c));
-        contact.SetLists(MsnContact::kForwardList | MsnContact::kAllowList);
+        ListedContact contact;
+        contact.address = wxString::Format("contact%05d@example.com", c);
+        contact.name = wxString::Format("Contact %05d", (c * 7919) % contacts);
+        contact.id = wxString::Format("c%05d-0000-0000-0000-000000000000", c);
+        contact.lists = MsnContact::kForwardList | MsnContact::kAllowList;
         if (groups > 0)
-            contact.SetGroups({wxString::Format("%08d-0000-0000-0000-000000000000", c % groups)});
+            contact.groups = {wxString::Format("%08d-0000-0000-0000-000000000000", c % groups)};
         engine.OnContactListed(contact);
     }
     Pump();

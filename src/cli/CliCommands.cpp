@@ -53,22 +53,14 @@ void UsageError(CliContext& context, const wxString& name, const wxString& usage
     context.Error(wxT("usage: ") + name + (usage.empty() ? wxString() : wxT(" ") + usage));
 }
 
-namespace {
-
-std::vector<CliModuleSetup>& Modules()
-{
-    static std::vector<CliModuleSetup> modules;
-    return modules;
-}
-
-} // namespace
-
-CliModuleRegistration::CliModuleRegistration(CliModuleSetup setup)
-{
-    Modules().push_back(std::move(setup));
-}
-
 const std::vector<CliModuleSetup>& GetCliModules()
 {
-    return Modules();
+    // Conversations come before transfers: transfer lines name the
+    // conversation's number.
+    static const std::vector<CliModuleSetup> modules = {
+        AddConversationCommands,
+        AddEngineCommands,
+        AddTransferCommands,
+    };
+    return modules;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // The command table of wrenlix-cli: one line on standard input names a
 // command and its arguments ("add bob@example.com"). Each concern of the
-// client (contacts, conversations, transfers) registers its commands and
-// its event printing from its own file with a CliModuleRegistration:
+// client (contacts, conversations, transfers) adds its commands and its
+// event printing from its own file, in a function listed in GetCliModules
+// (CliCommands.cpp), the one list of what the client offers:
 //
-//     static CliModuleRegistration registration([](CliCommandTable& table, CliEventPrinter& printer) {
+//     void AddConversationCommands(CliCommandTable& table, CliEventPrinter& printer)
+//     {
 //         table.Add("msg", "ADDRESS TEXT", [](CliContext& context, const wxString& args) { ... });
 //         printer.Bind(EVT_MSN_MESSAGE_RECEIVED, [&printer](MsnEvent& event) { ... });
-//     });
+//     }
 //
 // Thread: everything here runs on the main thread.
 #include <functional>
@@ -75,13 +77,10 @@ void UsageError(CliContext& context, const wxString& name, const wxString& usage
 
 using CliModuleSetup = std::function<void(CliCommandTable& table, CliEventPrinter& printer)>;
 
-// Registers a module at program start (a static object in the module's
-// file); CliApp runs every registered setup once it has the table and the
-// printer.
-class CliModuleRegistration
-{
-public:
-    explicit CliModuleRegistration(CliModuleSetup setup);
-};
+// The concerns of the client, each in its own file.
+void AddEngineCommands(CliCommandTable& table, CliEventPrinter& printer);
+void AddConversationCommands(CliCommandTable& table, CliEventPrinter& printer);
+void AddTransferCommands(CliCommandTable& table, CliEventPrinter& printer);
 
+// Every concern, in the order CliApp sets them up.
 const std::vector<CliModuleSetup>& GetCliModules();

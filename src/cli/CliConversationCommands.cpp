@@ -177,7 +177,9 @@ bool ParseConversationAndText(CliContext& context, ConversationModule& module, c
 // Lets other modules (file transfers) name conversations by number.
 std::weak_ptr<ConversationModule> g_module;
 
-void Register(CliCommandTable& table, CliEventPrinter& printer)
+} // namespace
+
+void AddConversationCommands(CliCommandTable& table, CliEventPrinter& printer)
 {
     auto module = std::make_shared<ConversationModule>(printer);
     g_module = module;
@@ -229,10 +231,6 @@ void Register(CliCommandTable& table, CliEventPrinter& printer)
             session->SendTyping();
     });
 }
-
-CliModuleRegistration registration(Register);
-
-} // namespace
 
 int CliConversationNumber(const std::shared_ptr<MsnSession>& session)
 {

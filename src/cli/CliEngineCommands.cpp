@@ -84,7 +84,9 @@ void AddGroupMembershipCommand(CliCommandTable& table, const wxString& name,
     });
 }
 
-void Register(CliCommandTable& table, CliEventPrinter&)
+} // namespace
+
+void AddEngineCommands(CliCommandTable& table, CliEventPrinter&)
 {
     table.Add(wxT("status"), wxT("CODE"), [](CliContext& context, const wxString& args) {
         if (PresenceStatus::IndexOfCode(args) < 0) {
@@ -155,7 +157,3 @@ void Register(CliCommandTable& table, CliEventPrinter&)
     });
     table.Add(wxT("quit"), wxString(), [](CliContext& context, const wxString&) { context.Quit(); });
 }
-
-CliModuleRegistration registration(Register);
-
-} // namespace

@@ -96,7 +96,9 @@ bool SplitTransferArgs(CliContext& context, const wxString& name, const wxString
     return true;
 }
 
-void Register(CliCommandTable& table, CliEventPrinter& printer)
+} // namespace
+
+void AddTransferCommands(CliCommandTable& table, CliEventPrinter& printer)
 {
     printer.Bind(EVT_MSN_FILE_INVITE_SENT, [&printer](MsnEvent& event) { PrintOffer(printer, event); });
     printer.Bind(EVT_MSN_FILE_INVITE_RECEIVED, [&printer](MsnEvent& event) { PrintOffer(printer, event); });
@@ -163,7 +165,3 @@ void Register(CliCommandTable& table, CliEventPrinter& printer)
         SessionTransfers::SetLoopbackPeersAllowed(value == wxT("on"));
     });
 }
-
-CliModuleRegistration registration(Register);
-
-} // namespace

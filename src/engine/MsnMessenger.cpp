@@ -6,15 +6,16 @@
 #include "commands/MsnList.h"
 #include "commands/OutCommands.h"
 #include "engine/EngineClock.h"
-#include "engine/MessengerNotifications.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnEvent.h"
 #include "engine/MsnGroup.h"
 #include "engine/MsnSessionList.h"
 #include "protocol/ServerConnection.h"
+#include "protocol/SessionConnection.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
+#include "transfer/SessionTransfers.h"
 #include "util/Random.h"
 #include "util/UrlCoding.h"
 
@@ -33,8 +34,7 @@ ConnectionChoice DefaultConnectionChoice()
 MsnMessenger::MsnMessenger()
     : m_connectionChoice(DefaultConnectionChoice())
     , m_clock(MakeSystemClock(*this))
-    , m_notifications(std::make_unique<MessengerNotifications>(*this))
-    , m_sessions(std::make_unique<MsnSessionList>(*this))
+    , m_sessions(std::make_unique<MsnSessionList>(static_cast<SessionHost&>(*this)))
 {
 }
 
@@ -50,11 +50,6 @@ wxString MsnMessenger::StateText(State state)
     case State::LoginFailed: return wxTRANSLATE("Can not login MSN server");
     }
     return wxString();
-}
-
-NotificationHandler& MsnMessenger::GetNotificationHandler()
-{
-    return *m_notifications;
 }
 
 MsnMessenger::~MsnMessenger()
@@ -115,7 +110,7 @@ void MsnMessenger::StartSignIn(const wxString& password)
     m_connectionChoice = settings ? settings->GetConnectionChoice() : DefaultConnectionChoice();
 
     ++m_connectionGeneration;
-    m_connection = std::make_unique<ServerConnection>(m_notifications.get(), m_connectionGeneration);
+    m_connection = std::make_unique<ServerConnection>(static_cast<NotificationHandler*>(this), m_connectionGeneration);
     m_connection->SetAccount(address);
     m_connection->SetPassword(password);
     m_connection->SetConnectionType(static_cast<int>(m_connectionChoice.type));
@@ -405,6 +400,63 @@ wxString MsnMessenger::GetReceivedFilesFolder() const
     return DataPaths::GetDefaultReceivedFilesFolder(m_account);
 }
 
+// ---- What the conversations read of the account ----
+
+wxString MsnMessenger::GetContactStatus(const wxString& address) const
+{
+    const auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
+    return contact ? contact->GetStatus() : wxString();
+}
+
+bool MsnMessenger::KeepHistory() const
+{
+    return m_accountSettings && m_accountSettings->GetKeepHistory();
+}
+
+ChatStyle MsnMessenger::GetChatStyle() const
+{
+    ChatStyle style;
+    if (!m_accountSettings) {
+        style.pointSize = AccountSettings::GetDefaultFontPointSize();
+        return style;
+    }
+    const FontSpec font = m_accountSettings->GetFont();
+    const TextColour colour = m_accountSettings->GetTextColour();
+    style.fontName = font.faceName;
+    style.pointSize = font.pointSize;
+    style.bold = font.weight == FontSpec::WeightBold;
+    style.italic = font.style != FontSpec::StyleNormal;
+    style.red = static_cast<uint8_t>(colour.red);
+    style.green = static_cast<uint8_t>(colour.green);
+    style.blue = static_cast<uint8_t>(colour.blue);
+    return style;
+}
+
+void MsnMessenger::PrepareConnection(SessionConnection& connection) const
+{
+    connection.SetAccount(m_account);
+    connection.SetConnectionType(static_cast<int>(m_connectionChoice.type));
+    if (m_connectionChoice.type == ConnectionChoice::Type::HttpGatewayViaProxy) {
+        connection.SetProxy(m_connectionChoice.proxyAddress, m_connectionChoice.proxyPort,
+                            m_connectionChoice.proxyUsername, m_connectionChoice.proxyPassword);
+    }
+}
+
+bool MsnMessenger::DirectTransfersEnabled() const
+{
+    const GlobalSettings* settings = GlobalSettings::Get();
+    return !settings || settings->GetDirectTransfers() != 0;
+}
+
+size_t MsnMessenger::CountPendingOffers() const
+{
+    size_t pending = 0;
+    for (const auto& session : *m_sessions)
+        if (const SessionTransfers* transfers = session->GetTransfers())
+            pending += transfers->CountPendingOffers();
+    return pending;
+}
+
 // ---- Connection outcome ----
 
 void MsnMessenger::OnConnectFailed()
@@ -587,12 +639,16 @@ void MsnMessenger::OnGroupListed(const wxString& id, const wxString& name)
     OnListItemReceived();
 }
 
-void MsnMessenger::OnContactListed(const MsnContact& contact)
+void MsnMessenger::OnContactListed(const ListedContact& listed)
 {
-    if (!m_contactList || contact.GetAddress().empty())
+    if (!m_contactList || listed.address.empty())
         return;
+    MsnContact contact(listed.address, listed.name);
+    contact.SetId(listed.id);
+    contact.SetLists(listed.lists);
+    contact.SetGroups(listed.groups);
     m_contactList->StoreContact(contact);
-    m_unlistedContacts.erase(contact.GetAddress());
+    m_unlistedContacts.erase(listed.address);
     OnListItemReceived();
 }
 

@@ -6,9 +6,9 @@
 // Threads: the engine belongs to the thread that created it (the owner
 // thread: the GUI thread, the CLI's main loop, a test body). Every public
 // function runs there. The notification connection's transport thread
-// reaches the engine only through reports queued onto this thread
-// (MessengerNotifications, the engine's NotificationHandler), so the model
-// needs no lock. Events are queued to the sink and handled on the
+// reaches the engine only through reports queued onto this thread (the
+// engine is the connection's NotificationHandler), so the model needs no
+// lock. The engine is also the SessionHost of its conversations. Events are queued to the sink and handled on the
 // owner thread in posting order.
 #include <cstdint>
 #include <memory>
@@ -17,6 +17,8 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "engine/SessionHost.h"
+#include "protocol/NotificationHandler.h"
 #include "settings/GlobalSettings.h"
 
 class AccountSettings;
@@ -27,12 +29,10 @@ class MsnContactList;
 class MsnCommand;
 class MsnEvent;
 class MsnGroup;
-class MessengerNotifications;
 class MsnSessionList;
-class NotificationHandler;
 class ServerConnection;
 
-class MsnMessenger : public wxEvtHandler
+class MsnMessenger : public wxEvtHandler, private NotificationHandler, private SessionHost
 {
 public:
     // The numbers are part of the interface: wrenlix-cli prints them.
@@ -62,7 +62,7 @@ public:
     void SetEventSink(wxEvtHandler* sink) { m_eventSink = sink; }
     wxEvtHandler* GetEventSink() const { return m_eventSink; }
     // Queues a copy of the event to the sink. Thread: owner.
-    void PostEvent(const MsnEvent& event);
+    void PostEvent(const MsnEvent& event) override;
 
     // ---- Operations (owner thread) ----
 
@@ -103,7 +103,7 @@ public:
     // key; "%d" takes the seconds).
     static wxString ReconnectingText();
 
-    bool IsSignedIn() const;
+    bool IsSignedIn() const override;
     State GetState() const { return m_state; }
 
     // The operations below send one command and return whether it went out
@@ -137,15 +137,15 @@ public:
     // The same at a given time (seconds since the epoch).
     bool Ping(int64_t now);
     // Sends "XFR trid SB"; returns the trid (0 when not connected).
-    int RequestSwitchboard();
+    int RequestSwitchboard() override;
 
     // Own display name for the own address; else the contact's label; else
     // the address itself.
-    wxString GetContactLabel(const wxString& address) const;
+    wxString GetContactLabel(const wxString& address) const override;
 
     wxString GetAccountFolder() const;
-    wxString GetHistoryFolder() const;
-    wxString GetReceivedFilesFolder() const;
+    wxString GetHistoryFolder() const override;
+    wxString GetReceivedFilesFolder() const override;
 
     // Signs off the notification connection, if any ("OUT", waiting at
     // most a couple of seconds for the server to end it), then stops and
@@ -162,80 +162,88 @@ public:
     static constexpr int kCacheWriteDelayMilliseconds = 1000;
 
     // ---- Accessors (owner thread) ----
-    const wxString& GetAccount() const { return m_account; }
+    wxString GetAccount() const override { return m_account; }
     std::shared_ptr<MsnContact> GetOwnContact() const { return m_ownContact; }
     MsnContactList* GetContactList() const { return m_contactList.get(); }   // may be null
     AccountSettings* GetAccountSettings() const { return m_accountSettings.get(); } // may be null
     MsnSessionList& GetSessions() { return *m_sessions; }
     ServerConnection* GetServerConnection() const { return m_connection.get(); } // may be null
-    // Where the notification connection reports; tests attach their own
-    // connection to it.
-    NotificationHandler& GetNotificationHandler();
+    // Where the notification connection reports (this engine); tests
+    // attach their own connection to it and play its reports.
+    NotificationHandler& GetNotificationHandler() { return *this; }
     // How switchboards are reached: the notification connection's type,
     // the gateway host for types 1 and 2 and the proxy for type 2.
     const ConnectionChoice& GetConnectionSettings() const { return m_connectionChoice; }
     // The address the server sees for this client (profile "ClientIP").
-    const wxString& GetClientIP() const { return m_clientIP; }
+    wxString GetClientIP() const override { return m_clientIP; }
     // This machine's own address, taken when the profile arrives.
-    const wxString& GetLocalIP() const { return m_localIP; }
+    wxString GetLocalIP() const override { return m_localIP; }
     // LST plus LSG lines still expected.
     int GetPendingListItems() const { return m_pendingListItems; }
     // Changes whenever the notification connection is replaced or dropped;
     // calls queued by an earlier connection compare it and drop themselves.
     unsigned GetConnectionGeneration() const { return m_connectionGeneration; }
 
-    // ---- Callbacks (owner thread; the notification connection's reports) ----
+private:
+    // ---- NotificationHandler (owner thread; the notification connection's reports) ----
     //
     // Each takes the values it needs, copied out of the packet on the
-    // transport thread. `generation` protection happens in the connection:
-    // calls from a connection that has been replaced are dropped before
-    // they reach these.
+    // transport thread. Calls from a connection that has been replaced are
+    // dropped before they reach these (IsCurrentConnection).
 
-    void OnConnectFailed();
-    void OnConnectionBroken();
-    void OnLoginFailed();
+    wxEvtHandler& GetOwnerThread() override { return *this; }
+    bool IsCurrentConnection(unsigned generation) const override { return generation == m_connectionGeneration; }
+    void OnConnectFailed() override;
+    void OnConnectionBroken() override;
+    void OnLoginFailed() override;
     // `host`/`port`: the notification server the connection ended on
     // (after any redirect). `name`: the friendly name the server holds for
     // the account (MSNP10 sends it with "USR ... OK"); empty when absent.
-    void OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port);
+    void OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port) override;
     // `localIP` is resolved on the transport thread (it may block).
-    void OnProfile(const wxString& clientIP, const wxString& localIP);
-    void OnSyncReply(const wxString& version, int contacts, int groups);
+    void OnProfile(const wxString& clientIP, const wxString& localIP) override;
+    void OnSyncReply(const wxString& version, int contacts, int groups) override;
     // One LSG line: the group is stored (or an existing group with the id
     // takes its name) and counted.
-    void OnGroupListed(const wxString& id, const wxString& name);
+    void OnGroupListed(const wxString& id, const wxString& name) override;
     // One LST line: the contact is stored (or an existing contact with the
     // address takes its data in place) and counted.
-    void OnContactListed(const MsnContact& contact);
-    void OnOwnStatusChanged(const wxString& code);
-    void OnOwnNameChanged(const wxString& name);
-    void OnContactNameChanged(const wxString& address, const wxString& name);
-    void OnContactStatusChanged(const wxString& address, const wxString& code);
-    void OnContactAddedToForwardList(const wxString& address, const wxString& id, const wxString& name);
-    void OnContactAddedToGroup(const wxString& id, const wxString& groupId);
-    void OnContactAddedToAllowList(const wxString& address);
-    void OnContactAddedToBlockList(const wxString& address);
-    void OnContactAddedToReverseList(const wxString& address, const wxString& name);
-    void OnContactRemovedFromForwardList(const wxString& id);
-    void OnContactRemovedFromGroup(const wxString& id, const wxString& groupId);
-    void OnContactRemovedFromAllowList(const wxString& address);
-    void OnContactRemovedFromReverseList(const wxString& address);
-    void OnContactRemovedFromBlockList(const wxString& address);
-    void OnGroupAdded(const wxString& id, const wxString& name);
-    void OnGroupRemoved(const wxString& id);
+    void OnContactListed(const ListedContact& contact) override;
+    void OnOwnStatusChanged(const wxString& code) override;
+    void OnOwnNameChanged(const wxString& name) override;
+    void OnContactNameChanged(const wxString& address, const wxString& name) override;
+    void OnContactStatusChanged(const wxString& address, const wxString& code) override;
+    void OnContactAddedToForwardList(const wxString& address, const wxString& id, const wxString& name) override;
+    void OnContactAddedToGroup(const wxString& id, const wxString& groupId) override;
+    void OnContactAddedToAllowList(const wxString& address) override;
+    void OnContactAddedToBlockList(const wxString& address) override;
+    void OnContactAddedToReverseList(const wxString& address, const wxString& name) override;
+    void OnContactRemovedFromForwardList(const wxString& id) override;
+    void OnContactRemovedFromGroup(const wxString& id, const wxString& groupId) override;
+    void OnContactRemovedFromAllowList(const wxString& address) override;
+    void OnContactRemovedFromReverseList(const wxString& address) override;
+    void OnContactRemovedFromBlockList(const wxString& address) override;
+    void OnGroupAdded(const wxString& id, const wxString& name) override;
+    void OnGroupRemoved(const wxString& id) override;
     // `id` and `name` as the reply lists them; a server that lists the name
     // first is understood too (whichever one is a known group id).
-    void OnGroupRenamed(const wxString& id, const wxString& name);
-
+    void OnGroupRenamed(const wxString& id, const wxString& name) override;
     // XFR SB: the switchboard asked for with `trid` was granted. Finds the
     // conversation that asked and gives it a calling connection.
-    void OnSwitchboardGranted(int trid, const wxString& host, int port, const wxString& cookie);
+    void OnSwitchboardGranted(int trid, const wxString& host, int port, const wxString& cookie) override;
     // RNG: `caller` invites us to switchboard session `sessionId`.
     void OnSwitchboardInvitation(const wxString& sessionId, const wxString& host, int port,
                                  const wxString& cookie, const wxString& caller,
-                                 const wxString& callerName);
+                                 const wxString& callerName) override;
 
-private:
+    // ---- SessionHost (owner thread; what the conversations read of the account) ----
+    wxString GetContactStatus(const wxString& address) const override;
+    bool KeepHistory() const override;
+    ChatStyle GetChatStyle() const override;
+    void PrepareConnection(SessionConnection& connection) const override;
+    bool DirectTransfersEnabled() const override;
+    size_t CountPendingOffers() const override;
+
     void Post(const wxEventType& type, const std::shared_ptr<MsnContact>& contact = nullptr,
               const wxString& text = wxString());
     void OnListItemReceived();
@@ -278,8 +286,6 @@ private:
     // When the waiting attempt starts, on m_clock.
     int64_t m_reconnectDue = 0;
     std::unique_ptr<ScheduledCall> m_reconnectCall;
-    // Declared before the connection, which reports to it, so it goes last.
-    std::unique_ptr<MessengerNotifications> m_notifications;
     std::unique_ptr<ServerConnection> m_connection;
     std::shared_ptr<MsnContact> m_ownContact;
     std::unique_ptr<AccountSettings> m_accountSettings;

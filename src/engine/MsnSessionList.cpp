@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "engine/MessengerSessionHost.h"
 #include "engine/SessionHost.h"
 
-MsnSessionList::MsnSessionList(MsnMessenger& messenger)
-    : MsnSessionList(std::make_shared<MessengerSessionHost>(messenger))
+MsnSessionList::MsnSessionList(SessionHost& host)
+    // Shares no ownership: the pointer only.
+    : MsnSessionList(std::shared_ptr<SessionHost>(std::shared_ptr<SessionHost>(), &host))
 {
 }
 

@@ -10,7 +10,6 @@
 
 #include "engine/MsnSession.h"
 
-class MsnMessenger;
 class SessionHost;
 
 class MsnSessionList
@@ -18,8 +17,9 @@ class MsnSessionList
 public:
     using Sessions = std::vector<std::shared_ptr<MsnSession>>;
 
-    // Conversations of this account's engine.
-    explicit MsnSessionList(MsnMessenger& messenger);
+    // Conversations of this account's engine, which serves as their host
+    // (not owned; it outlives the list).
+    explicit MsnSessionList(SessionHost& host);
     // Conversations served by any host (tests).
     explicit MsnSessionList(std::shared_ptr<SessionHost> host);
     ~MsnSessionList();

@@ -1,7 +1,8 @@
 #pragma once
 // What a conversation needs from the account it belongs to. MsnMessenger
-// provides it in the program (MessengerSessionHost); unit tests provide
-// their own so a conversation can be driven without a notification server.
+// provides it in the program (the engine is the host of its own
+// conversations); unit tests provide their own so a conversation can be
+// driven without a notification server.
 // Every call is made on the owner thread.
 
 #include <cstddef>

@@ -53,6 +53,13 @@ std::unique_ptr<SLPMessage> BuildSLPReply(const wxString& peer, const wxString& 
     return reply;
 }
 
+void AddSessionFields(SLPMessage& slp, uint32_t sessionId)
+{
+    slp.AddField("SessionID", wxString::Format("%u", sessionId));
+    slp.AddField("SChannelState", "0");
+    slp.AddField("Capabilities-Flags", "1");
+}
+
 wxString NewSLPCallId()
 {
     return "{" + NewGuid() + "}";

@@ -2,6 +2,7 @@
 // Construction of MSNSLP messages and the wire constants of the
 // file-transfer dialogue.
 
+#include <cstdint>
 #include <memory>
 
 #include <wx/string.h>
@@ -44,6 +45,10 @@ std::unique_ptr<SLPMessage> BuildSLP(const wxString& method, const wxString& con
 std::unique_ptr<SLPMessage> BuildSLPReply(const wxString& peer, const wxString& self,
                                           const SLPMessage& received, const wxString& method,
                                           const wxString& contentType);
+
+// The session fields every message of a session's dialogue carries:
+// "SessionID" = sessionId, "SChannelState" = "0", "Capabilities-Flags" = "1".
+void AddSessionFields(SLPMessage& slp, uint32_t sessionId);
 
 // "{" + NewGuid() + "}", the Call-ID of a new offer.
 wxString NewSLPCallId();

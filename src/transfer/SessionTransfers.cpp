@@ -1,6 +1,7 @@
 #include "transfer/SessionTransfers.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <wx/filename.h>
 
@@ -8,62 +9,27 @@
 #include "messages/P2PBuilders.h"
 #include "messages/P2PMessage.h"
 #include "messages/SLPBuilders.h"
+#include "messages/SLPEnvelope.h"
 #include "messages/SLPMessage.h"
-#include "transfer/FileDescription.h"
-#include "transfer/P2PFileReceiver.h"
-#include "transfer/P2PFileSender.h"
-#include "transfer/PeerAddresses.h"
+#include "transfer/P2PApplications.h"
+#include "transfer/P2PConnection.h"
 #include "transfer/ReceivedFile.h"
-#include "transfer/ReceivedFileName.h"
+#include "transfer/SLPNegotiation.h"
 #include "transfer/TransferHost.h"
 #include "util/OwnerThread.h"
-#include "util/SystemHelpers.h"
 
 namespace {
-
-int g_defaultFirstPort = P2PConnection::kFirstPort;
-int g_defaultLastPort = P2PConnection::kLastPort;
-bool g_loopbackPeersAllowed = false;
-
-const wxString kTcpBridge = wxT("TCPv1");
-const wxString kNetId = wxT("-833614382");
-
-// A decimal session id field; 0 when missing or not a 32-bit number.
-uint32_t ParseSessionId(const wxString& text)
-{
-    unsigned long value = 0;
-    if (text.empty() || !text.ToULong(&value) || value > 0xFFFFFFFFul)
-        return 0;
-    return uint32_t(value);
-}
-
-// The text between the first "{" and the following "}"; the whole text
-// when there are no braces.
-wxString StripBraces(const wxString& text)
-{
-    const size_t open = text.find('{');
-    if (open == wxString::npos)
-        return text;
-    const size_t close = text.find('}', open + 1);
-    return close == wxString::npos ? text.Mid(open + 1) : text.Mid(open + 1, close - open - 1);
-}
 
 bool SameAddress(const wxString& a, const wxString& b)
 {
     return a.CmpNoCase(b) == 0;
 }
 
-void AddCopiedFields(SLPMessage& slp, uint32_t sessionId)
-{
-    slp.AddField(wxT("SessionID"), wxString::Format("%u", sessionId));
-    slp.AddField(wxT("SChannelState"), wxT("0"));
-    slp.AddField(wxT("Capabilities-Flags"), wxT("1"));
-}
-
 } // namespace
 
 SessionTransfers::SessionTransfers(TransferHost& host, TransferTable::Clock clock)
-    : m_host(host), m_table(host, std::move(clock)), m_deadlineTimer(this)
+    : m_host(host), m_table(host, std::move(clock)), m_starter(host, *this), m_dataPath(host, m_table),
+      m_deadlineTimer(this)
 {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckDeadlines(); }, m_deadlineTimer.GetId());
 }
@@ -81,40 +47,6 @@ SessionTransfers::~SessionTransfers()
         open.push_back(entry.second);
     for (const auto& record : open)
         m_table.Discard(*record);
-}
-
-void SessionTransfers::SetDefaultListenPorts(int first, int last)
-{
-    g_defaultFirstPort = first;
-    g_defaultLastPort = last;
-}
-
-void SessionTransfers::SetListenPorts(int first, int last)
-{
-    m_firstPort = first;
-    m_lastPort = last;
-}
-
-void SessionTransfers::SetLoopbackPeersAllowed(bool allowed)
-{
-    g_loopbackPeersAllowed = allowed;
-}
-
-int SessionTransfers::Listen(P2PConnection& worker, const SLPMessage& request) const
-{
-    const std::string local(LocalAddress().utf8_str());
-    std::vector<uint32_t> sources = PeerAddressValues(AnnouncedSources(request));
-    if (m_firstPort < 0)
-        return worker.Listen(g_defaultFirstPort, g_defaultLastPort, local, std::move(sources));
-    return worker.Listen(m_firstPort, m_lastPort, local, std::move(sources));
-}
-
-std::vector<std::string> SessionTransfers::AnnouncedSources(const SLPMessage& slp)
-{
-    // Peers behind a router announce their outside address separately.
-    const wxString announced = slp.GetField(wxT("IPv4Internal-Addrs")) + wxT(" ")
-        + slp.GetField(wxT("IPv4External-Addrs"));
-    return SelectPeerAddresses(std::string(announced.utf8_str()), g_loopbackPeersAllowed);
 }
 
 // ---------------------------------------------------------------------------
@@ -136,14 +68,13 @@ std::shared_ptr<TransferRecord> SessionTransfers::SendFile(const wxString& path)
     record->fileName = wxFileName(path).GetFullName();
     record->totalSize = uint64_t(info.st_size);
 
+    const P2PApplicationRow& application = FileTransferApplicationRow();
     auto slp = BuildSLP(kSlpInvite, kSlpSessionRequestBody, peer, m_host.GetAccount(), NewSLPVia(), 0,
-                        WireCallId(*record));
-    slp->AddField(wxT("EUF-GUID"), kFileTransferEufGuid);
-    slp->AddField(wxT("AppID"), wxT("2"));
-    slp->AddField(wxT("SessionID"), record->GetKey());
-    slp->AddField(wxT("SChannelState"), wxT("0"));
-    slp->AddField(wxT("Capabilities-Flags"), wxT("1"));
-    slp->AddField(wxT("Context"), file_description::Encode(record->fileName, record->totalSize));
+                        record->GetWireCallId());
+    slp->AddField(wxT("EUF-GUID"), application.eufGuid);
+    slp->AddField(wxT("AppID"), wxString::Format("%u", application.appId));
+    AddSessionFields(*slp, record->sessionId);
+    slp->AddField(wxT("Context"), application.application->MakeContext(*record));
     SendSlp(peer, 0, std::move(slp));
 
     m_table.Add(record);
@@ -217,12 +148,14 @@ void SessionTransfers::OnP2PMessage(const MsnMessage& message)
         OnDataMessage(packet, sender);
         return;
     case kP2PFlagAck:
-        OnPeerAcknowledgement(packet, sender);
+        // The receiver's acknowledgement of a file sent on the switchboard.
+        if (auto record = FindFromPeer(packet.GetSessionId(), sender))
+            Apply(*record, m_dataPath.OnReceiverAcknowledged(*record, packet));
         return;
     case kP2PFlagSlp:
         break;
     default:
-        return; // acknowledgements, ignorable packets, anything unknown
+        return; // ignorable packets, anything unknown
     }
     std::unique_ptr<P2PMessage> whole = P2PReassembler::IsPart(packet) ? m_reassembler.Add(packet) : packet.Clone();
     if (whole && whole->ParseSLP())
@@ -236,18 +169,8 @@ void SessionTransfers::OnP2PAcknowledged(const MsnMessage& message)
     const auto& packet = static_cast<const P2PMessage&>(message);
     if (packet.GetFlags() != kP2PFlagFileData)
         return;
-    auto record = m_table.Find(packet.GetSessionId());
-    if (!record || !record->sending || record->chunksInFlight == 0)
-        return;
-    --record->chunksInFlight;
-    if (record->awaitingConfirmation) {
-        if (record->chunksInFlight == 0) {
-            record->lastChunkDelivered = true;
-            CompleteWhenConfirmed(*record);
-        }
-        return;
-    }
-    FillSendWindow(*record);
+    if (auto record = m_table.Find(packet.GetSessionId()))
+        Apply(*record, m_dataPath.OnChunkAcknowledged(*record));
 }
 
 void SessionTransfers::OnP2PUndelivered(const MsnMessage& message)
@@ -257,35 +180,80 @@ void SessionTransfers::OnP2PUndelivered(const MsnMessage& message)
     const auto& packet = static_cast<const P2PMessage&>(message);
     if (packet.GetFlags() != kP2PFlagFileData)
         return;
-    // Chunks only ever go out as earlier ones are acknowledged; without
-    // an acknowledgement the transfer would hang in the middle.
-    auto record = m_table.Find(packet.GetSessionId());
-    if (record && record->sending && record->state == TransferState::Transferring)
-        FailTransfer(*record, true);
+    if (auto record = m_table.Find(packet.GetSessionId()))
+        Apply(*record, m_dataPath.OnChunkUndelivered(*record));
+}
+
+void SessionTransfers::OnDataMessage(const P2PMessage& packet, const wxString& sender)
+{
+    auto record = FindFromPeer(packet.GetSessionId(), sender);
+    if (!record || record->sending || record->direct)
+        return;
+    // The sender chose the switchboard: a direct connection still being
+    // waited for must not open the file any more.
+    if (record->state == TransferState::Accepted)
+        StopWorker(record->sessionId);
+    Apply(*record, m_dataPath.OnData(*record, packet));
 }
 
 void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender)
 {
-    SendAck(packet, sender.empty() ? m_host.GetFirstParticipant() : sender);
-    const SLPMessage& slp = *packet.GetSLP();
-    const wxString& start = slp.GetStartLine();
-    const wxString type = slp.GetHeader(wxT("Content-Type")).Strip(wxString::both);
-    if (start.Contains(wxT("INVITE MSNMSGR"))) {
-        if (type == kSlpSessionRequestBody) {
-            if (slp.GetField(wxT("EUF-GUID")).CmpNoCase(kFileTransferEufGuid) == 0)
-                OnFileInvite(packet, sender);
-        } else if (type == kSlpTransportRequestBody) {
-            OnTransferRequest(packet, sender);
-        } else if (type == kSlpTransportResponseBody) {
-            OnTransferResponse(packet, sender);
+    const SLPEnvelope message = SLPEnvelope::Read(*packet.GetSLP());
+    uint32_t sessionId = message.sessionId;
+    if (sessionId == 0 && message.body == SLPBody::TransportResponse)
+        sessionId = m_table.FindSessionIdByCallId(message.callGuid);
+    const std::shared_ptr<TransferRecord> record = FindFromPeer(sessionId, sender);
+
+    SLPTransferFacts facts;
+    facts.exists = m_table.Find(sessionId) != nullptr;
+    facts.fromItsPeer = record != nullptr;
+    if (record) {
+        facts.sending = record->sending;
+        facts.state = record->state;
+        facts.directPathBusy = HasWorker(record->sessionId);
+        facts.reverseTried = record->reverseTried;
+    }
+    SLPConditions conditions;
+    conditions.directAllowed = m_starter.Allowed();
+    conditions.localAddressKnown = m_starter.LocalAddressKnown();
+    conditions.offerRoomLeft = OfferRoomLeft();
+    conditions.peerAddressUsable = m_starter.CanReach(message);
+
+    const wxString from = sender.empty() ? m_host.GetFirstParticipant() : sender;
+    const wxString peer = record ? record->peer : from;
+    const SLPDecision decision = NegotiateSLP(message, facts, conditions);
+    for (SLPAction action : decision.actions) {
+        switch (action) {
+        case SLPAction::Acknowledge:
+            SendAck(packet, from);
+            break;
+        case SLPAction::TakeOffer:
+            TakeOffer(packet, message, *decision.application, peer);
+            break;
+        case SLPAction::DeclineOffer:
+            AnswerSessionRequest(packet, peer, kSlpDecline);
+            break;
+        case SLPAction::ProposeDirectPath:
+            ProposeDirectPath(packet, *record);
+            break;
+        case SLPAction::AnswerListening:
+        case SLPAction::AnswerNotListening:
+            AnswerTransportRequest(packet, record.get(), peer, action == SLPAction::AnswerListening);
+            break;
+        case SLPAction::ConnectToPeer:
+            ConnectToPeer(message, *record);
+            break;
+        case SLPAction::OfferToListen:
+            OfferToListen(*packet.GetSLP(), *record);
+            break;
+        case SLPAction::StartSwitchboardData:
+            StartSwitchboardPath(*record);
+            break;
+        case SLPAction::EndSession:
+            StopWorker(record->sessionId);
+            m_table.Finish(*record);
+            break;
         }
-    } else if (start.Contains(wxT("MSNSLP/1.0 200 OK"))) {
-        if (type == kSlpSessionRequestBody)
-            OnSessionAccepted(packet, sender);
-        else if (type == kSlpTransportResponseBody)
-            OnTransferResponse(packet, sender);
-    } else if (start.Contains(wxT("BYE MSNMSGR")) || start.Contains(wxT("MSNSLP/1.0 603 Decline"))) {
-        OnSessionClosed(packet, sender);
     }
 }
 
@@ -297,28 +265,15 @@ std::shared_ptr<TransferRecord> SessionTransfers::FindFromPeer(uint32_t sessionI
     return record;
 }
 
-void SessionTransfers::OnFileInvite(const P2PMessage& packet, const wxString& sender)
+void SessionTransfers::TakeOffer(const P2PMessage& packet, const SLPEnvelope& offer,
+                                 const P2PApplicationRow& application, const wxString& peer)
 {
-    const SLPMessage& slp = *packet.GetSLP();
-    const uint32_t sessionId = ParseSessionId(slp.GetField(wxT("SessionID")));
-    wxString offeredName;
-    uint64_t size = 0;
-    // An existing transfer is never replaced by a second offer.
-    if (sessionId == 0 || m_table.Find(sessionId)
-        || !file_description::Decode(slp.GetField(wxT("Context")), offeredName, size))
-        return;
-    const wxString peer = sender.empty() ? m_host.GetFirstParticipant() : sender;
-    if (!OfferRoomLeft()) {
-        AnswerSessionRequest(packet, peer, kSlpDecline);
-        return;
-    }
     auto record = std::make_shared<TransferRecord>();
     record->sending = false;
     record->peer = peer;
-    record->sessionId = sessionId;
-    record->callId = slp.GetHeader(wxT("Call-ID"));
-    record->fileName = SanitizeReceivedFileName(offeredName);
-    record->totalSize = size;
+    record->sessionId = offer.sessionId;
+    record->callId = offer.callId;
+    application.application->TakeOffer(offer, *record);
     record->storedMessage = packet.Clone();
     m_table.Add(record);
     m_table.PostRecordEvent(TransferEventKind::InviteReceived, *record);
@@ -338,212 +293,71 @@ size_t SessionTransfers::CountPendingOffers() const
     return pending;
 }
 
-void SessionTransfers::OnSessionAccepted(const P2PMessage& packet, const wxString& sender)
+// ---------------------------------------------------------------------------
+// The data path: direct or switchboard
+
+void SessionTransfers::ProposeDirectPath(const P2PMessage& acceptance, TransferRecord& record)
 {
-    const SLPMessage& slp = *packet.GetSLP();
-    auto record = FindFromPeer(ParseSessionId(slp.GetField(wxT("SessionID"))), sender);
-    if (!record || !record->sending || record->state != TransferState::Offered)
-        return;
-    record->storedMessage = packet.Clone();
-    record->state = TransferState::Accepted;
-    // The direct connection is proposed even when this side will not use
-    // one; the answer then only decides that the switchboard carries it.
-    auto request = BuildSLPReply(record->peer, m_host.GetAccount(), slp, kSlpInvite, kSlpTransportRequestBody);
-    const wxString kind = ConnectionKind();
-    request->AddField(wxT("Bridges"), kTcpBridge);
-    request->AddField(wxT("NetID"), kNetId);
-    request->AddField(wxT("Conn-Type"), kind);
-    request->AddField(wxT("TCP-Conn-Type"), kind);
-    request->AddField(wxT("UPnPNat"), wxT("false"));
-    request->AddField(wxT("ICF"), wxT("false"));
-    SendSlp(record->peer, packet.GetSessionId(), std::move(request));
+    record.storedMessage = acceptance.Clone();
+    record.state = TransferState::Accepted;
+    auto request = BuildSLPReply(record.peer, m_host.GetAccount(), *acceptance.GetSLP(), kSlpInvite,
+                                 kSlpTransportRequestBody);
+    m_starter.AddRequestFields(*request);
+    SendSlp(record.peer, acceptance.GetSessionId(), std::move(request));
 }
 
-void SessionTransfers::OnTransferRequest(const P2PMessage& packet, const wxString& sender)
+void SessionTransfers::AnswerTransportRequest(const P2PMessage& packet, TransferRecord* record, const wxString& peer,
+                                              bool tryListening)
 {
-    const SLPMessage& slp = *packet.GetSLP();
-    auto record = FindFromPeer(ParseSessionId(slp.GetField(wxT("SessionID"))), sender);
-    const wxString peer = record ? record->peer : (sender.empty() ? m_host.GetFirstParticipant() : sender);
-    auto answer = BuildSLPReply(peer, m_host.GetAccount(), slp, kSlpAccept, kSlpTransportResponseBody);
-
-    bool listening = false;
-    if (record && record->state == TransferState::Accepted && !HasWorker(record->sessionId) && DirectAllowed()
-        && slp.GetField(wxT("Bridges")).Contains(kTcpBridge) && !LocalAddress().empty()) {
-        const TransferNonce nonce = NewTransferNonce();
-        P2PConnection* worker = CreateWorker(*record, nonce);
-        const int port = Listen(*worker, slp);
-        if (port > 0) {
-            AddListeningFields(*answer, port, nonce);
-            listening = true;
-        } else {
-            StopWorker(record->sessionId);
-        }
-    }
-    if (!listening) {
-        answer->AddField(wxT("Bridge"), kTcpBridge);
-        answer->AddField(wxT("Listening"), wxT("false"));
-        answer->AddField(wxT("Nonce"), kEmptyNonceGuid);
-    }
+    const SLPMessage& request = *packet.GetSLP();
+    auto answer = BuildSLPReply(peer, m_host.GetAccount(), request, kSlpAccept, kSlpTransportResponseBody);
+    const uint64_t tag = m_nextWorkerTag++;
+    std::unique_ptr<P2PConnection> worker;
+    if (tryListening)
+        worker = m_starter.Listen(*record, request, *answer, tag);
+    if (!worker)
+        DirectPathStarter::AddNotListeningFields(*answer);
     SendSlp(peer, packet.GetSessionId(), std::move(answer));
     // The wait for the peer runs on the worker's thread, so the
     // conversation goes on meanwhile.
-    if (listening && !StartWorker(record->sessionId) && record->sending)
+    if (worker && !RunWorker(record->sessionId, std::move(worker), tag) && record->sending)
         StartSwitchboardPath(*record);
 }
 
-void SessionTransfers::OnTransferResponse(const P2PMessage& packet, const wxString& sender)
+void SessionTransfers::ConnectToPeer(const SLPEnvelope& answer, TransferRecord& record)
 {
-    const SLPMessage& slp = *packet.GetSLP();
-    uint32_t sessionId = ParseSessionId(slp.GetField(wxT("SessionID")));
-    if (sessionId == 0)
-        sessionId = m_table.FindSessionIdByCallId(StripBraces(slp.GetHeader(wxT("Call-ID"))));
-    auto record = FindFromPeer(sessionId, sender);
-    // Once a data path is chosen, later answers change nothing.
-    if (!record || record->state != TransferState::Accepted || HasWorker(sessionId))
-        return;
+    const uint64_t tag = m_nextWorkerTag++;
+    if (!RunWorker(record.sessionId, m_starter.Connect(record, answer, tag), tag) && record.sending)
+        StartSwitchboardPath(record);
+}
 
-    TransferNonce nonce{};
-    const bool peerListens = slp.GetField(wxT("Listening")).CmpNoCase(wxT("true")) == 0;
-    long port = 0;
-    std::vector<std::string> addresses;
-    if (peerListens && DirectAllowed() && ParseTransferNonce(slp.GetField(wxT("Nonce")), nonce) && !IsZeroNonce(nonce)
-        && slp.GetField(wxT("IPv4Internal-Port")).ToLong(&port) && port > 0 && port <= 65535) {
-        addresses = SelectPeerAddresses(std::string(slp.GetField(wxT("IPv4Internal-Addrs")).utf8_str()),
-                                        g_loopbackPeersAllowed);
-    }
-    if (!addresses.empty()) {
-        std::string list;
-        for (const std::string& address : addresses)
-            list += (list.empty() ? "" : " ") + address;
-        P2PConnection* worker = CreateWorker(*record, nonce);
-        worker->SetPeer(list, int(port));
-        if (StartWorker(sessionId) || !record->sending)
+void SessionTransfers::OfferToListen(const SLPMessage& answer, TransferRecord& record)
+{
+    record.reverseTried = true;
+    auto offer = BuildSLP(kSlpInvite, kSlpTransportResponseBody, record.peer, m_host.GetAccount(), NewSLPVia(), 0,
+                          record.GetWireCallId());
+    AddSessionFields(*offer, record.sessionId);
+    const uint64_t tag = m_nextWorkerTag++;
+    std::unique_ptr<P2PConnection> worker = m_starter.Listen(record, answer, *offer, tag);
+    if (worker) {
+        SendSlp(record.peer, 0, std::move(offer));
+        if (RunWorker(record.sessionId, std::move(worker), tag))
             return;
-        StartSwitchboardPath(*record);
-        return;
     }
-    if (!record->sending)
-        return; // the data comes through the switchboard, or the sender listens
-
-    // The receiver cannot be reached: offer to be reached instead, once.
-    if (DirectAllowed() && !record->reverseTried && !LocalAddress().empty()) {
-        record->reverseTried = true;
-        const TransferNonce ownNonce = NewTransferNonce();
-        P2PConnection* worker = CreateWorker(*record, ownNonce);
-        const int listenPort = Listen(*worker, slp);
-        if (listenPort > 0) {
-            auto offer = BuildSLP(kSlpInvite, kSlpTransportResponseBody, record->peer, m_host.GetAccount(),
-                                  NewSLPVia(), 0, WireCallId(*record));
-            AddCopiedFields(*offer, sessionId);
-            AddListeningFields(*offer, listenPort, ownNonce);
-            SendSlp(record->peer, 0, std::move(offer));
-            if (StartWorker(sessionId))
-                return;
-        } else {
-            StopWorker(sessionId);
-        }
-    }
-    StartSwitchboardPath(*record);
+    StartSwitchboardPath(record);
 }
-
-void SessionTransfers::OnSessionClosed(const P2PMessage& packet, const wxString& sender)
-{
-    auto record = FindFromPeer(ParseSessionId(packet.GetSLP()->GetField(wxT("SessionID"))), sender);
-    if (!record)
-        return;
-    StopWorker(record->sessionId);
-    m_table.Finish(*record);
-}
-
-void SessionTransfers::OnDataMessage(const P2PMessage& packet, const wxString& sender)
-{
-    auto record = FindFromPeer(packet.GetSessionId(), sender);
-    if (!record || record->sending || record->direct)
-        return;
-    if (record->state == TransferState::Accepted) {
-        // The sender chose the switchboard: a direct connection still being
-        // waited for must not open the file any more.
-        StopWorker(record->sessionId);
-        m_table.PostStarted(*record);
-    }
-    if (record->state != TransferState::Transferring)
-        return;
-    switch (m_table.WriteChunk(*record, packet)) {
-    case TransferTable::ChunkResult::Error:
-        FailTransfer(*record, true);
-        return;
-    case TransferTable::ChunkResult::More:
-        m_table.ReportProgress(*record, packet.GetLength());
-        return;
-    case TransferTable::ChunkResult::Last:
-        m_table.ReportProgress(*record, packet.GetLength());
-        SendAck(packet, record->peer);
-        m_table.Finish(*record);
-        return;
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Switchboard data path
 
 void SessionTransfers::StartSwitchboardPath(TransferRecord& record)
 {
-    if (record.state != TransferState::Accepted)
-        return;
-    m_table.PostStarted(record);
-    FillSendWindow(record);
+    Apply(record, m_dataPath.Start(record));
 }
 
-void SessionTransfers::FillSendWindow(TransferRecord& record)
+void SessionTransfers::Apply(TransferRecord& record, SwitchboardDataPath::Outcome outcome)
 {
-    while (record.chunksInFlight < kSendWindowChunks && SendNextChunk(record)) {
-    }
-}
-
-bool SessionTransfers::SendNextChunk(TransferRecord& record)
-{
-    if (record.state != TransferState::Transferring || record.direct || record.cancelled
-        || record.awaitingConfirmation)
-        return false;
-    std::vector<uint8_t> chunk;
-    const TransferTable::ChunkResult result = m_table.ReadChunk(record, chunk);
-    if (result == TransferTable::ChunkResult::Error) {
+    if (outcome == SwitchboardDataPath::Outcome::Failed)
         FailTransfer(record, true);
-        return false;
-    }
-    const uint64_t offset = record.bytesDone - chunk.size();
-    ++record.chunksInFlight;
-    m_host.SendP2P(MakeDataMessage(record.peer, record.sessionId, record.baseIdentifier, offset, record.totalSize,
-                                   chunk.data(), uint32_t(chunk.size())));
-    // More chunks go as the switchboard acknowledges these. The transfer
-    // counts as done only once the switchboard took every chunk and the
-    // receiver acknowledged the whole file.
-    m_table.ReportProgress(record, chunk.size());
-    if (result == TransferTable::ChunkResult::Last) {
-        record.awaitingConfirmation = true;
-        record.lastChunkSentMs = m_table.Now();
+    else if (SwitchboardDataPath::AwaitsConfirmation(record))
         ArmDeadlines();
-        return false;
-    }
-    return true;
-}
-
-void SessionTransfers::OnPeerAcknowledgement(const P2PMessage& packet, const wxString& sender)
-{
-    auto record = FindFromPeer(packet.GetSessionId(), sender);
-    if (!record || !record->sending || !record->awaitingConfirmation
-        || packet.GetAckIdentifier() != record->baseIdentifier || packet.GetAckSize() != record->totalSize)
-        return;
-    record->peerAcknowledged = true;
-    CompleteWhenConfirmed(*record);
-}
-
-void SessionTransfers::CompleteWhenConfirmed(TransferRecord& record)
-{
-    if (!record.lastChunkDelivered || !record.peerAcknowledged)
-        return;
-    record.awaitingConfirmation = false;
-    m_table.Finish(record);
 }
 
 // ---------------------------------------------------------------------------
@@ -574,7 +388,7 @@ void SessionTransfers::CheckDeadlines()
         const auto& record = entry.second;
         if (!record->sending && record->state == TransferState::Offered && now - record->addedMs >= kOfferLifetimeMs)
             unanswered.push_back(record);
-        else if (record->awaitingConfirmation && now - record->lastChunkSentMs >= kConfirmationTimeoutMs)
+        else if (m_dataPath.ConfirmationOverdue(*record, now))
             unconfirmed.push_back(record);
     }
     for (const auto& record : unanswered) {
@@ -590,7 +404,7 @@ void SessionTransfers::CheckDeadlines()
 bool SessionTransfers::HasDeadlines() const
 {
     for (const auto& entry : m_table.GetRecords())
-        if (entry.second->awaitingConfirmation
+        if (SwitchboardDataPath::AwaitsConfirmation(*entry.second)
             || (!entry.second->sending && entry.second->state == TransferState::Offered))
             return true;
     return false;
@@ -621,8 +435,8 @@ void SessionTransfers::SendByeOnSwitchboard(TransferRecord& record)
                             kSlpSessionRequestBody);
     } else {
         bye = BuildSLP(kSlpBye, kSlpSessionRequestBody, record.peer, m_host.GetAccount(), NewSLPVia(), 0,
-                       WireCallId(record));
-        AddCopiedFields(*bye, record.sessionId);
+                       record.GetWireCallId());
+        AddSessionFields(*bye, record.sessionId);
     }
     SendSlp(record.peer, 0, std::move(bye));
 }
@@ -651,55 +465,20 @@ void SessionTransfers::SendAck(const P2PMessage& received, const wxString& peer)
     m_host.SendP2P(MakeAck(peer, received));
 }
 
-void SessionTransfers::AddListeningFields(SLPMessage& slp, int port, const TransferNonce& nonce) const
-{
-    const wxString kind = ConnectionKind();
-    slp.AddField(wxT("Bridge"), kTcpBridge);
-    slp.AddField(wxT("Listening"), wxT("true"));
-    slp.AddField(wxT("Conn-Type"), kind);
-    slp.AddField(wxT("TCP-Conn-Type"), kind);
-    slp.AddField(wxT("IPv4Internal-Addrs"), LocalAddress());
-    slp.AddField(wxT("IPv4Internal-Port"), wxString::Format("%d", port));
-    // A fresh nonce per offer: only the peer that read it from this
-    // message can complete the handshake.
-    slp.AddField(wxT("Nonce"), FormatTransferNonce(nonce));
-}
-
 // ---------------------------------------------------------------------------
 // Workers
 
-P2PConnection* SessionTransfers::CreateWorker(TransferRecord& record, const TransferNonce& nonce)
+bool SessionTransfers::RunWorker(uint32_t sessionId, std::unique_ptr<P2PConnection> worker, uint64_t tag)
 {
-    StopWorker(record.sessionId);
-    DirectTransferPlan plan;
-    plan.sessionId = record.sessionId;
-    plan.workerTag = m_nextWorkerTag++;
-    if (record.sending)
-        plan.path = std::string(record.path.fn_str());
-    else if (record.received)
-        plan.fd = record.received->Duplicate();
-    plan.totalSize = record.totalSize;
-    plan.baseIdentifier = RandomId();
-    plan.byeFrame = BuildDirectBye(record);
-    plan.nonce = nonce;
-    plan.acceptTimeoutMs = m_acceptTimeoutMs;
-    Worker& worker = m_workers[record.sessionId];
-    worker.tag = plan.workerTag;
-    if (record.sending)
-        worker.connection = std::make_unique<P2PFileSender>(std::move(plan), this);
-    else
-        worker.connection = std::make_unique<P2PFileReceiver>(std::move(plan), this);
-    return worker.connection.get();
-}
-
-bool SessionTransfers::StartWorker(uint32_t sessionId)
-{
-    auto found = m_workers.find(sessionId);
-    if (found == m_workers.end())
+    if (!worker)
         return false;
-    if (found->second.connection->StartThread())
+    StopWorker(sessionId);
+    Worker& kept = m_workers[sessionId];
+    kept.connection = std::move(worker);
+    kept.tag = tag;
+    if (kept.connection->StartThread())
         return true;
-    m_workers.erase(found);
+    m_workers.erase(sessionId);
     return false;
 }
 
@@ -711,17 +490,6 @@ void SessionTransfers::StopWorker(uint32_t sessionId)
     found->second.connection->RequestStop();
     found->second.connection->Join();
     m_workers.erase(found);
-}
-
-std::vector<uint8_t> SessionTransfers::BuildDirectBye(const TransferRecord& record) const
-{
-    auto bye = BuildSLP(kSlpBye, kSlpSessionCloseBody, record.peer, m_host.GetAccount(), kDirectByeVia, 0,
-                        WireCallId(record));
-    AddCopiedFields(*bye, record.sessionId);
-    auto packet = MakeSLPCarrier(record.peer, 0, std::move(bye));
-    ByteBuffer framed;
-    packet->SerializeFramed(framed);
-    return framed.ToVector();
 }
 
 void SessionTransfers::OnWorkerReport(const TransferWorkerReport& report)
@@ -783,28 +551,4 @@ void SessionTransfers::HandleWorkerReport(const TransferWorkerReport& report)
     case Kind::Ended:
         break;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Settings and addresses
-
-bool SessionTransfers::DirectAllowed() const
-{
-    return m_host.DirectTransfersEnabled() && m_host.GetParticipantCount() == 1;
-}
-
-wxString SessionTransfers::LocalAddress() const
-{
-    wxString local = m_host.GetLocalIP();
-    return local.empty() ? GetLocalIPAddress() : local;
-}
-
-wxString SessionTransfers::ConnectionKind() const
-{
-    return m_host.GetClientIP() == LocalAddress() ? wxT("Direct-Connect") : wxT("IP-Restrict-NAT");
-}
-
-wxString SessionTransfers::WireCallId(const TransferRecord& record)
-{
-    return record.callId.StartsWith(wxT("{")) ? record.callId : wxT("{") + record.callId + wxT("}");
 }

@@ -10,3 +10,8 @@ wxString TransferRecord::GetKey() const
 {
     return wxString::Format("%u", sessionId);
 }
+
+wxString TransferRecord::GetWireCallId() const
+{
+    return callId.StartsWith(wxT("{")) ? callId : wxT("{") + callId + wxT("}");
+}

@@ -35,6 +35,8 @@ public:
 
     // Decimal session id: the key of the transfer in events and commands.
     wxString GetKey() const;
+    // The offer's Call-ID as the wire carries it (with braces).
+    wxString GetWireCallId() const;
     bool IsFinished() const { return state == TransferState::Completed || state == TransferState::Failed; }
 
     bool sending = false;

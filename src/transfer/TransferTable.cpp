@@ -3,11 +3,7 @@
 #include <chrono>
 
 #include <wx/filename.h>
-#include <wx/log.h>
 
-#include "messages/Guid.h"
-#include "messages/P2PBuilders.h"
-#include "messages/P2PMessage.h"
 #include "transfer/ReceivedFile.h"
 #include "transfer/TransferHost.h"
 #include "util/Random.h"
@@ -72,50 +68,6 @@ uint32_t TransferTable::NewSessionId() const
         if (!m_records.count(id))
             return id;
     }
-}
-
-TransferTable::ChunkResult TransferTable::ReadChunk(TransferRecord& record, std::vector<uint8_t>& chunk)
-{
-    if (record.bytesDone == 0 && !record.file.IsOpened()) {
-        wxLogNull quiet; // a failure is reported as a failed transfer
-        if (!record.file.Open(record.path, wxFile::read))
-            return ChunkResult::Error;
-        record.baseIdentifier = RandomId();
-    }
-    if (!record.file.IsOpened())
-        return ChunkResult::Error;
-    const uint64_t left = record.totalSize - record.bytesDone;
-    const size_t want = size_t(std::min<uint64_t>(kP2PMaxChunkLength, left));
-    chunk.resize(want);
-    if (want > 0) {
-        wxLogNull quiet;
-        ssize_t got = record.file.Read(chunk.data(), want);
-        if (got != ssize_t(want))
-            return ChunkResult::Error;
-    }
-    record.bytesDone += want;
-    if (record.bytesDone == record.totalSize) {
-        record.file.Close();
-        return ChunkResult::Last;
-    }
-    return ChunkResult::More;
-}
-
-TransferTable::ChunkResult TransferTable::WriteChunk(TransferRecord& record, const P2PMessage& packet)
-{
-    const ByteBuffer& data = packet.GetPayload();
-    if (packet.GetTotalSize() != record.totalSize || packet.GetOffset() != record.bytesDone
-        || !packet.HasConsistentRange() || data.GetLength() != packet.GetLength() || !record.received)
-        return ChunkResult::Error;
-    // A direct connection tried before may have left bytes behind.
-    if (record.bytesDone == 0 && !record.received->Truncate())
-        return ChunkResult::Error;
-    // A short write (disk full, size limit) is a failure too: the bytes
-    // not stored would otherwise be counted and the file called complete.
-    if (!record.received->WriteAt(record.bytesDone, data.GetData(), data.GetLength()))
-        return ChunkResult::Error;
-    record.bytesDone += data.GetLength();
-    return record.bytesDone < record.totalSize ? ChunkResult::More : ChunkResult::Last;
 }
 
 void TransferTable::ReportProgress(TransferRecord& record, uint64_t bytes)

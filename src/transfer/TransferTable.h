@@ -1,10 +1,9 @@
 #pragma once
 // The transfers of one conversation, keyed by P2P session id, with the
-// bookkeeping every data path shares: reading and writing the file on the
-// switchboard path, progress events (at most one a second), and the end of
-// a transfer (completed or failed event, record out of the table; a
-// received file moved into place when whole, otherwise its temporary file
-// removed).
+// bookkeeping every data path shares: progress events (at most one a
+// second), and the end of a transfer (completed or failed event, record
+// out of the table; a received file moved into place when whole,
+// otherwise its temporary file removed).
 //
 // Thread: owner thread only (no lock: nothing else touches it; workers
 // report through SessionTransfers' queued calls).
@@ -18,8 +17,6 @@
 
 #include "transfer/TransferHost.h"
 #include "transfer/TransferRecord.h"
-
-class P2PMessage;
 
 class TransferTable
 {
@@ -46,19 +43,6 @@ public:
     // A random session id no record uses.
     uint32_t NewSessionId() const;
     const Records& GetRecords() const { return m_records; }
-
-    enum class ChunkResult { More, Last, Error };
-    // Switchboard path, sending: the next chunk (at most 1352 bytes) of the
-    // record's file, opening it (and drawing the record's base identifier)
-    // at the first one. Error when the file cannot be opened or read, or
-    // ends before its offered size.
-    ChunkResult ReadChunk(TransferRecord& record, std::vector<uint8_t>& chunk);
-    // Switchboard path, receiving: writes the packet's data into the
-    // record's received file (emptied at the first packet); the data must
-    // continue the file exactly where it stands and stay within its size.
-    // Error for a packet that does not fit, and when there is no file or
-    // it cannot be written.
-    ChunkResult WriteChunk(TransferRecord& record, const P2PMessage& packet);
 
     // Counts `bytes` more and posts a progress event when the last one is
     // at least kProgressIntervalMs old.

@@ -101,7 +101,7 @@ std::unique_ptr<ServerConnection> AttachOffline(MsnMessenger& messenger, const w
     // from this connection reach it.
     auto connection = std::make_unique<ServerConnection>(&messenger.GetNotificationHandler(), messenger.GetConnectionGeneration());
     connection->SetAccount(account);
-    messenger.OnSignedIn(account, wxT("Me"), wxT("127.0.0.1"), 1863);
+    messenger.GetNotificationHandler().OnSignedIn(account, wxT("Me"), wxT("127.0.0.1"), 1863);
     if (wxTheApp)
         wxTheApp->ProcessPendingEvents();
     return connection;

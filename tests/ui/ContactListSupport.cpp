@@ -1,8 +1,10 @@
 #include "ContactListSupport.h"
 
+#include "settings/DataPaths.h"
 #include "ui/contacts/ContactTreeCtrl.h"
 
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 
 namespace contactlisttest {
@@ -33,6 +35,18 @@ std::string ServerConfig()
       {"address": "frank@example.com", "password": "secret", "name": "Frank",
        "contacts": [{"address": "alice@example.com", "name": "Alice", "lists": 11}]}
     ], "options": {"always_send_list": true, "lst_plain_non_fl": true}})";
+}
+
+void ForgetAccounts()
+{
+    for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
+        wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
+}
+
+std::unique_ptr<testsupport::TestServerProcess> StartFreshServer()
+{
+    ForgetAccounts();
+    return std::make_unique<testsupport::TestServerProcess>(ServerConfig());
 }
 
 std::vector<wxString> Texts(const ContactTreeCtrl& tree, wxTreeItemId parent)

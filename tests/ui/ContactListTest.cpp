@@ -47,10 +47,7 @@ protected:
     {
         WRENLIX_REQUIRE_DISPLAY();
         EnsureAppStarted();
-        // A fresh server per test (the tests change alice's list), and no
-        // cached list from an earlier one: the server's group ids are new.
-        ForgetTestAccounts();
-        m_server = std::make_unique<TestServerProcess>(contactlisttest::ServerConfig());
+        m_server = StartFreshServer();
         ASSERT_TRUE(m_server->IsRunning());
         UseServer(*m_server);
         m_window = std::make_unique<Window>();
@@ -66,7 +63,7 @@ protected:
         m_window.reset();
         m_server.reset();
         // Other tests' servers hold other lists.
-        ForgetTestAccounts();
+        ForgetAccounts();
     }
 
     ContactPanel& Panel() { return *m_page->GetContactPanel(); }
@@ -217,34 +214,11 @@ TEST_F(ContactList, ContextMenusOfferWhatFitsAndSendTheirCommands)
     Choose(Tree(), bob, MenuItem::Invite);
     EXPECT_TRUE(conversation->HasParticipant("bob@example.com"));
 
-    // Send File offers the chosen file in the conversation with the contact.
-    const wxString file = wxFileName::CreateTempFileName("wrenlix-send");
-    wxFFile(file, "w").Write("hello");
-    Tree().SetFileChooser([&] { return file; });
-    std::vector<wxString>& offered = m_seen;
-    m_page->Bind(EVT_MSN_FILE_INVITE_SENT, [this](MsnEvent& e) {
-        m_seen.push_back(e.GetSession() ? e.GetSession()->FirstParticipant() : wxString());
-        e.Skip();
-    });
-    Choose(Tree(), Find(Tree(), "Bob", Group("Work")), MenuItem::SendFile);
-    ASSERT_TRUE(WaitFor([&] { return !offered.empty(); }));
-    EXPECT_EQ(offered.front(), "bob@example.com");
-    wxRemoveFile(file);
-
-    // View Message History opens the contact's log in the history folder.
-    wxString opened;
-    Tree().SetOpener([&](const wxString& path) { opened = path; });
-    Choose(Tree(), dave, MenuItem::ViewHistory);
-    EXPECT_EQ(opened, Engine().GetHistoryFolder() + "/dave@example.com.log");
-
-    // Groups: a new group (empty, so it can be deleted), a full one cannot.
+    // Send File, View Message History and adding and deleting a group ask
+    // the user first: ContactListPresenterTest. A group with contacts
+    // cannot be deleted.
     ASSERT_TRUE(MenuOffers(Tree(), Group("Friends"), MenuItem::DeleteGroup, &enabled));
     EXPECT_FALSE(enabled);
-    Tree().SetGroupNameAsker([] { return wxString("Family"); });
-    Choose(Tree(), Group("Work"), MenuItem::AddGroup);
-    ASSERT_TRUE(WaitFor([&] { return Find(Tree(), "Family").IsOk(); }));
-    Choose(Tree(), Find(Tree(), "Family"), MenuItem::DeleteGroup);
-    ASSERT_TRUE(WaitFor([&] { return !Find(Tree(), "Family").IsOk(); }));
 
     // Renaming a group in place: the counted label keeps the new name.
     const wxTreeItemId work = Group("Work");
@@ -361,16 +335,11 @@ TEST_F(ContactList, BlockingShowsTheBlockedIconAndThePopupSaysOffline)
     }));
 }
 
-TEST_F(ContactList, StatusLinkOpensTheMenuAndChangesTheStatusAtOnce)
+TEST_F(ContactList, StatusMenuChangesTheStatusAtOnce)
 {
     ASSERT_TRUE(WaitFor([&] { return Panel().GetStatusLink()->GetLabel() == "Alice (Online)"; }))
         << Panel().GetStatusLink()->GetLabel();
-    int popped = 0;
-    Panel().SetMenuPopper([&](wxMenu&) { ++popped; });
-    wxHyperlinkEvent click(Panel().GetStatusLink(), Panel().GetStatusLink()->GetId(), "url");
-    Panel().GetStatusLink()->GetEventHandler()->ProcessEvent(click);
-    EXPECT_EQ(popped, 1);
-
+    // (The link popping the menu up: ContactListPresenterTest.)
     wxMenu& menu = *Panel().GetStatusMenu();
     const int away = 2000 + PresenceStatus::IndexOfCode("AWY");
     wxCommandEvent choose(wxEVT_MENU, away);

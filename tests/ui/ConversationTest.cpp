@@ -21,13 +21,13 @@
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/conversations/SessionViewer.h"
+#include "ui/conversations/TextStyle.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
-#include <wx/fontdata.h>
 #include <wx/ffile.h>
 #include <wx/menu.h>
 #include <wx/regex.h>
@@ -401,19 +401,14 @@ TEST_F(Conversation, ChangedFontAppliesToTheInputAndLaterOwnLines)
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdSendFile()));
 
     Type(editor, "already typed");
+    // The font as the chooser gives it (asking for it:
+    // ConversationPresenterTest).
     const wxColour chosenColour(200, 30, 40);
-    editor->SetFontChooser([&](wxFontData& data) {
-        wxFont font = data.GetChosenFont();
-        font.SetPointSize(15);
-        font.SetWeight(wxFONTWEIGHT_BOLD);
-        font.SetStyle(wxFONTSTYLE_ITALIC);
-        data.SetChosenFont(font);
-        data.SetColour(chosenColour);
-        return true;
-    });
-    wxCommandEvent choose(wxEVT_MENU, SessionEditor::IdChangeFont());
-    choose.SetEventObject(editor);
-    editor->GetEventHandler()->ProcessEvent(choose);
+    FontSpec chosen = MakeFontSpec(editor->GetCurrentStyle().GetFont());
+    chosen.pointSize = 15;
+    chosen.weight = FontSpec::WeightBold;
+    chosen.style = FontSpec::StyleItalic;
+    tab->GetPresenter().UseFont(chosen, MakeTextColour(chosenColour));
 
     // The whole input takes it.
     for (long position : {0L, editor->GetLastPosition() - 1}) {
@@ -576,13 +571,12 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
     bob.Bind(EVT_MSN_TRANSFER_FAILED, [&](MsnEvent& event) { bobsFailed.push_back(event.GetTransfer()); });
     Peer carol(Server(), kCarol);
 
-    // Alice offers Bob a file from the input's menu.
+    // Alice offers Bob a file through the tab's presenter (the input's menu
+    // asking for the file: ConversationPresenterTest).
     SessionPanel* bobTab = page->OpenConversation(kBob);
     ASSERT_TRUE(PumpUntil([&] { return bobTab->GetSession().CanInviteDirectly(); }));
     const wxString path = WriteFile("wrenlix-offer.txt", 3000);
-    bobTab->GetEditor()->SetFileChooser([&] { return path; });
-    wxCommandEvent choose(wxEVT_MENU, SessionEditor::IdSendFile());
-    bobTab->GetEditor()->GetEventHandler()->ProcessEvent(choose);
+    bobTab->GetPresenter().SendFile(path);
     ASSERT_TRUE(PumpUntil([&] {
         return Transcript(*bobTab).EndsWith(" You are sending below file to Bob\n  wrenlix-offer.txt\n");
     })) << Transcript(*bobTab);
@@ -604,17 +598,13 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
         << Transcript(*carolTab);
 
     // The tab menu with two tabs: "Close Others" asks only for Bob's file.
-    int asked = 0;
-    int answer = wxID_NO;
-    notebook.SetQuestion([&] {
-        ++asked;
-        return answer;
-    });
+    auto answers = std::make_unique<DialogAnswers>(wxID_NO);
+    auto asked = [&] { return answers->messages.size(); };
     notebook.SetSelection(0);
     std::unique_ptr<wxMenu> menu(notebook.CreateTabMenu(0));
     EXPECT_TRUE(menu->IsEnabled(NotebookCtrl::IdCloseOtherPages()));
     notebook.CloseOtherPages(0);
-    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(asked(), 0u);
     EXPECT_EQ(notebook.GetPageCount(), 1u);
 
     // One tab: "Close Others" disabled; closing Bob's tab asks. No keeps
@@ -623,16 +613,17 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
     EXPECT_FALSE(menu->IsEnabled(NotebookCtrl::IdCloseOtherPages()));
     wxCommandEvent close(wxEVT_MENU, NotebookCtrl::IdClosePage());
     notebook.GetEventHandler()->ProcessEvent(close);
-    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(asked(), 1u);
+    EXPECT_EQ(answers->messages[0], "File transferring is not done, continue?");
     EXPECT_EQ(notebook.GetPageCount(), 1u);
     EXPECT_EQ(transfers.cancelled, 0);
     ASSERT_EQ(transfers.records[&bobTab->GetSession()].size(), 1u);
     EXPECT_FALSE(transfers.records[&bobTab->GetSession()][0]->IsFinished());
 
     // Yes cancels it (Bob sees the cancel) and closes the tab.
-    answer = wxID_YES;
+    answers = std::make_unique<DialogAnswers>(wxID_YES);
     notebook.GetEventHandler()->ProcessEvent(close);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(asked(), 1u);
     EXPECT_EQ(transfers.cancelled, 1);
     EXPECT_EQ(notebook.GetPageCount(), 0u);
     ASSERT_TRUE(PumpUntil([&] { return !bobsFailed.empty(); }));
@@ -703,10 +694,8 @@ TEST_F(Conversation, TabMenuAndDoubleClickClose)
     EXPECT_EQ(page->GetEngine().GetSessions().GetCount(), 1u);
 
     // Closing the account's page closes its tabs without asking.
-    notebook.SetQuestion([] {
-        ADD_FAILURE() << "asked while closing the page";
-        return wxID_YES;
-    });
+    DialogAnswers answers(wxID_YES);
     ChooseMenu(window.Frame(), MainFrameIds::Get().close);
     ASSERT_TRUE(PumpUntil([&] { return window.Frame().GetNotebook()->GetPanel(0) != page; }));
+    EXPECT_TRUE(answers.messages.empty()) << "asked while closing the page";
 }

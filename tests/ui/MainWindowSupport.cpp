@@ -4,7 +4,6 @@
 #include "app/GuiTestSupport.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnMessenger.h"
-#include "settings/DataPaths.h"
 #include "settings/GlobalSettings.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MainFrame.h"
@@ -14,7 +13,6 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
-#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -111,12 +109,6 @@ void UseServer(const testsupport::TestServerProcess& server)
 void UseServerPort(int port)
 {
     GlobalSettings::Get()->WriteString(GlobalSettings::KeyServer, wxString::Format("127.0.0.1:%d", port));
-}
-
-void ForgetTestAccounts()
-{
-    for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
-        wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
 }
 
 Window::Window() : m_frame(new MainFrame("Wrenlix", wxPoint(50, 50), wxSize(800, 600)))

@@ -44,11 +44,6 @@ void UseServer(const testsupport::TestServerProcess& server);
 // Points them at a plain port (nothing or a silent listener there).
 void UseServerPort(int port);
 
-// Deletes the data folders (cached lists, account settings) of the test
-// accounts: a test with a server of its own starts and ends with none, so
-// no other test sees lists its server held.
-void ForgetTestAccounts();
-
 // A suite whose tests share one test server: the application and the
 // server start once for the suite (nothing starts without a display), and
 // before each test the settings point at the server. The server holds the

@@ -3,6 +3,7 @@
 // notices and arrival notifications. Controls are worked as a person does
 // (typing into the fields, Enter, buttons, menu items) and the checks look
 // at what the window shows, or at what the server holds.
+#include "ContactListSupport.h"
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 #include "engine/ManualClock.h"
@@ -476,7 +477,7 @@ TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
 {
     // A server and account folders of its own: the test changes the lists
     // of alice and of the people who add her.
-    ForgetTestAccounts();
+    contactlisttest::ForgetAccounts();
     TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
     UseServer(server);
@@ -484,7 +485,7 @@ TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
     {
         ~Restore()
         {
-            ForgetTestAccounts();
+            contactlisttest::ForgetAccounts();
             UseServer(ServerSuite::Server());
         }
     };

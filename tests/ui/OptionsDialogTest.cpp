@@ -37,14 +37,12 @@ struct OpenDialog
 {
     explicit OpenDialog(MainFrame& frame) : dialog(new ConfigWindow(&frame, frame.GetCurrentEngine()))
     {
-        dialog->SetMessageSink([this](const wxString& text) { messages.push_back(text); });
         dialog->LoadValues();
         dialog->Show();
     }
     ~OpenDialog() { dialog->Destroy(); }
     void Press(int id) { Click(static_cast<wxButton*>(dialog->FindWindow(id))); }
     ConfigWindow* dialog;
-    std::vector<wxString> messages;
 };
 
 void Tick(wxCheckBox* box, bool value)
@@ -99,8 +97,8 @@ protected:
 
 // Signed out, only the Connection page can be edited and OK leaves the
 // account's settings file alone. The radio buttons switch the proxy fields;
-// a bad port is refused with a message and nothing is written; a good one
-// is stored with the other proxy values (the password Base64, as always).
+// a good port is stored with the other proxy values (the password Base64,
+// as always). (A refused port: OptionsPresenterTest.)
 TEST_F(OptionsDialog, SignedOutEditsOnlyTheConnection)
 {
     SignIn();
@@ -132,19 +130,9 @@ TEST_F(OptionsDialog, SignedOutEditsOnlyTheConnection)
     Type(d.GetProxyUsernameField(), "walker");
     Type(d.GetProxyPasswordField(), wxString::FromUTF8("pässword"));
     GlobalSettings& settings = *GlobalSettings::Get();
-    for (const char* bad : {"", "0", "65536"}) {
-        Type(d.GetProxyPortField(), bad);
-        open.Press(wxID_OK);
-        EXPECT_TRUE(d.IsShown()) << bad;
-        ASSERT_EQ(open.messages.size(), 1u) << bad;
-        EXPECT_EQ(open.messages.back(), "The proxy port must be a number from 1 to 65535.");
-        EXPECT_EQ(settings.GetConnection(), options::kDirect) << bad;
-        open.messages.clear();
-    }
     Type(d.GetProxyPortField(), "8080");
     open.Press(wxID_OK);
     EXPECT_FALSE(d.IsShown());
-    EXPECT_TRUE(open.messages.empty());
     EXPECT_EQ(settings.GetConnection(), options::kGatewayViaProxy);
     EXPECT_EQ(settings.GetHttpProxyAddress(), "proxy.example.net");
     EXPECT_EQ(settings.GetHttpProxyPort(), 8080);
@@ -162,14 +150,15 @@ TEST_F(OptionsDialog, SignedOutEditsOnlyTheConnection)
     Choose(again.dialog->GetConnectionButton(options::kGateway));
     Type(again.dialog->GetProxyPortField(), "");
     again.Press(wxID_OK);
-    EXPECT_TRUE(again.messages.empty());
+    EXPECT_FALSE(again.dialog->IsShown());
     EXPECT_EQ(settings.GetConnection(), options::kGateway);
     EXPECT_EQ(settings.GetHttpProxyPort(), -1);
 }
 
 // Signed in: the account pages are editable; keep-history switches the
-// folder controls; Cancel after choosing folders keeps the stored ones; OK
-// without a name change sends nothing, a new name reaches Bob.
+// folder controls; Cancel keeps the stored values; OK without a name change
+// sends nothing, a new name reaches Bob. (Choosing folders:
+// OptionsPresenterTest.)
 TEST_F(OptionsDialog, SignedInAccountValuesAndDisplayName)
 {
     SignIn();
@@ -197,10 +186,6 @@ TEST_F(OptionsDialog, SignedInAccountValuesAndDisplayName)
         EXPECT_FALSE(d.GetHistoryFolderField()->IsEnabled());
         EXPECT_FALSE(d.GetHistoryFolderButton()->IsEnabled());
         Tick(d.GetKeepHistoryBox(), true);
-        d.SetFolderChooser([](wxWindow*, const wxString&) { return wxString("/tmp/elsewhere"); });
-        Click(d.GetHistoryFolderButton());
-        Click(d.GetFilesFolderButton());
-        EXPECT_EQ(d.GetFilesFolderField()->GetValue(), "/tmp/elsewhere");
         open.Press(wxID_CANCEL);
         EXPECT_FALSE(d.IsShown());
     }

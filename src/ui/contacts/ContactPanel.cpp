@@ -1,13 +1,9 @@
 #include "ui/contacts/ContactPanel.h"
 
-#include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 #include "ui/contacts/ContactPanelLogic.h"
 #include "ui/contacts/ContactTreeCtrl.h"
 #include "ui/contacts/ContactTreeLogic.h"
-#include "ui/mainwindow/MainFrame.h"
-#include "ui/mainwindow/MainFrameLogic.h"
-#include "ui/mainwindow/MessengerPanel.h"
 
 #include <wx/filename.h>
 #include <wx/hyperlink.h>
@@ -57,9 +53,9 @@ wxBitmap LoadPicture()
 
 } // namespace
 
-ContactPanel::ContactPanel(wxWindow* parent, MessengerPanel& owner)
+ContactPanel::ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOwner& owner)
     : wxPanel(parent, kPanelId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-      m_owner(owner)
+      m_presenter(engine, *this, owner)
 {
     const PanelIds& ids = Ids();
     m_picture = new wxStaticBitmap(this, wxID_ANY, LoadPicture(), wxDefaultPosition, wxDefaultSize, 0,
@@ -75,8 +71,8 @@ ContactPanel::ContactPanel(wxWindow* parent, MessengerPanel& owner)
 
     m_searchBox = new wxTextCtrl(this, ids.searchBox, wxString(), wxDefaultPosition, wxDefaultSize,
                                  wxWANTS_CHARS | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
-    m_contactTree = new ContactTreeCtrl(this, ids.contactTree, owner);
-    m_searchTree = new ContactTreeCtrl(this, ids.searchTree, owner);
+    m_contactTree = new ContactTreeCtrl(this, ids.contactTree, engine, owner);
+    m_searchTree = new ContactTreeCtrl(this, ids.searchTree, engine, owner);
 
     auto* header = new wxBoxSizer(wxHORIZONTAL);
     header->Add(m_picture, 0, wxALL, 1);
@@ -93,15 +89,12 @@ ContactPanel::ContactPanel(wxWindow* parent, MessengerPanel& owner)
     SetSizer(sizer);
     m_searchTree->Hide();
 
-    Bind(wxEVT_HYPERLINK, &ContactPanel::OnStatusLink, this, ids.statusLink);
-    Bind(wxEVT_MENU, &ContactPanel::OnStatusChosen, this, contactpanel::kFirstStatusId,
-         contactpanel::kFirstStatusId + PresenceStatus::Count - 1);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) {
-        wxCommandEvent options(wxEVT_MENU, MainFrameIds::Get().options);
-        m_owner.GetMainFrame().GetEventHandler()->ProcessEvent(options);
-    }, ids.options);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_owner.CallAfter([owner = &m_owner] { owner->SignOut(); }); },
-         ids.signOut);
+    Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { m_presenter.OnStatusLinkClicked(); }, ids.statusLink);
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        m_presenter.OnStatusChosen(contactpanel::StatusIndexOfMenuId(event.GetId()));
+    }, contactpanel::kFirstStatusId, contactpanel::kFirstStatusId + PresenceStatus::Count - 1);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_presenter.OnOptionsChosen(); }, ids.options);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_presenter.OnSignOutChosen(); }, ids.signOut);
     Bind(wxEVT_TEXT, &ContactPanel::OnSearch, this, ids.searchBox);
     m_searchBox->Bind(wxEVT_SET_FOCUS, &ContactPanel::OnSearchFocus, this);
     m_searchBox->Bind(wxEVT_KILL_FOCUS, &ContactPanel::OnSearchBlur, this);
@@ -164,23 +157,16 @@ void ContactPanel::ShowSearchHint(bool hint)
     m_searchBox->ChangeValue(hint ? _("Search Contact...") : wxString());
 }
 
-void ContactPanel::OnStatusLink(wxHyperlinkEvent&)
+void ContactPanel::PopUpStatusMenu()
 {
-    // The link's address is never opened.
-    if (m_menuPopper)
-        m_menuPopper(*m_statusMenu);
-    else
-        PopupMenu(m_statusMenu.get(), ScreenToClient(wxGetMousePosition()));
+    PopupMenu(m_statusMenu.get(), ScreenToClient(wxGetMousePosition()));
 }
 
-void ContactPanel::OnStatusChosen(wxCommandEvent& event)
+void ContactPanel::ShowChosenStatus(const wxString& code)
 {
-    const int index = contactpanel::StatusIndexOfMenuId(event.GetId());
-    if (index < 0)
-        return;
-    m_statusMenu->Check(event.GetId(), true);
-    const wxString code = PresenceStatus::GetCode(index);
-    m_owner.GetEngine().SetStatus(code);
+    const int index = PresenceStatus::IndexOfCode(code);
+    if (index >= 0)
+        m_statusMenu->Check(contactpanel::kFirstStatusId + index, true);
     ShowOwnStatus(code);
 }
 

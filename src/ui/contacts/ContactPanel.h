@@ -3,29 +3,31 @@
 // display name and status) that opens the status menu, a search box, and
 // the contact tree; while the search box holds text a second tree of the
 // same kind shows only the matching contacts. The messenger page feeds it
-// the own name and status and the tree's updates; it talks to the engine
-// only to change the own status. Texts and the picture's place come from
+// the own name and status and the tree's updates. Its gestures go to its
+// ContactPanelPresenter. Texts and the picture's place come from
 // ContactPanelLogic.h.
 //
 // Thread: GUI.
+#include "ui/contacts/ContactPanelPresenter.h"
+
 #include <wx/panel.h>
 
-#include <functional>
 #include <memory>
 
+class ContactListOwner;
 class ContactTreeCtrl;
-class MessengerPanel;
+class MsnMessenger;
 class wxFocusEvent;
 class wxGenericHyperlinkCtrl;
-class wxHyperlinkEvent;
 class wxMenu;
 class wxStaticBitmap;
 class wxTextCtrl;
 
-class ContactPanel : public wxPanel
+class ContactPanel : public wxPanel, private ContactPanelView
 {
 public:
-    ContactPanel(wxWindow* parent, MessengerPanel& owner);
+    // `owner`: the page holding the panel; neither is owned.
+    ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOwner& owner);
     ~ContactPanel() override;
 
     void ShowOwnName(const wxString& name);
@@ -43,22 +45,22 @@ public:
     wxStaticBitmap* GetPicture() const { return m_picture; }
     wxMenu* GetStatusMenu() const { return m_statusMenu.get(); }
     int GetStatusIndex() const { return m_statusIndex; }
-    // Instead of popping the status menu up (it is modal).
-    void SetMenuPopper(std::function<void(wxMenu&)> popper) { m_menuPopper = std::move(popper); }
 
 private:
+    // ContactPanelView
+    void PopUpStatusMenu() override;
+    void ShowChosenStatus(const wxString& code) override;
+
     void BuildStatusMenu();
     void UpdateStatusLink();
     bool Searching() const;
     void ShowSearchHint(bool hint);
 
-    void OnStatusLink(wxHyperlinkEvent& event);
-    void OnStatusChosen(wxCommandEvent& event);
     void OnSearch(wxCommandEvent& event);
     void OnSearchFocus(wxFocusEvent& event);
     void OnSearchBlur(wxFocusEvent& event);
 
-    MessengerPanel& m_owner;
+    ContactPanelPresenter m_presenter;
     wxString m_displayName;
     int m_statusIndex = 0;
     wxStaticBitmap* m_picture = nullptr;
@@ -67,5 +69,4 @@ private:
     wxTextCtrl* m_searchBox = nullptr;
     ContactTreeCtrl* m_contactTree = nullptr;
     ContactTreeCtrl* m_searchTree = nullptr;
-    std::function<void(wxMenu&)> m_menuPopper;
 };

@@ -1,19 +1,13 @@
 #include "ui/contacts/ContactTreeCtrl.h"
 
-#include "ui/conversations/SessionPanel.h"
-
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnMessenger.h"
-#include "engine/MsnSession.h"
 #include "engine/PresenceStatus.h"
-#include "transfer/SessionTransfers.h"
 #include "ui/contacts/PropertyWindow.h"
 #include "ui/mainwindow/AppHost.h"
-#include "ui/mainwindow/MessengerPanel.h"
 #include "util/SystemHelpers.h"
 
-#include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
@@ -78,11 +72,11 @@ MsnTreeData::~MsnTreeData()
         m_index->erase(found);
 }
 
-ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MessengerPanel& page)
+ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& engine, ContactListOwner& owner)
     : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_HIDE_ROOT, wxDefaultValidator,
                  "treeCtrl"),
-      m_page(page)
+      m_engine(engine), m_presenter(engine, *this, owner)
 {
     if (AppHost* host = GetAppHost())
         if (wxImageList* icons = host->GetPresenceImageList())
@@ -106,8 +100,6 @@ ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MessengerPanel
     Bind(wxEVT_TREE_END_DRAG, &ContactTreeCtrl::OnEndDrag, this);
     for (MenuItem item : kCommands)
         Bind(wxEVT_MENU, &ContactTreeCtrl::OnMenu, this, MenuId(item));
-
-    m_opener = [](const wxString& path) { OpenWithDefaultApplication(path); };
 }
 
 ContactTreeCtrl::~ContactTreeCtrl()
@@ -123,11 +115,6 @@ int ContactTreeCtrl::MenuId(MenuItem item)
     const auto& ids = CommandIds();
     const auto found = ids.find(static_cast<int>(item));
     return found == ids.end() ? wxID_SEPARATOR : found->second;
-}
-
-MsnMessenger& ContactTreeCtrl::Engine() const
-{
-    return m_page.GetEngine();
 }
 
 MsnTreeData* ContactTreeCtrl::GetData(const wxTreeItemId& item) const
@@ -280,7 +267,7 @@ void ContactTreeCtrl::Rebuild()
     Freeze();
     Clear();
     const wxTreeItemId root = GetRootItem();
-    if (const MsnContactList* list = Engine().GetContactList()) {
+    if (const MsnContactList* list = m_engine.GetContactList()) {
         std::map<wxString, wxTreeItemId> groups;
         for (const auto& group : list->GetGroups()) {
             if (groups.count(group->GetId()))
@@ -482,7 +469,7 @@ void ContactTreeCtrl::ShowSearchResults(const wxString& text)
 {
     Freeze();
     Clear();
-    if (const MsnContactList* list = Engine().GetContactList())
+    if (const MsnContactList* list = m_engine.GetContactList())
         for (const auto& entry : list->GetContacts())
             if (contacttree::MatchesSearch(*entry.second, text))
                 NewContactItem(GetRootItem(), entry.second->GetId(), wxString(), entry.second->GetLabel(),
@@ -501,27 +488,22 @@ void ContactTreeCtrl::ClosePopup()
 
 // ---- the user's actions ----
 
+ContactListItem ContactTreeCtrl::ItemOf(const wxTreeItemId& item) const
+{
+    ContactListItem described;
+    if (const MsnTreeData* data = GetData(item)) {
+        described.contact = data->GetSharedContact();
+        described.key = data->GetKey();
+        described.groupId = data->GetGroupId();
+    }
+    described.hasChildren = item.IsOk() && ItemHasChildren(item);
+    return described;
+}
+
 std::unique_ptr<wxMenu> ContactTreeCtrl::BuildContextMenu(const wxTreeItemId& item)
 {
-    const MsnTreeData* data = GetData(item);
-    contacttree::MenuContext context;
-    if (data && data->IsContact()) {
-        const MsnContact& contact = *data->GetContact();
-        context.isContact = true;
-        context.online = contact.IsOnline();
-        context.hasNickname = !contact.GetNickname().empty();
-        context.inGroup = !data->GetGroupId().empty();
-        context.blocked = contact.IsOnList(MsnContact::kBlockList);
-        if (const std::shared_ptr<MsnSession> conversation = m_page.GetCurrentConversation()) {
-            context.hasConversation = true;
-            context.conversationCanInvite = conversation->CanInviteDirectly();
-            context.contactInConversation = conversation->HasParticipant(contact.GetAddress());
-        }
-    } else {
-        context.groupHasChildren = item.IsOk() && ItemHasChildren(item);
-    }
     auto menu = std::make_unique<wxMenu>();
-    for (const contacttree::MenuEntry& entry : contacttree::ContextMenu(context)) {
+    for (const contacttree::MenuEntry& entry : m_presenter.MenuFor(ItemOf(item))) {
         if (entry.item == MenuItem::Separator) {
             menu->AppendSeparator();
             continue;
@@ -576,32 +558,27 @@ void ContactTreeCtrl::OnDoubleClick(wxMouseEvent& event)
         return;
     const MsnTreeData* data = GetData(item);
     if ((flags & (wxTREE_HITTEST_ONITEMICON | wxTREE_HITTEST_ONITEMLABEL)) && data && data->IsContact() &&
-        data->GetContact()->IsOnline()) {
-        m_page.OpenConversation(data->GetContact()->GetAddress());
+        m_presenter.OnActivated(ItemOf(item)))
         return;
-    }
     event.Skip();
 }
 
 void ContactTreeCtrl::OnEndEdit(wxTreeEvent& event)
 {
     const wxTreeItemId item = event.GetItem();
-    const wxString text = event.GetLabel();
     const MsnTreeData* data = GetData(item);
-    if (event.IsEditCancelled() || text.empty() || !data || text == GetItemText(item))
+    if (event.IsEditCancelled() || !data || !m_presenter.OnLabelEdited(ItemOf(item), GetItemText(item), event.GetLabel()))
         return;
     // The control sets the text once this returns; the item then takes
     // its sorted place.
     if (data->IsContact()) {
         const wxString address = data->GetContact()->GetAddress();
-        Engine().SetNickname(address, text);
         CallAfter([this, address] {
             for (const wxTreeItemId& edited : ItemsOfAddress(address))
                 PlaceItem(edited);
         });
     } else {
         const wxString groupId = data->GetKey();
-        Engine().RenameGroup(groupId, text);
         CallAfter([this, groupId] {
             const wxTreeItemId group = FindGroupItem(groupId);
             if (group.IsOk())
@@ -627,118 +604,52 @@ void ContactTreeCtrl::OnEndDrag(wxTreeEvent& event)
 
 void ContactTreeCtrl::DropItem(const wxTreeItemId& dragged, const wxTreeItemId& target)
 {
-    const MsnTreeData* source = GetData(dragged);
-    const MsnTreeData* onto = GetData(target);
-    if (!source || !source->IsContact() || !onto || onto == GetData(GetRootItem()))
-        return;
-    const wxString oldGroup = source->GetGroupId();
-    const contacttree::DropPlan plan =
-        contacttree::PlanDrop(oldGroup, !onto->IsContact(), onto->GetKey(), onto->GetGroupId());
-    if (!plan.moves)
-        return;
-    const std::shared_ptr<MsnContact> contact = source->GetSharedContact();
-    const wxString contactId = source->GetKey();
-    // Shown at once; the server's answers confirm it.
-    AddContactItem(contactId, plan.newGroup, contact->GetLabel(), contact);
-    RemoveContactItem(contactId, oldGroup);
-    if (plan.sendAdd)
-        Engine().AddContactToGroup(contactId, plan.newGroup);
-    if (plan.sendRemove)
-        Engine().RemoveContactFromGroup(contactId, oldGroup);
+    const bool onItem = GetData(target) && target != GetRootItem();
+    const ContactListItem onto = ItemOf(target);
+    m_presenter.OnDrop(ItemOf(dragged), onItem ? &onto : nullptr);
 }
 
 void ContactTreeCtrl::OnMenu(wxCommandEvent& event)
 {
     const wxTreeItemId item = GetSelection();
-    const MsnTreeData* data = GetData(item);
-    if (!data)
+    if (!GetData(item))
         return;
-    MsnContact* contact = data->GetContact();
-    const wxString address = contact ? contact->GetAddress() : wxString();
-    const bool online = contact && contact->IsOnline();
-    switch (CommandOfId(event.GetId())) {
-    case MenuItem::SendMessage:
-        if (online)
-            m_page.OpenConversation(address);
-        break;
-    case MenuItem::SendFile: {
-        if (!online)
-            break;
-        SessionPanel* tab = m_page.OpenConversation(address);
-        const std::shared_ptr<MsnSession> conversation = tab ? tab->GetSession().shared_from_this() : nullptr;
-        wxString path;
-        if (m_fileChooser) {
-            path = m_fileChooser();
-        } else {
-            wxFileDialog dialog(this, _("Select File"), wxString(), wxString(), "*.*", wxFD_OPEN);
-            if (dialog.ShowModal() == wxID_OK)
-                path = dialog.GetPath();
-        }
-        if (!path.empty() && conversation && conversation->GetTransfers())
-            conversation->GetTransfers()->SendFile(path);
-        break;
-    }
-    case MenuItem::Invite:
-        if (online)
-            if (const std::shared_ptr<MsnSession> conversation = m_page.GetCurrentConversation())
-                conversation->Invite(address);
-        break;
-    case MenuItem::ViewHistory:
-        if (contact)
-            m_opener(contacttree::HistoryPath(Engine().GetHistoryFolder(), address));
-        break;
-    case MenuItem::SetNickname:
-    case MenuItem::RenameGroup:
-        EditLabel(item);
-        break;
-    case MenuItem::CancelNickname:
-        if (contact) {
-            Engine().SetNickname(address, wxString());
-            SetItemText(item, contact->GetLabel());
-            PlaceItem(item);
-        }
-        break;
-    case MenuItem::RemoveFromGroup:
-        if (contact)
-            Engine().RemoveContactFromGroup(data->GetKey(), data->GetGroupId());
-        break;
-    case MenuItem::Block:
-    case MenuItem::Unblock:
-        if (contact) {
-            if (contact->IsOnList(MsnContact::kBlockList))
-                Engine().UnblockContact(address);
-            else
-                Engine().BlockContact(address);
-        }
-        break;
-    case MenuItem::DeleteContact:
-        if (contact)
-            Engine().DeleteContact(address);
-        break;
-    case MenuItem::AddGroup: {
-        wxString name;
-        if (m_groupNameAsker) {
-            name = m_groupNameAsker();
-        } else {
-            wxTextEntryDialog dialog(this, _("Enter the group name"), wxString(), wxString(), wxOK | wxCANCEL);
-            if (dialog.ShowModal() == wxID_OK)
-                name = dialog.GetValue();
-        }
-        if (!name.empty())
-            Engine().AddGroup(name);
-        break;
-    }
-    case MenuItem::DeleteGroup:
-        if (contact)
-            break;
-        if (!ItemHasChildren(item))
-            Engine().DeleteGroup(data->GetKey());
-        else if (m_refusalSink)
-            m_refusalSink(_("The group is not empty."));
-        else
-            wxMessageBox(_("The group is not empty."), _("Message"), wxOK | wxCENTRE, this);
-        break;
-    case MenuItem::Separator:
-        break;
-    }
+    m_presenter.OnMenuChoice(ItemOf(item), CommandOfId(event.GetId()));
+}
+
+void ContactTreeCtrl::EditChosenLabel()
+{
+    EditLabel(GetSelection());
+}
+
+void ContactTreeCtrl::ShowChosenLabel(const wxString& text)
+{
+    const wxTreeItemId item = GetSelection();
+    if (!item.IsOk())
+        return;
+    SetItemText(item, text);
+    PlaceItem(item);
+}
+
+void ContactTreeCtrl::ShowMovedContact(const ContactListItem& contact, const wxString& newGroup)
+{
+    // The new item first: the contact never leaves the tree.
+    AddContactItem(contact.key, newGroup, contact.contact->GetLabel(), contact.contact);
+    RemoveContactItem(contact.key, contact.groupId);
+}
+
+wxString ContactTreeCtrl::AskGroupName()
+{
+    wxTextEntryDialog dialog(this, _("Enter the group name"), wxString(), wxString(), wxOK | wxCANCEL);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetValue() : wxString();
+}
+
+void ContactTreeCtrl::ShowRefusal(const wxString& text)
+{
+    wxMessageBox(text, _("Message"), wxOK | wxCENTRE, this);
+}
+
+void ContactTreeCtrl::OpenFile(const wxString& path)
+{
+    OpenWithDefaultApplication(path);
 }

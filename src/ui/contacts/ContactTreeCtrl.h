@@ -7,19 +7,18 @@
 // nicknames, blocking, deleting, groups, and moving contacts between groups
 // by drag and drop. Every change goes to the engine; the tree follows when
 // the engine's event comes back (MessengerPanel feeds it, see
-// ContactTreeUpdates.h). What it decides lives in ContactTreeLogic.h.
+// ContactTreeUpdates.h). The user's gestures go to its
+// ContactListPresenter, which decides.
 //
 // Thread: GUI.
-#include "ui/contacts/ContactTreeLogic.h"
+#include "ui/contacts/ContactListPresenter.h"
 
 #include <wx/treectrl.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
-class MessengerPanel;
 class MsnContact;
 class MsnMessenger;
 class PropertyWindow;
@@ -57,10 +56,11 @@ private:
     ContactItemIndex* m_index = nullptr;
 };
 
-class ContactTreeCtrl : public wxTreeCtrl
+class ContactTreeCtrl : public wxTreeCtrl, private ContactListView
 {
 public:
-    ContactTreeCtrl(wxWindow* parent, wxWindowID id, MessengerPanel& page);
+    // `owner`: the page holding the list; neither is owned.
+    ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& engine, ContactListOwner& owner);
     ~ContactTreeCtrl() override;
 
     // Every group and every forward-list contact of the engine's list;
@@ -103,19 +103,21 @@ public:
     std::unique_ptr<wxMenu> BuildContextMenu(const wxTreeItemId& item);
     // Ids of the menu items.
     static int MenuId(contacttree::MenuItem item);
-    // Instead of the file dialog of "Send File" (empty: cancelled).
-    void SetFileChooser(std::function<wxString()> chooser) { m_fileChooser = std::move(chooser); }
-    // Instead of the text entry dialog of "Add Group" (empty: cancelled).
-    void SetGroupNameAsker(std::function<wxString()> asker) { m_groupNameAsker = std::move(asker); }
-    // Instead of the "not empty" message box.
-    void SetRefusalSink(std::function<void(const wxString&)> sink) { m_refusalSink = std::move(sink); }
-    // Instead of opening a history file with the desktop's application.
-    void SetOpener(std::function<void(const wxString&)> opener) { m_opener = std::move(opener); }
 
 protected:
     int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override;
 
 private:
+    // ContactListView
+    void EditChosenLabel() override;
+    void ShowChosenLabel(const wxString& text) override;
+    void ShowMovedContact(const ContactListItem& contact, const wxString& newGroup) override;
+    wxString AskGroupName() override;
+    void ShowRefusal(const wxString& text) override;
+    void OpenFile(const wxString& path) override;
+
+    // What the presenter is told of an item.
+    ContactListItem ItemOf(const wxTreeItemId& item) const;
     void DropItem(const wxTreeItemId& dragged, const wxTreeItemId& target);
     contacttree::SortKey KeyOf(const wxTreeItemId& item) const;
     // A new contact item under the parent, at the end or (sorted) in its place.
@@ -133,7 +135,6 @@ private:
     std::vector<wxTreeItemId> ItemsOfAddress(const wxString& address) const;
     void Index(const wxTreeItemId& item);
     void DeleteItem(const wxTreeItemId& item);
-    MsnMessenger& Engine() const;
 
     void ShowContextMenu(const wxTreeItemId& item, const wxPoint& position);
     void OnRightDown(wxMouseEvent& event);
@@ -144,14 +145,11 @@ private:
     void OnEndDrag(wxTreeEvent& event);
     void OnMenu(wxCommandEvent& event);
 
-    MessengerPanel& m_page;
+    MsnMessenger& m_engine;
+    ContactListPresenter m_presenter;
     PropertyWindow* m_popup = nullptr;
     wxTreeItemId m_iconItem;
     wxTreeItemId m_dragItem;
     // Contact items by address, for the presence updates of thousands.
     ContactItemIndex m_itemsByAddress;
-    std::function<wxString()> m_fileChooser;
-    std::function<wxString()> m_groupNameAsker;
-    std::function<void(const wxString&)> m_refusalSink;
-    std::function<void(const wxString&)> m_opener;
 };

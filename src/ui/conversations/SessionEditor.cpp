@@ -1,14 +1,8 @@
 #include "ui/conversations/SessionEditor.h"
 
-#include "engine/MsnMessenger.h"
-#include "engine/MsnSession.h"
-#include "settings/AccountSettings.h"
-#include "transfer/SessionTransfers.h"
-#include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/ConversationPresenter.h"
 #include "ui/conversations/TextStyle.h"
 
-#include <wx/filedlg.h>
-#include <wx/fontdlg.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 
@@ -40,19 +34,19 @@ int SessionEditor::IdSendFile()
     return Ids().sendFile;
 }
 
-SessionEditor::SessionEditor(wxWindow* parent, wxWindowID id, SessionPanel& owner)
+SessionEditor::SessionEditor(wxWindow* parent, wxWindowID id, ConversationPresenter& presenter,
+                             const wxTextAttr& style)
     : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
                  wxTE_MULTILINE | wxTE_PROCESS_ENTER | wxTE_AUTO_URL | wxTE_RICH2 | wxWANTS_CHARS | wxVSCROLL,
                  wxDefaultValidator, "text"),
-      m_owner(owner)
+      m_conversation(presenter)
 {
-    const OwnChatStyle own = ReadOwnChatStyle(owner.GetEngine().GetAccountSettings());
-    SetCurrentStyle(wxTextAttr(own.colour, *wxWHITE, own.font));
+    SetCurrentStyle(style);
     Bind(wxEVT_KEY_DOWN, &SessionEditor::OnKeyDown, this);
     Bind(wxEVT_TEXT, &SessionEditor::OnTextChanged, this);
     // Enter reaches the key handler first; this is for an Enter that comes
     // only as the control's own event.
-    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { m_owner.SendInput(); });
+    Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { m_conversation.SendInput(); });
     Bind(wxEVT_CONTEXT_MENU, &SessionEditor::OnContextMenu, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { SelectAll(); }, wxID_SELECTALL);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Copy(); }, wxID_COPY);
@@ -66,6 +60,12 @@ void SessionEditor::SetCurrentStyle(const wxTextAttr& style)
 {
     m_style = style;
     SetDefaultStyle(m_style);
+}
+
+void SessionEditor::UseStyle(const wxTextAttr& style)
+{
+    SetCurrentStyle(style);
+    SetStyle(0, GetLastPosition(), style);
 }
 
 void SessionEditor::ClearWithoutEvent()
@@ -97,7 +97,7 @@ void SessionEditor::OnKeyDown(wxKeyEvent& event)
         return;
     }
     if (enter) {
-        m_owner.SendInput();
+        m_conversation.SendInput();
         return;
     }
     event.Skip();
@@ -106,7 +106,7 @@ void SessionEditor::OnKeyDown(wxKeyEvent& event)
 void SessionEditor::OnTextChanged(wxCommandEvent& event)
 {
     event.Skip();
-    m_owner.OnUserTyping();
+    m_conversation.OnInputChanged();
 }
 
 wxMenu* SessionEditor::CreateContextMenu() const
@@ -120,7 +120,7 @@ wxMenu* SessionEditor::CreateContextMenu() const
     menu->Append(IdChangeFont(), _("Change Font"));
     menu->AppendSeparator();
     menu->Append(IdSendFile(), _("Send File"));
-    const bool reachable = m_owner.GetSession().CanInviteDirectly();
+    const bool reachable = m_conversation.CanReachPartner();
     menu->Enable(IdChangeFont(), reachable);
     menu->Enable(IdSendFile(), reachable);
     return menu;
@@ -136,45 +136,10 @@ void SessionEditor::OnContextMenu(wxContextMenuEvent& event)
 
 void SessionEditor::OnChangeFont(wxCommandEvent&)
 {
-    wxFontData data;
-    data.SetColour(m_style.GetTextColour());
-    data.SetInitialFont(m_style.GetFont());
-    data.SetChosenFont(m_style.GetFont());
-    bool chosen = false;
-    if (m_fontChooser) {
-        chosen = m_fontChooser(data);
-    } else {
-        wxFontDialog dialog(this, data);
-        chosen = dialog.ShowModal() == wxID_OK;
-        if (chosen)
-            data = dialog.GetFontData();
-    }
-    if (!chosen)
-        return;
-    const wxTextAttr style(data.GetColour(), *wxWHITE, data.GetChosenFont());
-    SetCurrentStyle(style);
-    SetStyle(0, GetLastPosition(), style);
-
-    MsnMessenger& engine = m_owner.GetEngine();
-    AccountSettings* settings = engine.GetAccountSettings();
-    if (engine.IsSignedIn() && settings) {
-        settings->SetTextColour(MakeTextColour(data.GetColour()));
-        settings->SetFont(MakeFontSpec(data.GetChosenFont()));
-    }
+    m_conversation.ChangeFont(MakeFontSpec(m_style.GetFont()), MakeTextColour(m_style.GetTextColour()));
 }
 
 void SessionEditor::OnSendFile(wxCommandEvent&)
 {
-    wxString path;
-    if (m_fileChooser) {
-        path = m_fileChooser();
-    } else {
-        wxFileDialog dialog(this, _("Select File"), wxEmptyString, wxEmptyString, "*.*", wxFD_OPEN);
-        if (dialog.ShowModal() == wxID_OK)
-            path = dialog.GetPath();
-    }
-    if (path.empty())
-        return;
-    if (SessionTransfers* transfers = m_owner.GetSession().GetTransfers())
-        transfers->SendFile(path);
+    m_conversation.SendFile();
 }

@@ -2,27 +2,28 @@
 // The input box of a conversation tab: Enter sends, Shift+Enter starts a
 // new line, Ctrl+A/C/V/X/Y/Z edit; typing tells the other side; the
 // context menu edits, changes the font and sends a file. Everything typed
-// takes the user's chat font and colour.
+// takes the user's chat font and colour. It reports Enter, changes and the
+// menu's choices to the tab's presenter.
 //
 // Thread: GUI.
 #include "ui/conversations/NotebookCtrl.h"
 
 #include <wx/textctrl.h>
 
-#include <functional>
-
-class SessionPanel;
-class wxFontData;
+class ConversationPresenter;
 
 class SessionEditor : public wxTextCtrl
 {
 public:
-    SessionEditor(wxWindow* parent, wxWindowID id, SessionPanel& owner);
+    // `style`: what typed text takes at first.
+    SessionEditor(wxWindow* parent, wxWindowID id, ConversationPresenter& presenter, const wxTextAttr& style);
 
     // The style typed text takes (colour on white, font).
     const wxTextAttr& GetCurrentStyle() const { return m_style; }
     // Makes the style the one typed text takes from now on.
     void SetCurrentStyle(const wxTextAttr& style);
+    // Makes the style the one typed text takes, the whole input too.
+    void UseStyle(const wxTextAttr& style);
     // The input box empty again, without a change event.
     void ClearWithoutEvent();
 
@@ -32,13 +33,7 @@ public:
     static int IdChangeFont();
     static int IdSendFile();
 
-    // ---- for tests: the dialogs' answers ----
-    // Fills the font data and returns true for OK.
-    using FontChooser = std::function<bool(wxFontData& data)>;
-    // The chosen path; empty for Cancel.
-    using FileChooser = std::function<wxString()>;
-    void SetFontChooser(FontChooser chooser) { m_fontChooser = std::move(chooser); }
-    void SetFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+    // ---- for tests ----
     void SetMenuPresenter(NotebookCtrl::MenuPresenter presenter) { m_presenter = std::move(presenter); }
 
 private:
@@ -48,9 +43,7 @@ private:
     void OnChangeFont(wxCommandEvent& event);
     void OnSendFile(wxCommandEvent& event);
 
-    SessionPanel& m_owner;
+    ConversationPresenter& m_conversation;
     wxTextAttr m_style;
-    FontChooser m_fontChooser;
-    FileChooser m_fileChooser;
     NotebookCtrl::MenuPresenter m_presenter;
 };

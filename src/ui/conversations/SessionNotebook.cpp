@@ -9,8 +9,6 @@
 #include "engine/MsnSessionList.h"
 #include "transfer/TransferRecord.h"
 #include "ui/conversations/ConversationLogic.h"
-#include "ui/conversations/ConversationTransfers.h"
-#include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/mainwindow/AppHost.h"
 
@@ -18,7 +16,7 @@
 #include <wx/msgdlg.h>
 
 SessionNotebook::SessionNotebook(wxWindow* parent, MsnMessenger& engine)
-    : NotebookCtrl(parent, wxIdManager::ReserveId(), wxNB_TOP, "notebook"), m_engine(engine)
+    : NotebookCtrl(parent, wxIdManager::ReserveId(), wxNB_TOP, "notebook"), m_engine(engine), m_closing(*this)
 {
     // Shared with the other views; not owned.
     if (AppHost* host = GetAppHost())
@@ -34,55 +32,52 @@ SessionNotebook::SessionNotebook(wxWindow* parent, MsnMessenger& engine)
     });
 }
 
-int SessionNotebook::Ask() const
+ConversationTabsView::CloseAnswer SessionNotebook::AskCloseWhileTransferring()
 {
-    if (m_question)
-        return m_question();
     wxMessageDialog dialog(nullptr, _("File transferring is not done, continue?"), _("Close Conversation"),
                            wxYES_NO);
-    return dialog.ShowModal();
+    switch (dialog.ShowModal()) {
+    case wxID_YES:
+        return CloseAnswer::CancelFilesAndClose;
+    case wxID_NO:
+        return CloseAnswer::KeepOpen;
+    default:
+        return CloseAnswer::CloseAnyway;
+    }
 }
 
-bool SessionNotebook::ConfirmClose(bool active, const std::function<void()>& cancel)
+std::vector<ConversationPresenter*> SessionNotebook::TabPresenters() const
 {
-    if (!m_transfers || !active)
-        return true;
-    const int answer = Ask();
-    if (answer == wxID_NO)
-        return false;
-    if (answer == wxID_YES)
-        cancel();
-    return true;
+    std::vector<ConversationPresenter*> tabs;
+    for (size_t i = 0; i < GetPageCount(); ++i)
+        tabs.push_back(&GetTab(i)->GetPresenter());
+    return tabs;
 }
 
 void SessionNotebook::ClosePage(int index)
 {
     SessionPanel* tab = index >= 0 ? GetTab(static_cast<size_t>(index)) : nullptr;
-    if (!tab)
-        return;
-    const MsnSession& session = tab->GetSession();
-    if (ConfirmClose(m_transfers && m_transfers->HasActiveTransfers(session),
-                     [&] { m_transfers->CancelTransfers(session); }))
+    if (tab && m_closing.CloseTab(tab->GetPresenter()))
         NotebookCtrl::ClosePage(index);
 }
 
 void SessionNotebook::CloseAllPages()
 {
-    if (GetPageCount() == 0)
-        return;
-    if (ConfirmClose(m_transfers && m_transfers->HasAnyActiveTransfer(), [&] { m_transfers->CancelAllTransfers(); }))
+    if (m_closing.CloseAll(TabPresenters()))
         NotebookCtrl::CloseAllPages();
 }
 
 void SessionNotebook::CloseOtherPages(int index)
 {
     SessionPanel* tab = index >= 0 ? GetTab(static_cast<size_t>(index)) : nullptr;
-    if (!tab)
-        return;
-    const MsnSession& session = tab->GetSession();
-    if (ConfirmClose(m_transfers && m_transfers->HasActiveTransfersExcept(session),
-                     [&] { m_transfers->CancelTransfersExcept(session); }))
+    if (tab && m_closing.CloseOthers(tab->GetPresenter(), TabPresenters()))
         NotebookCtrl::CloseOtherPages(index);
+}
+
+void SessionNotebook::CloseAllWithoutAsking()
+{
+    m_closing.CloseWithoutAsking(TabPresenters());
+    DeleteAllPages();
 }
 
 void SessionNotebook::SelectPageOf(wxWindow* page)
@@ -113,7 +108,7 @@ SessionPanel* SessionNotebook::FindTab(const MsnSession* session) const
 
 SessionPanel* SessionNotebook::InsertTab(const std::shared_ptr<MsnSession>& session, bool select)
 {
-    auto* tab = new SessionPanel(*this, m_engine, session);
+    auto* tab = new SessionPanel(this, m_engine, session);
     const int current = GetSelection();
     const size_t at = current == wxNOT_FOUND ? GetPageCount() : static_cast<size_t>(current) + 1;
     InsertPage(at, tab, wxEmptyString, select);
@@ -208,7 +203,7 @@ void SessionNotebook::OnContactStatusChanged(const MsnContact& contact)
     if (auto session = m_engine.GetSessions().FindSingleWith(contact.GetAddress())) {
         if (SessionPanel* tab = FindTab(session.get())) {
             SetPageImage(static_cast<size_t>(FindPageIndex(tab)), conversation::TabImage(1, contact.GetShownStatus()));
-            tab->OnContactStatusChanged(contact);
+            tab->GetPresenter().OnPartnerStatusChanged(contact.GetStatus());
         }
     }
 }

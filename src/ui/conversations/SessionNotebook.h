@@ -1,14 +1,16 @@
 #pragma once
 // The notebook of conversation tabs (one SessionPanel per conversation) of
-// an account page. Before closing tabs whose files are still moving it
-// asks the user. It also finds, opens and refreshes the tabs for the page
-// and turns the conversation events the page passes on into calls on them.
+// an account page. Closing tabs goes through its ConversationTabsPresenter
+// (which asks while files still move and ends the conversations). It also
+// finds, opens and refreshes the tabs for the page and turns the
+// conversation events the page passes on into calls on them.
 //
 // Thread: GUI.
+#include "ui/conversations/ConversationTabsPresenter.h"
 #include "ui/conversations/NotebookCtrl.h"
 
-#include <functional>
 #include <memory>
+#include <vector>
 
 class ConversationTransfers;
 class MsnContact;
@@ -17,7 +19,7 @@ class MsnMessenger;
 class MsnSession;
 class SessionPanel;
 
-class SessionNotebook : public NotebookCtrl
+class SessionNotebook : public NotebookCtrl, private ConversationTabsView
 {
 public:
     SessionNotebook(wxWindow* parent, MsnMessenger& engine);
@@ -25,6 +27,8 @@ public:
     void ClosePage(int index) override;
     void CloseAllPages() override;
     void CloseOtherPages(int index) override;
+    // The page goes: every tab closes, without a question.
+    void CloseAllWithoutAsking();
 
     // Selects the tab holding the page; nothing when it is not here.
     void SelectPageOf(wxWindow* page);
@@ -50,21 +54,15 @@ public:
 
     // The account's transfer window, once it has one (not owned; null:
     // nothing is moving).
-    void SetTransfers(ConversationTransfers* transfers) { m_transfers = transfers; }
-
-    // ---- for tests ----
-    // Answers the "still transferring" question (wxID_YES, wxID_NO, ...)
-    // instead of the dialog.
-    using Question = std::function<int()>;
-    void SetQuestion(Question question) { m_question = std::move(question); }
+    void SetTransfers(ConversationTransfers* transfers) { m_closing.SetTransfers(transfers); }
 
 private:
     SessionPanel* InsertTab(const std::shared_ptr<MsnSession>& session, bool select);
-    // True when closing may go on (after cancelling where the user said so).
-    bool ConfirmClose(bool active, const std::function<void()>& cancel);
-    int Ask() const;
+    // ConversationTabsView
+    CloseAnswer AskCloseWhileTransferring() override;
+
+    std::vector<ConversationPresenter*> TabPresenters() const;
 
     MsnMessenger& m_engine;
-    ConversationTransfers* m_transfers = nullptr;
-    Question m_question;
+    ConversationTabsPresenter m_closing;
 };

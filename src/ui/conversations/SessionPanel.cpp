@@ -9,12 +9,13 @@
 #include "transfer/TransferRecord.h"
 #include "ui/conversations/ConversationLogic.h"
 #include "ui/conversations/SessionEditor.h"
-#include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionViewer.h"
 #include "ui/conversations/TextStyle.h"
 
 #include <algorithm>
 
+#include <wx/filedlg.h>
+#include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -48,9 +49,9 @@ wxRichTextAttr MakeStyle(const wxColour& colour, const wxFont& font)
 
 } // namespace
 
-SessionPanel::SessionPanel(SessionNotebook& notebook, MsnMessenger& engine, std::shared_ptr<MsnSession> session)
-    : wxPanel(&notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
-      m_engine(engine), m_session(std::move(session))
+SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared_ptr<MsnSession> session)
+    : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
+      m_engine(engine), m_session(std::move(session)), m_presenter(engine, m_session, *this)
 {
     const wxFont normal(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize(), wxFONTFAMILY_DEFAULT,
                         wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
@@ -62,18 +63,14 @@ SessionPanel::SessionPanel(SessionNotebook& notebook, MsnMessenger& engine, std:
                                       "splitter");
     m_splitter->SetSashGravity(1.0);
     m_viewer = new SessionViewer(m_splitter, Ids().viewer);
-    m_editor = new SessionEditor(m_splitter, Ids().editor, *this);
+    const OwnChatStyle own = ReadOwnChatStyle(engine.GetAccountSettings());
+    m_editor = new SessionEditor(m_splitter, Ids().editor, m_presenter, wxTextAttr(own.colour, *wxWHITE, own.font));
     m_splitter->SetMinimumPaneSize(kEditorHeight);
     m_splitter->SplitHorizontally(m_viewer, m_editor, -kEditorHeight);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_splitter, 1, wxEXPAND);
     SetSizer(sizer);
-}
-
-SessionPanel::~SessionPanel()
-{
-    m_engine.GetSessions().Remove(m_session);
 }
 
 void SessionPanel::BeginEntry()
@@ -160,39 +157,57 @@ void SessionPanel::OnTransferCancelled(const TransferRecord& record)
     AppendNote(conversation::TransferCancelledNote(record.fileName));
 }
 
-void SessionPanel::OnContactStatusChanged(const MsnContact& contact)
+wxString SessionPanel::GetInput() const
 {
-    const bool editable = conversation::EditorEditable(contact.GetStatus());
-    if (!editable)
-        m_session->CloseConnection();
+    return m_editor->GetValue();
+}
+
+bool SessionPanel::IsInputEditable() const
+{
+    return m_editor->IsEditable();
+}
+
+void SessionPanel::SetInputEditable(bool editable)
+{
     m_editor->SetEditable(editable);
 }
 
-void SessionPanel::SendInput()
+void SessionPanel::ClearInput()
 {
-    if (!m_editor->IsEditable())
-        return;
-    // What the chat style's headers leave of a message, at most the line limit.
-    const conversation::Outgoing out = conversation::PrepareOutgoing(
-        m_editor->GetValue(), std::min(conversation::kMaxTextBytes, m_session->MaxTextBytes()));
-    switch (out.check) {
-    case conversation::SendCheck::Nothing:
-        return;
-    case conversation::SendCheck::TooLong:
-        wxMessageBox(_("Message too long"), _("Message"), wxOK | wxCENTRE);
-        return;
-    case conversation::SendCheck::Send:
-        break;
-    }
-    if (!m_engine.IsSignedIn())
-        return;
-    AppendOwnMessage(m_engine.GetAccount(), out.text);
-    m_session->SendText(out.text);
     m_editor->ClearWithoutEvent();
 }
 
-void SessionPanel::OnUserTyping()
+void SessionPanel::ShowOwnLine(const wxString& text)
 {
-    if (m_editor->IsEditable() && !m_editor->IsEmpty())
-        m_session->SendTyping();
+    AppendOwnMessage(m_engine.GetAccount(), text);
+}
+
+void SessionPanel::ShowTooLong()
+{
+    wxMessageBox(_("Message too long"), _("Message"), wxOK | wxCENTRE);
+}
+
+wxString SessionPanel::ChooseFileToSend()
+{
+    wxFileDialog dialog(this, _("Select File"), wxEmptyString, wxEmptyString, "*.*", wxFD_OPEN);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+bool SessionPanel::ChooseChatFont(FontSpec& font, TextColour& colour)
+{
+    wxFontData data;
+    data.SetColour(MakeColour(colour));
+    data.SetInitialFont(MakeFont(font));
+    data.SetChosenFont(MakeFont(font));
+    wxFontDialog dialog(this, data);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    font = MakeFontSpec(dialog.GetFontData().GetChosenFont());
+    colour = MakeTextColour(dialog.GetFontData().GetColour());
+    return true;
+}
+
+void SessionPanel::UseChatFont(const FontSpec& font, const TextColour& colour)
+{
+    m_editor->UseStyle(wxTextAttr(MakeColour(colour), *wxWHITE, MakeFont(font)));
 }

@@ -1,10 +1,13 @@
 #pragma once
 // One conversation tab: the transcript (SessionViewer) above the input box
 // (SessionEditor), split by a movable sash. The transcript takes messages,
-// notes about files and failure entries for refused messages. Closing the
-// tab ends the conversation through the engine.
+// notes about files and failure entries for refused messages. The tab's
+// ConversationPresenter decides what the user's gestures do; the tab shows
+// and reports (its input box reports to the presenter directly).
 //
 // Thread: GUI.
+#include "ui/conversations/ConversationPresenter.h"
+
 #include <wx/panel.h>
 #include <wx/richtext/richtextbuffer.h>
 
@@ -15,21 +18,19 @@ class MsnMessenger;
 class MsnSession;
 class IncomingText;
 class SessionEditor;
-class SessionNotebook;
 class SessionViewer;
 class TransferRecord;
 class wxSplitterWindow;
 
-class SessionPanel : public wxPanel
+class SessionPanel : public wxPanel, private ConversationView
 {
 public:
-    SessionPanel(SessionNotebook& notebook, MsnMessenger& engine, std::shared_ptr<MsnSession> session);
-    // Removes the conversation from the engine (closing its connection).
-    ~SessionPanel() override;
+    SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared_ptr<MsnSession> session);
 
     MsnSession& GetSession() const { return *m_session; }
     const std::shared_ptr<MsnSession>& GetSessionPtr() const { return m_session; }
     MsnMessenger& GetEngine() const { return m_engine; }
+    ConversationPresenter& GetPresenter() { return m_presenter; }
     SessionViewer* GetViewer() const { return m_viewer; }
     SessionEditor* GetEditor() const { return m_editor; }
     wxSplitterWindow* GetSplitter() const { return m_splitter; }
@@ -47,24 +48,24 @@ public:
     void OnFileOfferReceived(const TransferRecord& record);
     void OnTransferFinished(const TransferRecord& record);
     void OnTransferCancelled(const TransferRecord& record);
-    // The only partner of this conversation changed status: offline closes
-    // the connection and makes the input read-only; back online makes it
-    // editable again.
-    void OnContactStatusChanged(const MsnContact& contact);
-
-    // What Enter does in the input box: sends the text, refuses one that is
-    // too long, or does nothing.
-    void SendInput();
-    // The user typed: the other side is told (at most every few seconds,
-    // and only once the conversation is connected).
-    void OnUserTyping();
-
 private:
+    // ConversationView
+    wxString GetInput() const override;
+    bool IsInputEditable() const override;
+    void SetInputEditable(bool editable) override;
+    void ClearInput() override;
+    void ShowOwnLine(const wxString& text) override;
+    void ShowTooLong() override;
+    wxString ChooseFileToSend() override;
+    bool ChooseChatFont(FontSpec& font, TextColour& colour) override;
+    void UseChatFont(const FontSpec& font, const TextColour& colour) override;
+
     void BeginEntry();
     void EndEntry();
 
     MsnMessenger& m_engine;
     std::shared_ptr<MsnSession> m_session;
+    ConversationPresenter m_presenter;
     wxSplitterWindow* m_splitter = nullptr;
     SessionViewer* m_viewer = nullptr;
     SessionEditor* m_editor = nullptr;

@@ -1,9 +1,6 @@
 #include "ui/mainwindow/LoginPanel.h"
 
-#include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
-#include "ui/mainwindow/LoginPanelLogic.h"
-#include "ui/mainwindow/MessengerPanel.h"
 
 #include <wx/button.h>
 #include <wx/combobox.h>
@@ -28,9 +25,9 @@ void LimitFieldSize(wxTextCtrl* field)
 
 } // namespace
 
-LoginPanel::LoginPanel(wxWindow* parent, MessengerPanel& owner)
+LoginPanel::LoginPanel(wxWindow* parent, MsnMessenger& engine, LoginOwner& owner)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
-      m_owner(owner)
+      m_presenter(engine, *this, owner)
 {
     SetBackgroundColour(*wxWHITE);
 
@@ -59,15 +56,15 @@ LoginPanel::LoginPanel(wxWindow* parent, MessengerPanel& owner)
     sizer->Add(m_button, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(sizer);
 
-    m_button->Bind(wxEVT_BUTTON, &LoginPanel::OnAction, this);
+    m_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_presenter.OnActionClicked(); });
     m_countdown.SetOwner(this);
-    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { UpdateMessage(); }, m_countdown.GetId());
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_presenter.OnCountdownTick(); }, m_countdown.GetId());
     // Enter in either field signs in (the fields process Enter themselves).
-    m_address->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SignInClicked(); });
-    m_password->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { SignInClicked(); });
+    m_address->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { m_presenter.OnEnter(); });
+    m_password->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { m_presenter.OnEnter(); });
     Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER)
-            SignInClicked();
+            m_presenter.OnEnter();
         else
             event.Skip();
     });
@@ -90,64 +87,11 @@ void LoginPanel::RefreshTexts()
     m_addressLabel->SetLabel(_("Email:"));
     m_passwordLabel->SetLabel(_("Password:"));
     FillStatusChoice();
-    UpdateButton();
-    UpdateMessage();
+    m_presenter.ShowButton();
+    m_presenter.ShowMessage();
     // The translated texts may be wider than the old ones.
     m_status->SetMinSize(m_status->GetBestSize());
     Layout();
-}
-
-loginform::FormState LoginPanel::CurrentState() const
-{
-    const MsnMessenger& engine = m_owner.GetEngine();
-    return loginform::FormState(engine.GetState(), engine.IsReconnectPending());
-}
-
-void LoginPanel::UpdateState()
-{
-    const bool locked = loginform::FieldsLocked(CurrentState());
-    m_address->Enable(!locked);
-    m_password->Enable(!locked);
-    m_status->Enable(!locked);
-    UpdateButton();
-    UpdateMessage();
-}
-
-void LoginPanel::UpdateButton()
-{
-    m_button->SetLabel(wxGetTranslation(loginform::ButtonKey(CurrentState())));
-    m_button->SetMinSize(wxSize(50, 30));
-    m_button->SetMinSize(m_button->GetBestSize());
-    Layout();
-}
-
-void LoginPanel::UpdateMessage()
-{
-    const loginform::FormState state = CurrentState();
-    const wxString text = loginform::MessageText(state, m_owner.GetEngine().ReconnectSecondsLeft());
-    if (state.reconnecting && !m_countdown.IsRunning())
-        m_countdown.Start(1000);
-    else if (!state.reconnecting)
-        m_countdown.Stop();
-    if (text == m_message->GetLabel())
-        return;
-    m_message->SetLabel(text);
-    Layout();
-}
-
-void LoginPanel::FocusFirstEmpty()
-{
-    switch (loginform::NextStep(m_address->GetValue(), m_password->GetValue())) {
-    case loginform::Step::FocusAddress:
-        m_address->SetFocus();
-        break;
-    case loginform::Step::FocusPassword:
-        m_password->SetFocus();
-        break;
-    case loginform::Step::SignIn:
-        m_button->SetFocus();
-        break;
-    }
 }
 
 void LoginPanel::SetAddress(const wxString& address)
@@ -155,41 +99,63 @@ void LoginPanel::SetAddress(const wxString& address)
     m_address->ChangeValue(address);
 }
 
-void LoginPanel::OnAction(wxCommandEvent&)
+wxString LoginPanel::GetAddress() const
 {
-    switch (loginform::ButtonAction(CurrentState())) {
-    case loginform::Action::CancelSignIn:
-        m_owner.SignOut();
-        UpdateState();
-        break;
-    case loginform::Action::CancelReconnect:
-        m_owner.GetEngine().CancelReconnect();
-        UpdateState();
-        break;
-    case loginform::Action::SignIn:
-        SignInClicked();
-        break;
-    }
+    return m_address->GetValue();
 }
 
-void LoginPanel::SignInClicked()
+wxString LoginPanel::GetPassword() const
 {
-    // A second Enter while connecting does not start over; one while a
-    // reconnect waits signs in at once with what the form holds.
-    if (!loginform::EnterSignsIn(CurrentState()))
+    return m_password->GetValue();
+}
+
+int LoginPanel::GetStatusIndex() const
+{
+    return m_status->GetSelection();
+}
+
+void LoginPanel::LockFields(bool locked)
+{
+    m_address->Enable(!locked);
+    m_password->Enable(!locked);
+    m_status->Enable(!locked);
+}
+
+void LoginPanel::ShowButtonText(const wxString& text)
+{
+    m_button->SetLabel(text);
+    m_button->SetMinSize(wxSize(50, 30));
+    m_button->SetMinSize(m_button->GetBestSize());
+    Layout();
+}
+
+void LoginPanel::ShowMessage(const wxString& text)
+{
+    if (text == m_message->GetLabel())
         return;
-    const wxString address = m_address->GetValue();
-    const wxString password = m_password->GetValue();
-    switch (loginform::NextStep(address, password)) {
-    case loginform::Step::FocusAddress:
-        m_address->SetFocus();
-        return;
-    case loginform::Step::FocusPassword:
-        m_password->SetFocus();
-        return;
-    case loginform::Step::SignIn:
-        break;
-    }
-    m_owner.GetEngine().SignIn(address, password, PresenceStatus::GetCode(m_status->GetSelection()));
-    UpdateState();
+    m_message->SetLabel(text);
+    Layout();
+}
+
+void LoginPanel::RunCountdown(bool running)
+{
+    if (running && !m_countdown.IsRunning())
+        m_countdown.Start(1000);
+    else if (!running)
+        m_countdown.Stop();
+}
+
+void LoginPanel::FocusAddress()
+{
+    m_address->SetFocus();
+}
+
+void LoginPanel::FocusPassword()
+{
+    m_password->SetFocus();
+}
+
+void LoginPanel::FocusButton()
+{
+    m_button->SetFocus();
 }

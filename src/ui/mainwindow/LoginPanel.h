@@ -2,42 +2,38 @@
 // The sign-in form of an account page: address, password, the status to
 // appear with, a state line and the Sign In / Cancel button. It shows the
 // engine's state (locked fields while connecting, the reason after a
-// failure, a countdown while the engine waits to sign in again by itself);
-// the decisions are in LoginPanelLogic.h.
+// failure, a countdown while the engine waits to sign in again by itself)
+// as its LoginPresenter tells it, and reports clicks and Enter to it.
 //
 // Thread: GUI.
+#include "ui/mainwindow/LoginPresenter.h"
+
 #include <wx/panel.h>
 #include <wx/timer.h>
 
-#include "ui/mainwindow/LoginPanelLogic.h"
-
-class MessengerPanel;
 class wxButton;
 class wxComboBox;
 class wxStaticText;
 class wxTextCtrl;
 
-class LoginPanel : public wxPanel
+class LoginPanel : public wxPanel, private LoginView
 {
 public:
     static constexpr int kPasswordFieldId = 1999;
 
-    // `owner` gives access to the page's engine; not owned.
-    LoginPanel(wxWindow* parent, MessengerPanel& owner);
+    // `owner`: the page holding the form; neither is owned.
+    LoginPanel(wxWindow* parent, MsnMessenger& engine, LoginOwner& owner);
 
     // After a language change: labels, status names (keeping the chosen
     // one), button and state line.
     void RefreshTexts();
     // Locks or unlocks the fields for the engine's state, then the button
     // and the state line.
-    void UpdateState();
-    void UpdateButton();
-    // Also runs the countdown timer while a reconnect waits.
-    void UpdateMessage();
+    void UpdateState() { m_presenter.ShowState(); }
 
     // Focus for the form coming to the front: the address when empty, else
     // the password when empty, else the button.
-    void FocusFirstEmpty();
+    void FocusFirstEmpty() { m_presenter.FocusFirstEmpty(); }
 
     void SetAddress(const wxString& address);
 
@@ -50,12 +46,21 @@ public:
     wxTimer& GetCountdownTimer() { return m_countdown; }
 
 private:
-    void OnAction(wxCommandEvent& event);
-    void SignInClicked();
-    void FillStatusChoice();
-    loginform::FormState CurrentState() const;
+    // LoginView
+    wxString GetAddress() const override;
+    wxString GetPassword() const override;
+    int GetStatusIndex() const override;
+    void LockFields(bool locked) override;
+    void ShowButtonText(const wxString& text) override;
+    void ShowMessage(const wxString& text) override;
+    void RunCountdown(bool running) override;
+    void FocusAddress() override;
+    void FocusPassword() override;
+    void FocusButton() override;
 
-    MessengerPanel& m_owner;
+    void FillStatusChoice();
+
+    LoginPresenter m_presenter;
     wxStaticText* m_addressLabel = nullptr;
     wxTextCtrl* m_address = nullptr;
     wxStaticText* m_passwordLabel = nullptr;

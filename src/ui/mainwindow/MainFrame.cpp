@@ -204,11 +204,7 @@ void MainFrame::BindCommands()
     onBoth(MainFrameIds::kQuit, wxID_NONE, [this] { Destroy(); });
     Bind(wxEVT_MENU, &MainFrame::OnAddContact, this, ids.addContact);
     Bind(wxEVT_MENU, &MainFrame::OnAddGroup, this, ids.addGroup);
-    onBoth(ids.options, ids.optionsTool, [this] {
-        ConfigWindow dialog(this, GetCurrentEngine());
-        dialog.LoadValues();
-        dialog.ShowModal();
-    });
+    onBoth(ids.options, ids.optionsTool, [this] { ShowOptions(); });
     onBoth(ids.transferWindow, ids.transferWindowTool, [this] {
         if (MessengerPanel* panel = GetCurrentPanel(); panel && panel->GetEngine().IsSignedIn())
             panel->OpenTransferWindow();
@@ -225,6 +221,43 @@ void MainFrame::BindCommands()
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this, ids.notebook);
     Bind(EVT_MSN_PANEL_CLOSED, &MainFrame::OnPanelClosed, this);
     Bind(wxEVT_TIMER, &MainFrame::OnStatusTimer, this, ids.statusTimer);
+}
+
+bool MainFrame::IsCurrentPage(const wxWindow& page) const
+{
+    return m_notebook->GetCurrentPage() == &page;
+}
+
+wxString MainFrame::GetPageText(const wxWindow& page) const
+{
+    const int index = m_notebook->FindPage(&page);
+    return index == wxNOT_FOUND ? wxString() : m_notebook->GetPageText(static_cast<size_t>(index));
+}
+
+void MainFrame::SetPageText(const wxWindow& page, const wxString& text)
+{
+    const int index = m_notebook->FindPage(&page);
+    if (index != wxNOT_FOUND)
+        m_notebook->SetPageText(static_cast<size_t>(index), text);
+}
+
+void MainFrame::SetPageImage(const wxWindow& page, int image)
+{
+    const int index = m_notebook->FindPage(&page);
+    if (index != wxNOT_FOUND)
+        m_notebook->SetPageImage(static_cast<size_t>(index), image);
+}
+
+void MainFrame::ShowOptions()
+{
+    ConfigWindow dialog(this, GetCurrentEngine());
+    dialog.LoadValues();
+    dialog.ShowModal();
+}
+
+void MainFrame::PageClosing()
+{
+    wxQueueEvent(this, new MsnEvent(EVT_MSN_PANEL_CLOSED));
 }
 
 MessengerPanel* MainFrame::GetCurrentPanel() const

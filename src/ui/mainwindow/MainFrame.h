@@ -7,6 +7,7 @@
 //
 // Thread: GUI.
 #include "ui/mainwindow/MainFrameLogic.h"
+#include "ui/mainwindow/MessengerPageHost.h"
 
 #include <wx/bookctrl.h>
 #include <wx/frame.h>
@@ -37,7 +38,7 @@ struct MainFrameIds
     static const MainFrameIds& Get();
 };
 
-class MainFrame : public wxFrame
+class MainFrame : public wxFrame, private MessengerPageHost
 {
 public:
     // Builds the tray icon, menus, toolbar, the notebook with its first
@@ -51,17 +52,17 @@ public:
     MsnMessenger* GetCurrentEngine() const;
 
     // Enables the commands for the page in front.
-    void UpdateCommandStates();
+    void UpdateCommandStates() override;
     // Window and tray icon: online when any page is signed in.
-    void UpdateIcons();
+    void UpdateIcons() override;
     // A message arrived for a conversation (`conversation` is its key):
     // new-message tray picture while hidden, a taskbar flash and a desktop
     // notification while the window is not the active one.
-    void NotifyArrival(const void* conversation, const wxString& senderLabel, const wxString& text);
+    void NotifyArrival(const void* conversation, const wxString& senderLabel, const wxString& text) override;
     // The transient notice field (typing notices).
-    void SetStatusNotice(const wxString& text);
+    void SetStatusNotice(const wxString& text) override;
     // Asks the window system for the user's attention.
-    void RequestAttention();
+    void RequestAttention() override;
 
     // Stores and applies the language, then rebuilds every text.
     void SwitchLanguage(int language);
@@ -86,6 +87,14 @@ public:
     void SetNotificationSink(NotificationSink sink) { m_notificationSink = std::move(sink); }
 
 private:
+    // MessengerPageHost
+    bool IsCurrentPage(const wxWindow& page) const override;
+    wxString GetPageText(const wxWindow& page) const override;
+    void SetPageText(const wxWindow& page, const wxString& text) override;
+    void SetPageImage(const wxWindow& page, int image) override;
+    void ShowOptions() override;
+    void PageClosing() override;
+
     void BuildMenuBar();
     void BuildToolBar();
     void BindCommands();

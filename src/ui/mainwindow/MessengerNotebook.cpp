@@ -5,8 +5,8 @@
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
 
-MessengerNotebook::MessengerNotebook(wxWindow* parent, MainFrame& frame, wxWindowID id)
-    : NotebookCtrl(parent, id, wxNB_BOTTOM, "notebook"), m_frame(frame)
+MessengerNotebook::MessengerNotebook(wxWindow* parent, MessengerPageHost& host, wxWindowID id)
+    : NotebookCtrl(parent, id, wxNB_BOTTOM, "notebook"), m_host(host)
 {
     // Shared with the other views; not owned.
     if (AppHost* host = GetAppHost())
@@ -15,7 +15,7 @@ MessengerNotebook::MessengerNotebook(wxWindow* parent, MainFrame& frame, wxWindo
 
 MessengerPanel* MessengerNotebook::AddNewPage()
 {
-    auto* panel = new MessengerPanel(*this);
+    auto* panel = new MessengerPanel(this, m_host);
     AddPage(panel, messengerpage::NewPageText(), true, messengerpage::SignedOutImage());
     panel->FocusCurrent();
     return panel;

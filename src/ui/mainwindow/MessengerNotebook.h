@@ -7,13 +7,14 @@
 // Thread: GUI.
 #include "ui/conversations/NotebookCtrl.h"
 
-class MainFrame;
+class MessengerPageHost;
 class MessengerPanel;
 
 class MessengerNotebook : public NotebookCtrl
 {
 public:
-    MessengerNotebook(wxWindow* parent, MainFrame& frame, wxWindowID id);
+    // `host`: what the pages ask of the main window (not owned).
+    MessengerNotebook(wxWindow* parent, MessengerPageHost& host, wxWindowID id);
 
     // A new sign-in page, "New Page", selected, with the offline image and
     // the keyboard focus.
@@ -24,8 +25,6 @@ public:
     MessengerPanel* GetCurrentPanel() const;
     bool AnySignedIn() const;
 
-    MainFrame& GetMainFrame() const { return m_frame; }
-
 private:
-    MainFrame& m_frame;
+    MessengerPageHost& m_host;
 };

@@ -12,8 +12,7 @@
 #include "ui/conversations/SessionPanel.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/mainwindow/LoginPanel.h"
-#include "ui/mainwindow/MainFrame.h"
-#include "ui/mainwindow/MessengerNotebook.h"
+#include "ui/mainwindow/MessengerPageHost.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
 #include "ui/mainwindow/NotifyWindow.h"
 #include "ui/conversations/ConversationTransfers.h"
@@ -78,9 +77,9 @@ private:
     MessengerPanel& m_page;
 };
 
-MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
-    : wxPanel(&notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
-      m_notebook(notebook), m_engine(std::make_unique<MsnMessenger>()), m_clock(mainframe::WallClockSeconds())
+MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
+    : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
+      m_host(host), m_engine(std::make_unique<MsnMessenger>()), m_clock(mainframe::WallClockSeconds())
 {
     m_engine->SetEventSink(this);
 
@@ -92,7 +91,7 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
 
     m_leftPane = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     auto* leftSizer = new wxBoxSizer(wxVERTICAL);
-    m_login = new LoginPanel(m_leftPane, *this);
+    m_login = new LoginPanel(m_leftPane, *m_engine, *this);
     leftSizer->Add(m_login, 1, wxEXPAND);
     m_leftPane->SetSizer(leftSizer);
     if (const GlobalSettings* settings = GlobalSettings::Get())
@@ -154,7 +153,7 @@ MessengerPanel::MessengerPanel(MessengerNotebook& notebook)
 MessengerPanel::~MessengerPanel()
 {
     m_conversations->SetTransfers(nullptr);
-    m_conversations->DeleteAllPages();
+    m_conversations->CloseAllWithoutAsking();
     StopTimers();
     if (m_transferWindow) {
         m_transferWindow->DetachEngine();
@@ -162,36 +161,22 @@ MessengerPanel::~MessengerPanel()
     }
     m_engine->SetEventSink(nullptr);
     m_engine.reset();
-    wxQueueEvent(&GetMainFrame(), new MsnEvent(EVT_MSN_PANEL_CLOSED));
-}
-
-MainFrame& MessengerPanel::GetMainFrame() const
-{
-    return m_notebook.GetMainFrame();
-}
-
-int MessengerPanel::PageIndex() const
-{
-    return m_notebook.FindPage(this);
+    m_host.PageClosing();
 }
 
 bool MessengerPanel::IsCurrentPage() const
 {
-    return m_notebook.GetCurrentPanel() == this;
+    return m_host.IsCurrentPage(*this);
 }
 
 void MessengerPanel::SetPageImage(int image)
 {
-    const int index = PageIndex();
-    if (index != wxNOT_FOUND)
-        m_notebook.SetPageImage(static_cast<size_t>(index), image);
+    m_host.SetPageImage(*this, image);
 }
 
 void MessengerPanel::SetPageText(const wxString& text)
 {
-    const int index = PageIndex();
-    if (index != wxNOT_FOUND)
-        m_notebook.SetPageText(static_cast<size_t>(index), text);
+    m_host.SetPageText(*this, text);
 }
 
 void MessengerPanel::SetClock(mainframe::SecondsClock clock)
@@ -218,8 +203,8 @@ void MessengerPanel::ShowSignedOut()
     ShowFormOrList();
     StopTimers();
     SetPageImage(messengerpage::SignedOutImage());
-    GetMainFrame().UpdateCommandStates();
-    GetMainFrame().UpdateIcons();
+    m_host.UpdateCommandStates();
+    m_host.UpdateIcons();
 }
 
 void MessengerPanel::ShowFormOrList()
@@ -260,6 +245,23 @@ SessionPanel* MessengerPanel::FindTab(const MsnSession* session) const
     return m_conversations->FindTab(session);
 }
 
+ConversationPresenter* MessengerPanel::OpenConversationWith(const wxString& address)
+{
+    SessionPanel* tab = OpenConversation(address);
+    return tab ? &tab->GetPresenter() : nullptr;
+}
+
+void MessengerPanel::ShowOptions()
+{
+    m_host.ShowOptions();
+}
+
+void MessengerPanel::RequestSignOut()
+{
+    // The gesture came from the list this hides.
+    CallAfter([this] { SignOut(); });
+}
+
 std::shared_ptr<MsnSession> MessengerPanel::GetCurrentConversation() const
 {
     SessionPanel* tab = m_conversations->GetCurrentTab();
@@ -283,11 +285,8 @@ void MessengerPanel::RefreshTexts()
         m_contacts->RefreshTexts();
     if (m_transferWindow)
         m_transferWindow->RefreshTexts();
-    const int index = PageIndex();
     const bool keepsAccount = m_engine->IsSignedIn() || m_engine->IsReconnectPending();
-    if (index != wxNOT_FOUND)
-        SetPageText(messengerpage::PageTextAfterLanguageChange(keepsAccount,
-                                                               m_notebook.GetPageText(static_cast<size_t>(index))));
+    SetPageText(messengerpage::PageTextAfterLanguageChange(keepsAccount, m_host.GetPageText(*this)));
     m_leftPane->Layout();
 }
 
@@ -301,7 +300,7 @@ void MessengerPanel::OnSignedIn(MsnEvent& event)
 
     if (m_contacts)
         m_contacts->Destroy();
-    m_contacts = new ContactPanel(m_leftPane, *this);
+    m_contacts = new ContactPanel(m_leftPane, *m_engine, *this);
     m_leftPane->GetSizer()->Add(m_contacts, 1, wxEXPAND);
     ShowFormOrList();
 
@@ -309,8 +308,8 @@ void MessengerPanel::OnSignedIn(MsnEvent& event)
     m_contacts->ShowOwnName(own ? own->GetLabel() : m_engine->GetAccount());
     m_contacts->ShowOwnStatus(own ? own->GetStatus() : wxString());
     SetPageText(own ? own->GetAddress() : m_engine->GetAccount());
-    GetMainFrame().UpdateCommandStates();
-    GetMainFrame().UpdateIcons();
+    m_host.UpdateCommandStates();
+    m_host.UpdateIcons();
 }
 
 void MessengerPanel::OnSignInFailed(MsnEvent&)
@@ -342,15 +341,15 @@ void MessengerPanel::OnAddedByContact(MsnEvent& event)
     const std::shared_ptr<MsnContact>& contact = event.GetContact();
     if (!contact)
         return;
-    GetMainFrame().RequestAttention();
-    (new NotifyWindow(*this, contact->GetAddress(), contact->GetName()))->Show();
+    m_host.RequestAttention();
+    (new NotifyWindow(this, *m_engine, contact->GetAddress(), contact->GetName()))->Show();
 }
 
 void MessengerPanel::OnTyping(MsnEvent& event)
 {
     const wxString notice = messengerpage::TypingNotice(event.GetString(), IsCurrentPage());
     if (!notice.empty())
-        GetMainFrame().SetStatusNotice(notice);
+        m_host.SetStatusNotice(notice);
 }
 
 void MessengerPanel::OnMessageReceived(MsnEvent& event)
@@ -361,10 +360,10 @@ void MessengerPanel::OnMessageReceived(MsnEvent& event)
     // A conversation whose tab was closed gets a new one: nothing arrives
     // unseen.
     if (m_conversations->ShowMessage(event))
-        GetMainFrame().RequestAttention();
+        m_host.RequestAttention();
     if (messengerpage::MarksUnread(IsCurrentPage()))
         SetPageImage(messengerpage::UnreadMessageImage());
-    GetMainFrame().NotifyArrival(text->session.get(), m_engine->GetContactLabel(text->sender), text->text);
+    m_host.NotifyArrival(text->session.get(), m_engine->GetContactLabel(text->sender), text->text);
 }
 
 void MessengerPanel::OnFileOfferReceived(MsnEvent& event)
@@ -383,7 +382,7 @@ void MessengerPanel::OnFileInvite(MsnEvent& event)
     OpenTransferWindow();
     m_transferWindow->AddTransfer(event.GetTransfer(), event.GetSession());
     if (event.GetEventType() == EVT_MSN_FILE_INVITE_RECEIVED) {
-        GetMainFrame().RequestAttention();
+        m_host.RequestAttention();
         if (messengerpage::MarksUnread(IsCurrentPage()))
             SetPageImage(messengerpage::UnreadMessageImage());
     }
@@ -402,9 +401,9 @@ void MessengerPanel::OnTransferEvent(MsnEvent& event)
         m_transferWindow->UpdateProgress(key, event.GetRate());
     } else if (type == EVT_MSN_TRANSFER_COMPLETED) {
         m_transferWindow->OnTransferCompleted(key);
-        GetMainFrame().RequestAttention();
+        m_host.RequestAttention();
     } else if (type == EVT_MSN_TRANSFER_FAILED) {
         m_transferWindow->OnTransferFailed(key);
-        GetMainFrame().RequestAttention();
+        m_host.RequestAttention();
     }
 }

@@ -6,6 +6,8 @@
 // MessengerPanelLogic.h.
 //
 // Thread: GUI (the engine belongs to it too).
+#include "ui/contacts/ContactListPresenter.h"
+#include "ui/mainwindow/LoginPresenter.h"
 #include "ui/mainwindow/MainFrameLogic.h"
 
 #include <wx/panel.h>
@@ -16,8 +18,7 @@
 class ContactPanel;
 class FileTransferWindow;
 class LoginPanel;
-class MainFrame;
-class MessengerNotebook;
+class MessengerPageHost;
 class MsnEvent;
 class MsnMessenger;
 class MsnSession;
@@ -25,16 +26,16 @@ class SessionNotebook;
 class SessionPanel;
 class wxSplitterWindow;
 
-class MessengerPanel : public wxPanel
+class MessengerPanel : public wxPanel, private LoginOwner, private ContactListOwner
 {
 public:
-    explicit MessengerPanel(MessengerNotebook& notebook);
+    // `host`: the main window holding the page (not owned).
+    MessengerPanel(wxWindow* notebook, MessengerPageHost& host);
     // Closes the conversation tabs, stops the timers, deletes the engine
     // (signing the account out) and tells the main window.
     ~MessengerPanel() override;
 
     MsnMessenger& GetEngine() const { return *m_engine; }
-    MainFrame& GetMainFrame() const;
 
     // Signs out (or cancels a sign-in in progress) and shows the form.
     void SignOut();
@@ -46,7 +47,7 @@ public:
     // Keyboard focus for the page coming to the front.
     void FocusCurrent();
     // The conversation of the tab in front, or null.
-    std::shared_ptr<MsnSession> GetCurrentConversation() const;
+    std::shared_ptr<MsnSession> GetCurrentConversation() const override;
     // The account's file-transfer window (it plugs in here).
     void OpenTransferWindow();
     // After a language change: form, contact panel and page text.
@@ -79,7 +80,13 @@ public:
     wxTimer* GetSweepTimer() const { return m_sweepTimer.get(); }
 
 private:
-    int PageIndex() const;
+    // LoginOwner
+    void CancelSignIn() override { SignOut(); }
+    // ContactListOwner
+    ConversationPresenter* OpenConversationWith(const wxString& address) override;
+    void ShowOptions() override;
+    void RequestSignOut() override;
+
     void StopTimers();
 
     void OnSignedIn(MsnEvent& event);
@@ -94,7 +101,7 @@ private:
     void OnFileInvite(MsnEvent& event);
     void OnTransferEvent(MsnEvent& event);
 
-    MessengerNotebook& m_notebook;
+    MessengerPageHost& m_host;
     std::unique_ptr<MsnMessenger> m_engine;
     mainframe::SecondsClock m_clock;
     wxSplitterWindow* m_splitter = nullptr;

@@ -1,7 +1,6 @@
 #include "ui/mainwindow/NotifyWindow.h"
 
 #include "engine/MsnMessenger.h"
-#include "ui/mainwindow/MessengerPanel.h"
 #include "ui/mainwindow/NotifyWindowLogic.h"
 
 #include <wx/button.h>
@@ -11,10 +10,10 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-NotifyWindow::NotifyWindow(MessengerPanel& page, const wxString& address, const wxString& name)
-    : wxDialog(&page, wxID_ANY, wxT("Wrenlix"), wxDefaultPosition, wxDefaultSize,
+NotifyWindow::NotifyWindow(wxWindow* page, MsnMessenger& engine, const wxString& address, const wxString& name)
+    : wxDialog(page, wxID_ANY, wxT("Wrenlix"), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX, "dialog"),
-      m_page(page), m_address(address)
+      m_engine(engine), m_address(address)
 {
     auto* message = new wxStaticText(this, wxID_ANY,
                                      name + wxT(" (") + address + wxT(") ") + _("added you into his/her contact list."));
@@ -48,7 +47,7 @@ NotifyWindow::NotifyWindow(MessengerPanel& page, const wxString& address, const 
 
 void NotifyWindow::OnOk(wxCommandEvent&)
 {
-    MsnMessenger& engine = m_page.GetEngine();
+    MsnMessenger& engine = m_engine;
     for (addednotice::ListAction action :
          addednotice::AnswerActions(engine.IsSignedIn(), m_addBox->GetValue(), m_choice->GetSelection() == 1)) {
         switch (action) {

@@ -7,17 +7,17 @@
 // Thread: GUI.
 #include <wx/dialog.h>
 
-class MessengerPanel;
+class MsnMessenger;
 class wxCheckBox;
 class wxRadioBox;
 
 class NotifyWindow : public wxDialog
 {
 public:
-    // A child of the page whose account was added; it asks the page for the
-    // engine when answered, so an account signed out meanwhile sends
-    // nothing.
-    NotifyWindow(MessengerPanel& page, const wxString& address, const wxString& name);
+    // A child of the page whose account was added (it goes with the page);
+    // the answer goes to the page's engine, so an account signed out
+    // meanwhile sends nothing.
+    NotifyWindow(wxWindow* page, MsnMessenger& engine, const wxString& address, const wxString& name);
 
     const wxString& GetAddress() const { return m_address; }
     wxRadioBox* GetChoice() const { return m_choice; }
@@ -26,7 +26,7 @@ public:
 private:
     void OnOk(wxCommandEvent& event);
 
-    MessengerPanel& m_page;
+    MsnMessenger& m_engine;
     wxString m_address;
     wxRadioBox* m_choice = nullptr;
     wxCheckBox* m_addBox = nullptr;

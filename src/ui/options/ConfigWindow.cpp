@@ -1,10 +1,5 @@
 #include "ui/options/ConfigWindow.h"
 
-#include "engine/MsnContact.h"
-#include "engine/MsnMessenger.h"
-#include "settings/AccountSettings.h"
-#include "settings/GlobalSettings.h"
-
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -24,13 +19,6 @@
 namespace {
 
 constexpr int kBorder = 5;
-
-wxString ShowDirDialog(wxWindow* parent, const wxString& start)
-{
-    wxDirDialog dialog(parent, _("Choose a folder"), start, wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize,
-                       "wxDirCtrl");
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
-}
 
 wxPanel* NewPage(wxBookCtrlBase* book)
 {
@@ -59,40 +47,10 @@ wxTextCtrl* NewField(wxWindow* parent, long style = 0)
     return new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, style);
 }
 
-// The port field takes digits only; the dialog's check refuses a number
-// outside 1..65535 (and an empty field when the proxy is chosen).
-class PortValidator : public wxTextValidator
-{
-public:
-    explicit PortValidator(std::function<bool()> proxyChosen, std::function<void(const wxString&)> report)
-        : wxTextValidator(wxFILTER_DIGITS), m_proxyChosen(std::move(proxyChosen)), m_report(std::move(report))
-    {
-    }
-    wxObject* Clone() const override { return new PortValidator(*this); }
-    bool Validate(wxWindow*) override
-    {
-        auto* field = static_cast<wxTextCtrl*>(GetWindow());
-        if (options::IsAcceptablePort(field->GetValue(), m_proxyChosen()))
-            return true;
-        m_report(options::InvalidPortMessage());
-        field->SetFocus();
-        return false;
-    }
-    bool TransferToWindow() override { return true; }
-    bool TransferFromWindow() override { return true; }
-
-private:
-    std::function<bool()> m_proxyChosen;
-    std::function<void(const wxString&)> m_report;
-};
-
 } // namespace
 
 ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
-    : m_engine(engine), m_messageSink([this](const wxString& text) {
-          wxMessageBox(text, _("Options"), wxOK | wxICON_WARNING, this);
-      }),
-      m_folderChooser(ShowDirDialog)
+    : m_presenter(engine, *this)
 {
     Create(parent, wxID_ANY, _("Options"), wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog");
@@ -152,7 +110,7 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
         m_connection[i] = new wxRadioButton(box, wxID_ANY, choices[i], wxDefaultPosition, wxDefaultSize,
                                             i == 0 ? wxRB_GROUP : 0);
         connectionGroup->Add(m_connection[i], 0, wxALL, kBorder);
-        m_connection[i]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { UpdateControls(); });
+        m_connection[i]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { m_presenter.OnChoiceChanged(); });
     }
     auto* grid = new wxFlexGridSizer(4, kBorder, kBorder);
     grid->AddGrowableCol(1, 3);
@@ -163,8 +121,8 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     };
     m_proxyAddress = NewField(box);
     m_proxyPort = NewField(box);
-    m_proxyPort->SetValidator(PortValidator([this] { return ChosenConnection() == options::kGatewayViaProxy; },
-                                            [this](const wxString& text) { m_messageSink(text); }));
+    // Only digits can be typed; the presenter checks the number on OK.
+    m_proxyPort->SetValidator(wxTextValidator(wxFILTER_DIGITS));
     m_proxyPort->SetMaxLength(5);
     m_proxyUsername = NewField(box);
     m_proxyPassword = NewField(box, wxTE_PASSWORD);
@@ -177,9 +135,11 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     connection->GetSizer()->Add(m_note, 0, wxALL, kBorder);
     book->AddPage(connection, _("Connection"));
 
-    m_keepHistory->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateControls(); });
-    m_historyButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseFolder(m_historyFolder); });
-    m_filesButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseFolder(m_filesFolder); });
+    m_keepHistory->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_presenter.OnChoiceChanged(); });
+    m_historyButton->Bind(wxEVT_BUTTON,
+                          [this](wxCommandEvent&) { m_presenter.OnChooseFolder(Folder::History); });
+    m_filesButton->Bind(wxEVT_BUTTON,
+                        [this](wxCommandEvent&) { m_presenter.OnChooseFolder(Folder::ReceivedFiles); });
     Bind(wxEVT_BUTTON, &ConfigWindow::OnOk, this, wxID_OK);
 
     LayoutDialog(wxBOTH);
@@ -187,11 +147,6 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     const wxSize size = GetSize();
     SetSize(wxSize(std::max(size.GetWidth(), FromDIP(500)), size.GetHeight()));
     CentreOnParent(wxBOTH);
-}
-
-bool ConfigWindow::SignedIn() const
-{
-    return m_engine && m_engine->IsSignedIn() && m_engine->GetAccountSettings();
 }
 
 int ConfigWindow::ChosenConnection() const
@@ -202,37 +157,34 @@ int ConfigWindow::ChosenConnection() const
     return -1;
 }
 
-void ConfigWindow::LoadValues()
+void ConfigWindow::ShowAccountValues(const options::AccountValues& values)
 {
-    if (SignedIn()) {
-        const auto own = m_engine->GetOwnContact();
-        const options::AccountValues values =
-            options::LoadAccount(*m_engine->GetAccountSettings(), own ? own->GetName() : wxString());
-        m_shownName = values.displayName;
-        m_displayName->ChangeValue(values.displayName);
-        m_personalMessage->ChangeValue(values.personalMessage);
-        m_showNewLine->SetValue(values.showNewLine);
-        m_showTimeStamp->SetValue(values.showTimeStamp);
-        m_keepHistory->SetValue(values.keepHistory);
-        m_historyFolder->ChangeValue(values.historyFolder);
-        m_filesFolder->ChangeValue(values.fileTransferFolder);
-    }
-    if (const GlobalSettings* settings = GlobalSettings::Get()) {
-        const options::ConnectionValues values = options::LoadConnection(*settings);
-        if (values.connection >= 0)
-            m_connection[values.connection]->SetValue(true);
-        m_proxyAddress->ChangeValue(values.proxyAddress);
-        m_proxyPort->ChangeValue(values.proxyPort);
-        m_proxyUsername->ChangeValue(values.proxyUsername);
-        m_proxyPassword->ChangeValue(values.proxyPassword);
-    }
-    UpdateControls();
+    m_displayName->ChangeValue(values.displayName);
+    m_personalMessage->ChangeValue(values.personalMessage);
+    m_showNewLine->SetValue(values.showNewLine);
+    m_showTimeStamp->SetValue(values.showTimeStamp);
+    m_keepHistory->SetValue(values.keepHistory);
+    m_historyFolder->ChangeValue(values.historyFolder);
+    m_filesFolder->ChangeValue(values.fileTransferFolder);
 }
 
-void ConfigWindow::UpdateControls()
+void ConfigWindow::ShowConnectionValues(const options::ConnectionValues& values)
 {
-    const options::ControlStates states = options::ComputeControlStates(
-        SignedIn(), m_keepHistory->GetValue(), ChosenConnection() == options::kGatewayViaProxy);
+    if (values.connection >= 0 && values.connection <= options::kGatewayViaProxy)
+        m_connection[values.connection]->SetValue(true);
+    m_proxyAddress->ChangeValue(values.proxyAddress);
+    m_proxyPort->ChangeValue(values.proxyPort);
+    m_proxyUsername->ChangeValue(values.proxyUsername);
+    m_proxyPassword->ChangeValue(values.proxyPassword);
+}
+
+void ConfigWindow::ShowFolder(Folder folder, const wxString& path)
+{
+    (folder == Folder::History ? m_historyFolder : m_filesFolder)->ChangeValue(path);
+}
+
+void ConfigWindow::ShowControlStates(const options::ControlStates& states)
+{
     for (wxWindow* field : {m_proxyAddress, m_proxyPort, m_proxyUsername, m_proxyPassword})
         field->Enable(states.proxyFields);
     for (wxWindow* control : std::initializer_list<wxWindow*>{m_displayName, m_showTimeStamp, m_showNewLine,
@@ -243,52 +195,48 @@ void ConfigWindow::UpdateControls()
     m_personalMessage->Enable(states.personalMessage);
 }
 
-void ConfigWindow::ChooseFolder(wxTextCtrl* field)
+options::AccountValues ConfigWindow::GetAccountValues() const
 {
-    const wxString chosen = m_folderChooser(this, field->GetValue());
-    if (!chosen.empty())
-        field->ChangeValue(chosen);
+    options::AccountValues values;
+    values.displayName = m_displayName->GetValue();
+    values.personalMessage = m_personalMessage->GetValue();
+    values.showNewLine = m_showNewLine->GetValue();
+    values.showTimeStamp = m_showTimeStamp->GetValue();
+    values.keepHistory = m_keepHistory->GetValue();
+    values.historyFolder = m_historyFolder->GetValue();
+    values.fileTransferFolder = m_filesFolder->GetValue();
+    return values;
 }
 
-void ConfigWindow::SaveValues()
+options::ConnectionValues ConfigWindow::GetConnectionValues() const
 {
-    if (SignedIn()) {
-        options::AccountValues values;
-        values.displayName = m_displayName->GetValue();
-        values.personalMessage = m_personalMessage->GetValue();
-        values.showNewLine = m_showNewLine->GetValue();
-        values.showTimeStamp = m_showTimeStamp->GetValue();
-        values.keepHistory = m_keepHistory->GetValue();
-        values.historyFolder = m_historyFolder->GetValue();
-        values.fileTransferFolder = m_filesFolder->GetValue();
-        options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), values, m_shownName);
-    }
-    if (GlobalSettings* settings = GlobalSettings::Get()) {
-        options::ConnectionValues values;
-        values.connection = ChosenConnection();
-        values.proxyAddress = m_proxyAddress->GetValue();
-        values.proxyPort = m_proxyPort->GetValue();
-        values.proxyUsername = m_proxyUsername->GetValue();
-        values.proxyPassword = m_proxyPassword->GetValue();
-        options::SaveConnection(*settings, values);
-    }
+    options::ConnectionValues values;
+    values.connection = ChosenConnection();
+    values.proxyAddress = m_proxyAddress->GetValue();
+    values.proxyPort = m_proxyPort->GetValue();
+    values.proxyUsername = m_proxyUsername->GetValue();
+    values.proxyPassword = m_proxyPassword->GetValue();
+    return values;
 }
 
-bool ConfigWindow::CheckFields()
+wxString ConfigWindow::ChooseFolder(const wxString& start)
 {
-    if (options::IsAcceptablePort(m_proxyPort->GetValue(), ChosenConnection() == options::kGatewayViaProxy))
-        return true;
+    wxDirDialog dialog(this, _("Choose a folder"), start, wxDD_DEFAULT_STYLE, wxDefaultPosition, wxDefaultSize,
+                       "wxDirCtrl");
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+void ConfigWindow::ShowPortRefused(const wxString& message)
+{
     // The Connection page may not be the one in front: show it with the
     // message.
     GetBookCtrl()->SetSelection(GetBookCtrl()->GetPageCount() - 1);
-    m_proxyPort->GetValidator()->Validate(this);
-    return false;
+    wxMessageBox(message, _("Options"), wxOK | wxICON_WARNING, this);
+    m_proxyPort->SetFocus();
 }
 
 void ConfigWindow::OnOk(wxCommandEvent&)
 {
-    if (!CheckFields())
-        return;
-    SaveValues();
-    EndDialog(wxID_OK);
+    if (m_presenter.OnConfirm())
+        EndDialog(wxID_OK);
 }

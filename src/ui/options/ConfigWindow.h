@@ -3,15 +3,13 @@
 // and received-files folders of the account in front (editable only while
 // it is signed in), and the program-wide connection (direct, HTTP gateway,
 // HTTP gateway through a proxy). OK checks the fields and writes the
-// settings; Cancel discards every edit. The decisions are in
-// OptionsLogic.h.
+// settings; Cancel discards every edit. The dialog shows and reports; its
+// OptionsPresenter decides.
 //
 // Thread: GUI.
-#include "ui/options/OptionsLogic.h"
+#include "ui/options/OptionsPresenter.h"
 
 #include <wx/propdlg.h>
-
-#include <functional>
 
 class MsnMessenger;
 class wxButton;
@@ -20,27 +18,18 @@ class wxRadioButton;
 class wxStaticText;
 class wxTextCtrl;
 
-class ConfigWindow : public wxPropertySheetDialog
+class ConfigWindow : public wxPropertySheetDialog, private OptionsView
 {
 public:
     // `engine`: the account in front, or null when there is no page.
     ConfigWindow(wxWindow* parent, MsnMessenger* engine);
 
     // Fills the controls from the settings.
-    void LoadValues();
+    void LoadValues() { m_presenter.Load(); }
     // Writes the controls back (OK does this after checking the fields).
-    void SaveValues();
-    // Which controls are enabled.
-    void UpdateControls();
+    void SaveValues() { m_presenter.Save(); }
 
     // ---- for tests ----
-    // Where messages about refused input go (default: a message box), and
-    // how a folder is chosen (default: the directory dialog; empty = none).
-    using MessageSink = std::function<void(const wxString&)>;
-    using FolderChooser = std::function<wxString(wxWindow* parent, const wxString& start)>;
-    void SetMessageSink(MessageSink sink) { m_messageSink = std::move(sink); }
-    void SetFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
-
     wxTextCtrl* GetDisplayNameField() const { return m_displayName; }
     wxTextCtrl* GetPersonalMessageField() const { return m_personalMessage; }
     wxCheckBox* GetShowTimeStampBox() const { return m_showTimeStamp; }
@@ -58,17 +47,20 @@ public:
     wxStaticText* GetNextSignInNote() const { return m_note; }
 
 private:
-    bool SignedIn() const;
+    // OptionsView
+    void ShowAccountValues(const options::AccountValues& values) override;
+    void ShowConnectionValues(const options::ConnectionValues& values) override;
+    void ShowFolder(Folder folder, const wxString& path) override;
+    void ShowControlStates(const options::ControlStates& states) override;
+    options::AccountValues GetAccountValues() const override;
+    options::ConnectionValues GetConnectionValues() const override;
+    wxString ChooseFolder(const wxString& start) override;
+    void ShowPortRefused(const wxString& message) override;
+
     int ChosenConnection() const;
-    bool CheckFields();
-    void ChooseFolder(wxTextCtrl* field);
     void OnOk(wxCommandEvent& event);
 
-    MsnMessenger* m_engine;
-    // The display name as LoadValues showed it.
-    wxString m_shownName;
-    MessageSink m_messageSink;
-    FolderChooser m_folderChooser;
+    OptionsPresenter m_presenter;
 
     wxTextCtrl* m_displayName = nullptr;
     wxTextCtrl* m_personalMessage = nullptr;

@@ -1,0 +1,139 @@
+#include "ui/contacts/ContactListPresenter.h"
+
+#include "engine/MsnContact.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "ui/conversations/ConversationPresenter.h"
+
+#include <wx/intl.h>
+
+using contacttree::MenuItem;
+
+ContactListPresenter::ContactListPresenter(MsnMessenger& engine, ContactListView& view, ContactListOwner& owner)
+    : m_engine(engine), m_view(view), m_owner(owner)
+{
+}
+
+std::vector<contacttree::MenuEntry> ContactListPresenter::MenuFor(const ContactListItem& item) const
+{
+    contacttree::MenuContext context;
+    if (const MsnContact* contact = item.contact.get()) {
+        context.isContact = true;
+        context.online = contact->IsOnline();
+        context.hasNickname = !contact->GetNickname().empty();
+        context.inGroup = !item.groupId.empty();
+        context.blocked = contact->IsOnList(MsnContact::kBlockList);
+        if (const std::shared_ptr<MsnSession> conversation = m_owner.GetCurrentConversation()) {
+            context.hasConversation = true;
+            context.conversationCanInvite = conversation->CanInviteDirectly();
+            context.contactInConversation = conversation->HasParticipant(contact->GetAddress());
+        }
+    } else {
+        context.groupHasChildren = item.hasChildren;
+    }
+    return contacttree::ContextMenu(context);
+}
+
+void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem choice)
+{
+    MsnContact* contact = item.contact.get();
+    const wxString address = contact ? contact->GetAddress() : wxString();
+    const bool online = contact && contact->IsOnline();
+    switch (choice) {
+    case MenuItem::SendMessage:
+        if (online)
+            m_owner.OpenConversationWith(address);
+        break;
+    case MenuItem::SendFile:
+        if (online)
+            if (ConversationPresenter* conversation = m_owner.OpenConversationWith(address))
+                conversation->SendFile();
+        break;
+    case MenuItem::Invite:
+        if (online)
+            if (const std::shared_ptr<MsnSession> conversation = m_owner.GetCurrentConversation())
+                conversation->Invite(address);
+        break;
+    case MenuItem::ViewHistory:
+        if (contact)
+            m_view.OpenFile(contacttree::HistoryPath(m_engine.GetHistoryFolder(), address));
+        break;
+    case MenuItem::SetNickname:
+    case MenuItem::RenameGroup:
+        m_view.EditChosenLabel();
+        break;
+    case MenuItem::CancelNickname:
+        if (contact) {
+            m_engine.SetNickname(address, wxString());
+            m_view.ShowChosenLabel(contact->GetLabel());
+        }
+        break;
+    case MenuItem::RemoveFromGroup:
+        if (contact)
+            m_engine.RemoveContactFromGroup(item.key, item.groupId);
+        break;
+    case MenuItem::Block:
+    case MenuItem::Unblock:
+        if (contact) {
+            if (contact->IsOnList(MsnContact::kBlockList))
+                m_engine.UnblockContact(address);
+            else
+                m_engine.BlockContact(address);
+        }
+        break;
+    case MenuItem::DeleteContact:
+        if (contact)
+            m_engine.DeleteContact(address);
+        break;
+    case MenuItem::AddGroup: {
+        const wxString name = m_view.AskGroupName();
+        if (!name.empty())
+            m_engine.AddGroup(name);
+        break;
+    }
+    case MenuItem::DeleteGroup:
+        if (contact)
+            break;
+        if (!item.hasChildren)
+            m_engine.DeleteGroup(item.key);
+        else
+            m_view.ShowRefusal(_("The group is not empty."));
+        break;
+    case MenuItem::Separator:
+        break;
+    }
+}
+
+bool ContactListPresenter::OnActivated(const ContactListItem& item)
+{
+    if (!item.contact || !item.contact->IsOnline())
+        return false;
+    m_owner.OpenConversationWith(item.contact->GetAddress());
+    return true;
+}
+
+bool ContactListPresenter::OnLabelEdited(const ContactListItem& item, const wxString& shown, const wxString& text)
+{
+    if (text.empty() || text == shown)
+        return false;
+    if (item.contact)
+        m_engine.SetNickname(item.contact->GetAddress(), text);
+    else
+        m_engine.RenameGroup(item.key, text);
+    return true;
+}
+
+void ContactListPresenter::OnDrop(const ContactListItem& dragged, const ContactListItem* target)
+{
+    if (!dragged.contact || !target)
+        return;
+    const contacttree::DropPlan plan =
+        contacttree::PlanDrop(dragged.groupId, !target->contact, target->key, target->groupId);
+    if (!plan.moves)
+        return;
+    m_view.ShowMovedContact(dragged, plan.newGroup);
+    if (plan.sendAdd)
+        m_engine.AddContactToGroup(dragged.key, plan.newGroup);
+    if (plan.sendRemove)
+        m_engine.RemoveContactFromGroup(dragged.key, dragged.groupId);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The contact tree's presenter: which context menu items an item offers and
+// enables, what each menu choice, a double click, an edited label and a
+// drop do, what to ask the user (a group name, a file to send) and what to
+// send to the engine. The tree is a ContactListView and only shows and
+// reports; the page holding the list is its ContactListOwner. The decision
+// tables are in ContactTreeLogic.h.
+//
+// Thread: GUI (the engine's owner thread).
+#include "ui/contacts/ContactTreeLogic.h"
+
+#include <wx/string.h>
+
+#include <memory>
+#include <vector>
+
+class ConversationPresenter;
+class MsnContact;
+class MsnMessenger;
+class MsnSession;
+
+// The tree item a gesture concerns.
+struct ContactListItem
+{
+    std::shared_ptr<MsnContact> contact; // null for a group item
+    wxString key;                        // the contact's id or the group's id
+    wxString groupId;                    // the group a contact item stands in; empty: the top level
+    bool hasChildren = false;            // a group item with contacts
+};
+
+// What the presenter asks of the tree. "The chosen item" is the one whose
+// menu the user chose from.
+class ContactListView
+{
+public:
+    virtual ~ContactListView() = default;
+
+    // Starts editing the chosen item's text in place (nickname, group name).
+    virtual void EditChosenLabel() = 0;
+    // The chosen item shows this text now.
+    virtual void ShowChosenLabel(const wxString& text) = 0;
+    // A dropped contact shown at once in its new group (empty: the top
+    // level), before the server confirms.
+    virtual void ShowMovedContact(const ContactListItem& contact, const wxString& newGroup) = 0;
+    // The name of a new group; empty when cancelled.
+    virtual wxString AskGroupName() = 0;
+    virtual void ShowRefusal(const wxString& text) = 0;
+    // Opens a file with the desktop's application.
+    virtual void OpenFile(const wxString& path) = 0;
+};
+
+// What the contact list asks of the page holding it.
+class ContactListOwner
+{
+public:
+    virtual ~ContactListOwner() = default;
+
+    // The conversation of the tab in front, or null.
+    virtual std::shared_ptr<MsnSession> GetCurrentConversation() const = 0;
+    // Selects the conversation tab with the address, made when there is
+    // none; its presenter, or null.
+    virtual ConversationPresenter* OpenConversationWith(const wxString& address) = 0;
+    // The Options dialog.
+    virtual void ShowOptions() = 0;
+    // Signs the account out (once the gesture's handling is over).
+    virtual void RequestSignOut() = 0;
+};
+
+class ContactListPresenter
+{
+public:
+    ContactListPresenter(MsnMessenger& engine, ContactListView& view, ContactListOwner& owner);
+
+    // The item's context menu, in order, with what is enabled.
+    std::vector<contacttree::MenuEntry> MenuFor(const ContactListItem& item) const;
+
+    // The user's gestures.
+    void OnMenuChoice(const ContactListItem& item, contacttree::MenuItem choice);
+    // A double click on a contact: a conversation when it is online; true
+    // when one was opened.
+    bool OnActivated(const ContactListItem& item);
+    // The item's text edited in place from `shown` to `text`; true when it
+    // went to the engine (the item then takes its sorted place).
+    bool OnLabelEdited(const ContactListItem& item, const wxString& shown, const wxString& text);
+    // A contact dropped onto another item (null: onto no item or the root).
+    void OnDrop(const ContactListItem& dragged, const ContactListItem* target);
+
+private:
+    MsnMessenger& m_engine;
+    ContactListView& m_view;
+    ContactListOwner& m_owner;
+};

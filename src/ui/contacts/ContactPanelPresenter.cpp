@@ -1,0 +1,35 @@
+#include "ui/contacts/ContactPanelPresenter.h"
+
+#include "engine/MsnMessenger.h"
+#include "engine/PresenceStatus.h"
+#include "ui/contacts/ContactListPresenter.h"
+
+ContactPanelPresenter::ContactPanelPresenter(MsnMessenger& engine, ContactPanelView& view, ContactListOwner& owner)
+    : m_engine(engine), m_view(view), m_owner(owner)
+{
+}
+
+void ContactPanelPresenter::OnStatusLinkClicked()
+{
+    // The link's address is never opened.
+    m_view.PopUpStatusMenu();
+}
+
+void ContactPanelPresenter::OnStatusChosen(int index)
+{
+    if (index < 0 || index >= PresenceStatus::Count)
+        return;
+    const wxString code = PresenceStatus::GetCode(index);
+    m_engine.SetStatus(code);
+    m_view.ShowChosenStatus(code);
+}
+
+void ContactPanelPresenter::OnOptionsChosen()
+{
+    m_owner.ShowOptions();
+}
+
+void ContactPanelPresenter::OnSignOutChosen()
+{
+    m_owner.RequestSignOut();
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The presenter of the contact panel's header: the status link opens the
+// status menu; a status chosen there goes to the engine and shows at once
+// (the server's answer confirms it); "Options" and "Sign out" go to the
+// page. The panel is a ContactPanelView and only shows and reports.
+//
+// Thread: GUI (the engine's owner thread).
+#include <wx/string.h>
+
+class ContactListOwner;
+class MsnMessenger;
+
+class ContactPanelView
+{
+public:
+    virtual ~ContactPanelView() = default;
+
+    virtual void PopUpStatusMenu() = 0;
+    // The status the user chose, by its code: checked in the menu and
+    // shown in the link.
+    virtual void ShowChosenStatus(const wxString& code) = 0;
+};
+
+class ContactPanelPresenter
+{
+public:
+    ContactPanelPresenter(MsnMessenger& engine, ContactPanelView& view, ContactListOwner& owner);
+
+    // The user's gestures.
+    void OnStatusLinkClicked();
+    // `index` in the presence status table; others are ignored.
+    void OnStatusChosen(int index);
+    void OnOptionsChosen();
+    void OnSignOutChosen();
+
+private:
+    MsnMessenger& m_engine;
+    ContactPanelView& m_view;
+    ContactListOwner& m_owner;
+};

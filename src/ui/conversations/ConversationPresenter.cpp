@@ -1,0 +1,96 @@
+#include "ui/conversations/ConversationPresenter.h"
+
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "transfer/SessionTransfers.h"
+#include "ui/conversations/ConversationLogic.h"
+
+#include <algorithm>
+
+ConversationPresenter::ConversationPresenter(MsnMessenger& engine, std::shared_ptr<MsnSession> session,
+                                             ConversationView& view)
+    : m_engine(engine), m_session(std::move(session)), m_view(view)
+{
+}
+
+void ConversationPresenter::SendInput()
+{
+    if (!m_view.IsInputEditable())
+        return;
+    // What the chat style's headers leave of a message, at most the line limit.
+    const conversation::Outgoing out = conversation::PrepareOutgoing(
+        m_view.GetInput(), std::min(conversation::kMaxTextBytes, m_session->MaxTextBytes()));
+    switch (out.check) {
+    case conversation::SendCheck::Nothing:
+        return;
+    case conversation::SendCheck::TooLong:
+        m_view.ShowTooLong();
+        return;
+    case conversation::SendCheck::Send:
+        break;
+    }
+    if (!m_engine.IsSignedIn())
+        return;
+    m_view.ShowOwnLine(out.text);
+    m_session->SendText(out.text);
+    m_view.ClearInput();
+}
+
+void ConversationPresenter::OnInputChanged()
+{
+    if (m_view.IsInputEditable() && !m_view.GetInput().empty())
+        m_session->SendTyping();
+}
+
+void ConversationPresenter::OnPartnerStatusChanged(const wxString& shownStatus)
+{
+    const bool editable = conversation::EditorEditable(shownStatus);
+    if (!editable)
+        m_session->CloseConnection();
+    m_view.SetInputEditable(editable);
+}
+
+bool ConversationPresenter::CanReachPartner() const
+{
+    return m_session->CanInviteDirectly();
+}
+
+void ConversationPresenter::ChangeFont(const FontSpec& current, const TextColour& currentColour)
+{
+    FontSpec font = current;
+    TextColour colour = currentColour;
+    if (m_view.ChooseChatFont(font, colour))
+        UseFont(font, colour);
+}
+
+void ConversationPresenter::UseFont(const FontSpec& font, const TextColour& colour)
+{
+    m_view.UseChatFont(font, colour);
+    AccountSettings* settings = m_engine.GetAccountSettings();
+    if (m_engine.IsSignedIn() && settings) {
+        settings->SetTextColour(colour);
+        settings->SetFont(font);
+    }
+}
+
+void ConversationPresenter::SendFile()
+{
+    const wxString path = m_view.ChooseFileToSend();
+    if (!path.empty())
+        SendFile(path);
+}
+
+void ConversationPresenter::SendFile(const wxString& path)
+{
+    if (SessionTransfers* transfers = m_session->GetTransfers())
+        transfers->SendFile(path);
+}
+
+void ConversationPresenter::Close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_engine.GetSessions().Remove(m_session);
+}

@@ -1,0 +1,89 @@
+#pragma once
+// The presenter of one conversation tab: it holds the conversation and
+// decides what the user's gestures in the tab do: what Enter sends and what
+// it refuses, when the other side hears that the user types, when the input
+// box takes keys, the chat font the account keeps, sending a file and
+// closing. Sending a file is the one path for it, from the tab's input box
+// or from the contact list (which opens the tab first). Only Close ends the
+// conversation in the engine; the tab's window never does. The tab is a
+// ConversationView and only shows and reports. The rules are in
+// ConversationLogic.h.
+//
+// Thread: GUI (the engine's owner thread).
+#include "settings/AccountSettings.h"
+
+#include <wx/string.h>
+
+#include <memory>
+
+class MsnMessenger;
+class MsnSession;
+
+// What the presenter asks of the tab.
+class ConversationView
+{
+public:
+    virtual ~ConversationView() = default;
+
+    // The input box.
+    virtual wxString GetInput() const = 0;
+    virtual bool IsInputEditable() const = 0;
+    virtual void SetInputEditable(bool editable) = 0;
+    // Empty again, without a change report.
+    virtual void ClearInput() = 0;
+
+    // The user's own line, in the transcript at once.
+    virtual void ShowOwnLine(const wxString& text) = 0;
+    // "Message too long"; the input stays.
+    virtual void ShowTooLong() = 0;
+    // The file chooser; empty when cancelled.
+    virtual wxString ChooseFileToSend() = 0;
+    // The font chooser, starting at the font and colour typed text takes;
+    // false when cancelled.
+    virtual bool ChooseChatFont(FontSpec& font, TextColour& colour) = 0;
+    // Typed text takes this font and colour from now on (the whole input
+    // too).
+    virtual void UseChatFont(const FontSpec& font, const TextColour& colour) = 0;
+};
+
+class ConversationPresenter
+{
+public:
+    ConversationPresenter(MsnMessenger& engine, std::shared_ptr<MsnSession> session, ConversationView& view);
+
+    MsnSession& GetSession() const { return *m_session; }
+    const std::shared_ptr<MsnSession>& GetSessionPtr() const { return m_session; }
+
+    // Enter: sends the input, refuses a text that is too long, or does
+    // nothing (white space only, read-only input, signed out).
+    void SendInput();
+    // The input changed: the other side is told (the conversation limits
+    // how often, and only once connected).
+    void OnInputChanged();
+    // The only partner changed status: offline closes the connection and
+    // makes the input read-only; back online makes it editable again.
+    void OnPartnerStatusChanged(const wxString& shownStatus);
+
+    // "Change Font" and "Send File" need a partner the conversation can
+    // reach.
+    bool CanReachPartner() const;
+    // "Change Font": asks for a font, starting at the one typed text takes.
+    void ChangeFont(const FontSpec& current, const TextColour& currentColour);
+    // The font chosen: typed text takes it, and the account settings keep
+    // it (while signed in) for the user's lines from now on.
+    void UseFont(const FontSpec& font, const TextColour& colour);
+    // "Send File": asks for a file and offers it.
+    void SendFile();
+    // Offers the file to the conversation's partner.
+    void SendFile(const wxString& path);
+
+    // The tab closes: the conversation leaves the engine (its connection
+    // closes). Once only.
+    void Close();
+
+private:
+    MsnMessenger& m_engine;
+    std::shared_ptr<MsnSession> m_session;
+    ConversationView& m_view;
+    bool m_closed = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// Closing conversation tabs: which tabs a close request takes, the question
+// while their files still move ("close with a transfer running?", asked
+// once per request), cancelling those files when the user says so, and
+// ending the conversations of the tabs that go. The notebook is a
+// ConversationTabsView and removes the tabs once this says they may go.
+//
+// Thread: GUI (the engine's owner thread).
+#include <functional>
+#include <vector>
+
+class ConversationPresenter;
+class ConversationTransfers;
+
+class ConversationTabsView
+{
+public:
+    enum class CloseAnswer
+    {
+        CancelFilesAndClose,
+        KeepOpen,
+        CloseAnyway, // the question dismissed
+    };
+
+    virtual ~ConversationTabsView() = default;
+
+    virtual CloseAnswer AskCloseWhileTransferring() = 0;
+};
+
+class ConversationTabsPresenter
+{
+public:
+    explicit ConversationTabsPresenter(ConversationTabsView& view);
+
+    // The account's transfer window, once it has one (not owned; null:
+    // nothing is moving).
+    void SetTransfers(ConversationTransfers* transfers) { m_transfers = transfers; }
+
+    // Each returns whether the tabs may go; their conversations are then
+    // closed already.
+    bool CloseTab(ConversationPresenter& tab);
+    bool CloseAll(const std::vector<ConversationPresenter*>& tabs);
+    bool CloseOthers(ConversationPresenter& kept, const std::vector<ConversationPresenter*>& tabs);
+    // The page goes: every conversation ends without a question.
+    void CloseWithoutAsking(const std::vector<ConversationPresenter*>& tabs);
+
+private:
+    // Whether the tabs may go; `cancel` stops their files first when the
+    // user says so.
+    bool Confirm(bool filesMoving, const std::function<void()>& cancel);
+
+    ConversationTabsView& m_view;
+    ConversationTransfers* m_transfers = nullptr;
+};

@@ -1,0 +1,35 @@
+#pragma once
+// What an account page asks of the main window that holds it: its own tab
+// (text, image, whether it is in front), the window's command states,
+// icons, status notice and attention, the Options dialog, and word that the
+// page is going. The main window implements it; a page never reaches the
+// window's or the notebook's classes.
+//
+// Thread: GUI.
+#include <wx/string.h>
+
+class wxWindow;
+
+class MessengerPageHost
+{
+public:
+    virtual ~MessengerPageHost() = default;
+
+    // The page's tab.
+    virtual bool IsCurrentPage(const wxWindow& page) const = 0;
+    virtual wxString GetPageText(const wxWindow& page) const = 0;
+    virtual void SetPageText(const wxWindow& page, const wxString& text) = 0;
+    virtual void SetPageImage(const wxWindow& page, int image) = 0;
+
+    // The window.
+    virtual void UpdateCommandStates() = 0;
+    virtual void UpdateIcons() = 0;
+    virtual void RequestAttention() = 0;
+    // A message arrived for a conversation (`conversation` is its key).
+    virtual void NotifyArrival(const void* conversation, const wxString& senderLabel, const wxString& text) = 0;
+    virtual void SetStatusNotice(const wxString& text) = 0;
+    // The Options dialog for the account in front.
+    virtual void ShowOptions() = 0;
+    // The page is being destroyed (the window updates once it is gone).
+    virtual void PageClosing() = 0;
+};

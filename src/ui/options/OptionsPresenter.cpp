@@ -1,0 +1,63 @@
+#include "ui/options/OptionsPresenter.h"
+
+#include "engine/MsnContact.h"
+#include "engine/MsnMessenger.h"
+#include "settings/AccountSettings.h"
+#include "settings/GlobalSettings.h"
+
+OptionsPresenter::OptionsPresenter(MsnMessenger* engine, OptionsView& view) : m_engine(engine), m_view(view) {}
+
+bool OptionsPresenter::SignedIn() const
+{
+    return m_engine && m_engine->IsSignedIn() && m_engine->GetAccountSettings();
+}
+
+void OptionsPresenter::Load()
+{
+    if (SignedIn()) {
+        const auto own = m_engine->GetOwnContact();
+        const options::AccountValues values =
+            options::LoadAccount(*m_engine->GetAccountSettings(), own ? own->GetName() : wxString());
+        m_shownName = values.displayName;
+        m_view.ShowAccountValues(values);
+    }
+    if (const GlobalSettings* settings = GlobalSettings::Get())
+        m_view.ShowConnectionValues(options::LoadConnection(*settings));
+    UpdateControls();
+}
+
+void OptionsPresenter::UpdateControls()
+{
+    m_view.ShowControlStates(options::ComputeControlStates(
+        SignedIn(), m_view.GetAccountValues().keepHistory,
+        m_view.GetConnectionValues().connection == options::kGatewayViaProxy));
+}
+
+void OptionsPresenter::OnChooseFolder(OptionsView::Folder folder)
+{
+    const options::AccountValues values = m_view.GetAccountValues();
+    const wxString& start =
+        folder == OptionsView::Folder::History ? values.historyFolder : values.fileTransferFolder;
+    const wxString chosen = m_view.ChooseFolder(start);
+    if (!chosen.empty())
+        m_view.ShowFolder(folder, chosen);
+}
+
+bool OptionsPresenter::OnConfirm()
+{
+    const options::ConnectionValues connection = m_view.GetConnectionValues();
+    if (!options::IsAcceptablePort(connection.proxyPort, connection.connection == options::kGatewayViaProxy)) {
+        m_view.ShowPortRefused(options::InvalidPortMessage());
+        return false;
+    }
+    Save();
+    return true;
+}
+
+void OptionsPresenter::Save()
+{
+    if (SignedIn())
+        options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), m_view.GetAccountValues(), m_shownName);
+    if (GlobalSettings* settings = GlobalSettings::Get())
+        options::SaveConnection(*settings, m_view.GetConnectionValues());
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The Options dialog's presenter: it loads the settings into the dialog,
+// decides which controls are enabled, asks for folders, checks the fields
+// when the user confirms and writes the settings back (sending a changed
+// display name to the server). The dialog is an OptionsView and only shows
+// and reports. The rules themselves are in OptionsLogic.h.
+//
+// Thread: GUI (the engine's owner thread).
+#include "ui/options/OptionsLogic.h"
+
+#include <wx/string.h>
+
+class MsnMessenger;
+
+// What the presenter asks of the dialog.
+class OptionsView
+{
+public:
+    enum class Folder
+    {
+        History,
+        ReceivedFiles,
+    };
+
+    virtual ~OptionsView() = default;
+
+    virtual void ShowAccountValues(const options::AccountValues& values) = 0;
+    // A connection of -1 leaves the choice as it is.
+    virtual void ShowConnectionValues(const options::ConnectionValues& values) = 0;
+    virtual void ShowFolder(Folder folder, const wxString& path) = 0;
+    virtual void ShowControlStates(const options::ControlStates& states) = 0;
+    // The fields as they stand; the connection is -1 while none is chosen.
+    virtual options::AccountValues GetAccountValues() const = 0;
+    virtual options::ConnectionValues GetConnectionValues() const = 0;
+
+    // The directory chooser, starting at `start`; empty when cancelled.
+    virtual wxString ChooseFolder(const wxString& start) = 0;
+    // The port field refused: the message, with the field in front.
+    virtual void ShowPortRefused(const wxString& message) = 0;
+};
+
+class OptionsPresenter
+{
+public:
+    // `engine`: the account in front, or null when there is no page.
+    OptionsPresenter(MsnMessenger* engine, OptionsView& view);
+
+    // Fills the dialog from the settings (the account's only while it is
+    // signed in), then the control states.
+    void Load();
+    // Which controls are enabled, for the choices as they stand.
+    void UpdateControls();
+    // The user's gestures.
+    void OnChoiceChanged() { UpdateControls(); }
+    void OnChooseFolder(OptionsView::Folder folder);
+    // OK: checks the fields and saves; false (the dialog stays) when a
+    // field is refused.
+    bool OnConfirm();
+    // Writes the dialog's values to the settings.
+    void Save();
+
+private:
+    bool SignedIn() const;
+
+    MsnMessenger* m_engine;
+    OptionsView& m_view;
+    // The display name as Load showed it.
+    wxString m_shownName;
+};

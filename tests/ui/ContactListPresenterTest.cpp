@@ -1,0 +1,291 @@
+// The contact list's presenters driven through a fake tree, a fake panel
+// and a fake page (no window is made), on a real engine against the local
+// test server: what the menus offer, what each choice asks the user and
+// sends, the one "send file" path through the conversation's presenter,
+// and the status menu.
+#include "ContactListSupport.h"
+#include "FakeConversationTab.h"
+#include "MainWindowSupport.h"
+
+#include "app/GuiTestSupport.h"
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnGroup.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "engine/PresenceStatus.h"
+#include "ui/contacts/ContactListPresenter.h"
+#include "ui/contacts/ContactPanelPresenter.h"
+#include "ui/conversations/ConversationPresenter.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include <map>
+#include <vector>
+
+using namespace contactlisttest;
+using namespace mainwindowtest;
+using contacttree::MenuItem;
+using testsupport::TestServerProcess;
+
+namespace {
+
+const wxString kAlice = "alice@example.com";
+
+struct FakeTree : ContactListView
+{
+    void EditChosenLabel() override { ++edits; }
+    void ShowChosenLabel(const wxString& text) override { labels.push_back(text); }
+    void ShowMovedContact(const ContactListItem& contact, const wxString& newGroup) override
+    {
+        moves.push_back(contact.key + " -> " + newGroup);
+    }
+    wxString AskGroupName() override
+    {
+        ++groupNameAsked;
+        return groupName;
+    }
+    void ShowRefusal(const wxString& text) override { refusals.push_back(text); }
+    void OpenFile(const wxString& path) override { opened.push_back(path); }
+
+    int edits = 0;
+    int groupNameAsked = 0;
+    wxString groupName;
+    std::vector<wxString> labels, moves, refusals, opened;
+};
+
+// A conversation tab without a window, with its presenter.
+struct FakeTab : FakeConversationTab
+{
+    FakeTab(MsnMessenger& engine, std::shared_ptr<MsnSession> session) : presenter(engine, std::move(session), *this)
+    {
+    }
+    ConversationPresenter presenter;
+};
+
+struct FakePage : ContactListOwner
+{
+    explicit FakePage(MsnMessenger& e) : engine(e) {}
+    std::shared_ptr<MsnSession> GetCurrentConversation() const override { return current; }
+    ConversationPresenter* OpenConversationWith(const wxString& address) override
+    {
+        opened.push_back(address);
+        auto& tab = tabs[address];
+        if (!tab)
+            tab = std::make_unique<FakeTab>(engine, engine.GetSessions().GetOrCreate(address));
+        tab->file = file;
+        current = tab->presenter.GetSessionPtr();
+        return &tab->presenter;
+    }
+    void ShowOptions() override { ++options; }
+    void RequestSignOut() override { ++signOuts; }
+
+    MsnMessenger& engine;
+    std::shared_ptr<MsnSession> current;
+    std::map<wxString, std::unique_ptr<FakeTab>> tabs;
+    std::vector<wxString> opened;
+    wxString file; // what the tabs' file chooser answers
+    int options = 0;
+    int signOuts = 0;
+};
+
+struct FakePanel : ContactPanelView
+{
+    void PopUpStatusMenu() override { ++popped; }
+    void ShowChosenStatus(const wxString& code) override { chosen.push_back(code); }
+    int popped = 0;
+    std::vector<wxString> chosen;
+};
+
+// What the engine reports back, for the checks.
+struct Reports : wxEvtHandler
+{
+    std::vector<wxString> offers; // the partner of each file offer sent
+};
+
+class ContactListPresenterTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WRENLIX_REQUIRE_DISPLAY();
+        EnsureAppStarted();
+        m_server = StartFreshServer();
+        ASSERT_TRUE(m_server->IsRunning());
+        m_alice = std::make_unique<OtherPerson>(*m_server, kAlice);
+        m_bob = std::make_unique<OtherPerson>(*m_server, "bob@example.com");
+        m_page = std::make_unique<FakePage>(Engine());
+        m_presenter = std::make_unique<ContactListPresenter>(Engine(), m_tree, *m_page);
+        m_reports.Bind(EVT_MSN_FILE_INVITE_SENT, [this](MsnEvent& e) {
+            m_reports.offers.push_back(e.GetSession() ? e.GetSession()->FirstParticipant() : wxString());
+        });
+        Engine().SetEventSink(&m_reports);
+        ASSERT_TRUE(PumpUntil([&] { return Contact("bob@example.com").contact->IsOnline(); }));
+    }
+    void TearDown() override
+    {
+        if (m_alice)
+            Engine().SetEventSink(nullptr);
+        m_presenter.reset();
+        m_page.reset();
+        m_bob.reset();
+        m_alice.reset();
+        m_server.reset();
+        ForgetAccounts();
+    }
+    MsnMessenger& Engine() { return m_alice->Engine(); }
+    wxString GroupId(const wxString& name)
+    {
+        for (const auto& group : Engine().GetContactList()->GetGroups())
+            if (group->GetName() == name)
+                return group->GetId();
+        return wxString();
+    }
+    // The contact's item under the group (empty: the top level).
+    ContactListItem Contact(const wxString& address, const wxString& groupName = wxString())
+    {
+        ContactListItem item;
+        item.contact = Engine().GetContactList()->FindContact(address);
+        item.key = item.contact ? item.contact->GetId() : wxString();
+        item.groupId = groupName.empty() ? wxString() : GroupId(groupName);
+        return item;
+    }
+    ContactListItem Group(const wxString& name, bool hasChildren)
+    {
+        ContactListItem item;
+        item.key = GroupId(name);
+        item.hasChildren = hasChildren;
+        return item;
+    }
+    static bool Enabled(const std::vector<contacttree::MenuEntry>& menu, MenuItem wanted)
+    {
+        for (const contacttree::MenuEntry& entry : menu)
+            if (entry.item == wanted)
+                return entry.enabled;
+        ADD_FAILURE() << "not offered: " << contacttree::MenuLabel(wanted);
+        return false;
+    }
+
+    std::unique_ptr<TestServerProcess> m_server;
+    std::unique_ptr<OtherPerson> m_alice, m_bob;
+    Reports m_reports;
+    FakeTree m_tree;
+    std::unique_ptr<FakePage> m_page;
+    std::unique_ptr<ContactListPresenter> m_presenter;
+};
+
+} // namespace
+
+// Send File on an online contact opens the conversation with it and goes the
+// conversation's one way: its tab asks for the file, and the offer goes to
+// that contact; a cancelled choice offers nothing. Offline contacts offer
+// neither messages nor files, and a double click opens only online ones.
+TEST_F(ContactListPresenterTest, SendFileGoesThroughTheConversationOfTheContact)
+{
+    const ContactListItem bob = Contact("bob@example.com", "Work");
+    const ContactListItem dave = Contact("dave@example.com", "Friends");
+    for (MenuItem command : {MenuItem::SendMessage, MenuItem::SendFile}) {
+        EXPECT_TRUE(Enabled(m_presenter->MenuFor(bob), command));
+        EXPECT_FALSE(Enabled(m_presenter->MenuFor(dave), command));
+    }
+    EXPECT_FALSE(Enabled(m_presenter->MenuFor(bob), MenuItem::Invite));
+    EXPECT_FALSE(m_presenter->OnActivated(dave));
+    m_presenter->OnMenuChoice(dave, MenuItem::SendFile);
+    EXPECT_TRUE(m_page->opened.empty());
+
+    // Cancelled: the tab was asked, nothing is offered.
+    m_presenter->OnMenuChoice(bob, MenuItem::SendFile);
+    ASSERT_EQ(m_page->opened, std::vector<wxString>{"bob@example.com"});
+    EXPECT_EQ(m_page->tabs["bob@example.com"]->fileAsked, 1);
+
+    const wxString file = wxFileName::CreateTempFileName("wrenlix-send");
+    wxFFile(file, "w").Write("hello");
+    m_page->file = file;
+    m_presenter->OnMenuChoice(bob, MenuItem::SendFile);
+    EXPECT_EQ(m_page->tabs["bob@example.com"]->fileAsked, 2);
+    ASSERT_TRUE(PumpUntil([&] { return !m_reports.offers.empty(); }, 20000));
+    EXPECT_EQ(m_reports.offers, std::vector<wxString>{"bob@example.com"});
+    wxRemoveFile(file);
+
+    EXPECT_TRUE(m_presenter->OnActivated(bob));
+    EXPECT_EQ(m_page->opened.size(), 3u);
+    // The conversation with bob is in front now: he cannot be invited to it.
+    EXPECT_FALSE(Enabled(m_presenter->MenuFor(bob), MenuItem::Invite));
+}
+
+// The choices that ask the user or the desktop: the history log opens with
+// the desktop's application; a new group's name is asked (a cancelled
+// question adds nothing); an empty group is deleted, one with contacts is
+// refused with a message; nickname and rename start editing in place; an
+// edit that changes nothing sends nothing.
+TEST_F(ContactListPresenterTest, ChoicesAskTheViewThenSendTheirCommands)
+{
+    const ContactListItem dave = Contact("dave@example.com", "Friends");
+    m_presenter->OnMenuChoice(dave, MenuItem::ViewHistory);
+    EXPECT_EQ(m_tree.opened, std::vector<wxString>{Engine().GetHistoryFolder() + "/dave@example.com.log"});
+
+    const size_t groups = Engine().GetContactList()->GetGroups().size();
+    m_presenter->OnMenuChoice(Group("Work", true), MenuItem::AddGroup);
+    EXPECT_EQ(m_tree.groupNameAsked, 1);
+    m_tree.groupName = "Family";
+    m_presenter->OnMenuChoice(Group("Work", true), MenuItem::AddGroup);
+    ASSERT_TRUE(PumpUntil([&] { return !GroupId("Family").empty(); }, 20000));
+    EXPECT_EQ(Engine().GetContactList()->GetGroups().size(), groups + 1);
+
+    EXPECT_FALSE(Enabled(m_presenter->MenuFor(Group("Friends", true)), MenuItem::DeleteGroup));
+    m_presenter->OnMenuChoice(Group("Friends", true), MenuItem::DeleteGroup);
+    EXPECT_EQ(m_tree.refusals, std::vector<wxString>{"The group is not empty."});
+    EXPECT_TRUE(Enabled(m_presenter->MenuFor(Group("Family", false)), MenuItem::DeleteGroup));
+    m_presenter->OnMenuChoice(Group("Family", false), MenuItem::DeleteGroup);
+    ASSERT_TRUE(PumpUntil([&] { return GroupId("Family").empty(); }, 20000));
+    EXPECT_FALSE(GroupId("Friends").empty());
+
+    m_presenter->OnMenuChoice(dave, MenuItem::SetNickname);
+    m_presenter->OnMenuChoice(Group("Work", true), MenuItem::RenameGroup);
+    EXPECT_EQ(m_tree.edits, 2);
+    EXPECT_FALSE(m_presenter->OnLabelEdited(dave, "Dave", "Dave"));
+    EXPECT_FALSE(m_presenter->OnLabelEdited(dave, "Dave", ""));
+    EXPECT_TRUE(m_presenter->OnLabelEdited(dave, "Dave", "Davey"));
+    ASSERT_TRUE(PumpUntil([&] { return Contact("dave@example.com").contact->GetNickname() == "Davey"; }));
+}
+
+// A drop onto another group shows the contact there at once and sends the
+// add before the removal; onto its own group, or onto nothing, nothing
+// happens.
+TEST_F(ContactListPresenterTest, ADropShowsTheMoveAtOnceAndSendsAddThenRemove)
+{
+    const ContactListItem carol = Contact("carol@example.com", "Friends");
+    const ContactListItem work = Group("Work", true);
+    m_presenter->OnDrop(carol, nullptr);
+    m_presenter->OnDrop(carol, &carol);
+    EXPECT_TRUE(m_tree.moves.empty());
+    m_presenter->OnDrop(carol, &work);
+    EXPECT_EQ(m_tree.moves, std::vector<wxString>{carol.key + " -> " + work.key});
+    ASSERT_TRUE(PumpUntil([&] {
+        return Contact("carol@example.com").contact->GetGroups() == std::vector<wxString>{work.key};
+    }, 20000));
+}
+
+// The status link pops the status menu up; a status chosen there is shown
+// at once and goes to the server; "Options" and "Sign out" go to the page.
+TEST_F(ContactListPresenterTest, TheStatusMenuChangesTheStatusAtOnce)
+{
+    FakePanel panel;
+    ContactPanelPresenter presenter(Engine(), panel, *m_page);
+    presenter.OnStatusLinkClicked();
+    EXPECT_EQ(panel.popped, 1);
+    presenter.OnStatusChosen(-1);
+    presenter.OnStatusChosen(PresenceStatus::Count);
+    EXPECT_TRUE(panel.chosen.empty());
+    presenter.OnStatusChosen(PresenceStatus::IndexOfCode("AWY"));
+    EXPECT_EQ(panel.chosen, std::vector<wxString>{"AWY"});
+    ASSERT_TRUE(PumpUntil([&] { return Engine().GetOwnContact()->GetStatus() == "AWY"; }));
+    presenter.OnOptionsChosen();
+    presenter.OnSignOutChosen();
+    EXPECT_EQ(m_page->options, 1);
+    EXPECT_EQ(m_page->signOuts, 1);
+}

@@ -1,0 +1,248 @@
+// A conversation tab's presenter, and the closing of tabs, driven through
+// fake tabs (no window is made) on real engines: what Enter sends or
+// refuses, the input box following the partner's presence, the font the
+// account keeps, the file and font choosers, and the question before
+// closing tabs whose files still move.
+#include "ConversationSupport.h"
+#include "FakeConversationTab.h"
+#include "MainWindowSupport.h"
+
+#include "app/GuiTestSupport.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "settings/AccountSettings.h"
+#include "ui/conversations/ConversationPresenter.h"
+#include "ui/conversations/ConversationTabsPresenter.h"
+#include "ui/conversations/ConversationTransfers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+using namespace mainwindowtest;
+
+namespace {
+
+const wxString kAlice = "alice@example.com";
+const wxString kBob = "bob@example.com";
+
+class ConversationPresenterTest : public ServerSuite
+{
+};
+
+} // namespace
+
+// Enter: white space sends nothing; a text over the byte limit is refused
+// and stays; a read-only input sends nothing; a good line shows at once,
+// goes to the conversation and the input empties. Signed out, nothing goes.
+TEST_F(ConversationPresenterTest, EnterSendsRefusesOrIgnoresTheInput)
+{
+    OtherPerson alice(Server(), kAlice);
+    auto session = alice.Engine().GetSessions().GetOrCreate(kBob);
+    FakeConversationTab tab;
+    ConversationPresenter presenter(alice.Engine(), session, tab);
+    struct Case
+    {
+        const char* name;
+        wxString input;
+        bool editable;
+        bool sent;
+        int tooLong;
+    };
+    const std::vector<Case> cases = {
+        {"white space", " \n\t ", true, false, 0},
+        {"too long", wxString('x', 1665), true, false, 1},
+        {"read-only", "hello", false, false, 0},
+        {"a line", "  hello\nthere \n", true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tab = FakeConversationTab();
+        tab.input = c.input;
+        tab.editable = c.editable;
+        presenter.SendInput();
+        EXPECT_EQ(tab.tooLong, c.tooLong);
+        EXPECT_EQ(tab.input.empty(), c.sent);
+        EXPECT_EQ(tab.ownLines.size(), c.sent ? 1u : 0u);
+        EXPECT_EQ(session->HasUnsettledText(), c.sent);
+    }
+    EXPECT_EQ(tab.ownLines.at(0), "hello\r\nthere");
+
+    MsnMessenger signedOut;
+    FakeConversationTab other;
+    ConversationPresenter offline(signedOut, signedOut.GetSessions().GetOrCreate(kBob), other);
+    other.input = "hello";
+    offline.SendInput();
+    EXPECT_TRUE(other.ownLines.empty());
+    EXPECT_EQ(other.input, "hello");
+}
+
+// The partner going offline makes the input read-only and closes the
+// connection; back online it is editable again.
+TEST_F(ConversationPresenterTest, ThePartnersPresenceLocksAndUnlocksTheInput)
+{
+    OtherPerson alice(Server(), kAlice);
+    conversationtest::Peer bob(Server(), kBob);
+    auto session = alice.Engine().GetSessions().GetOrCreate(kBob);
+    FakeConversationTab tab;
+    ConversationPresenter presenter(alice.Engine(), session, tab);
+    tab.input = "hello";
+    presenter.SendInput();
+    ASSERT_TRUE(bob.WaitTexts(1));
+    ASSERT_TRUE(session->HasLiveConnection());
+
+    presenter.OnPartnerStatusChanged("OFF");
+    EXPECT_FALSE(tab.editable);
+    EXPECT_FALSE(session->HasLiveConnection());
+    presenter.OnPartnerStatusChanged("NLN");
+    EXPECT_TRUE(tab.editable);
+}
+
+// "Change Font" starts the chooser at the font typed text takes; a
+// cancelled choice changes nothing; a chosen font is used and kept for the
+// account. "Send File" asks for a file; a cancelled choice offers nothing.
+TEST_F(ConversationPresenterTest, TheChoosersAnswersAreUsedAndKept)
+{
+    OtherPerson alice(Server(), kAlice);
+    AccountSettings& settings = *alice.Engine().GetAccountSettings();
+    const FontSpec storedFont = settings.GetFont();
+    const TextColour storedColour = settings.GetTextColour();
+    FakeConversationTab tab;
+    ConversationPresenter presenter(alice.Engine(), alice.Engine().GetSessions().GetOrCreate(kBob), tab);
+
+    FontSpec current;
+    current.pointSize = 11;
+    presenter.ChangeFont(current, TextColour{1, 2, 3});
+    EXPECT_EQ(tab.fontStart, current);
+    EXPECT_EQ(tab.fontsUsed, 0);
+    EXPECT_EQ(settings.GetFont(), storedFont);
+
+    tab.fontAnswer = true;
+    tab.chosenFont.pointSize = 15;
+    tab.chosenFont.weight = FontSpec::WeightBold;
+    tab.chosenColour = TextColour{200, 30, 40};
+    presenter.ChangeFont(current, TextColour{1, 2, 3});
+    EXPECT_EQ(tab.fontsUsed, 1);
+    EXPECT_EQ(tab.usedFont, tab.chosenFont);
+    EXPECT_EQ(tab.usedColour, tab.chosenColour);
+    EXPECT_EQ(settings.GetFont(), tab.chosenFont);
+    EXPECT_EQ(settings.GetTextColour(), tab.chosenColour);
+    settings.SetFont(storedFont);
+    settings.SetTextColour(storedColour);
+
+    presenter.SendFile();
+    EXPECT_EQ(tab.fileAsked, 1);
+}
+
+namespace {
+
+// What the transfer window answers about moving files, and what it was
+// asked to cancel.
+struct FakeTransfers : ConversationTransfers
+{
+    bool HasActiveTransfers(const MsnSession& session) const override { return moving.count(&session) > 0; }
+    bool HasAnyActiveTransfer() const override { return !moving.empty(); }
+    bool HasActiveTransfersExcept(const MsnSession& session) const override
+    {
+        return moving.size() > moving.count(&session);
+    }
+    void CancelTransfers(const MsnSession& session) override { cancelled.push_back("one " + session.FirstParticipant()); }
+    void CancelAllTransfers() override { cancelled.push_back("all"); }
+    void CancelTransfersExcept(const MsnSession& session) override
+    {
+        cancelled.push_back("except " + session.FirstParticipant());
+    }
+    std::set<const MsnSession*> moving;
+    std::vector<wxString> cancelled;
+};
+
+struct FakeNotebook : ConversationTabsView
+{
+    CloseAnswer AskCloseWhileTransferring() override
+    {
+        ++asked;
+        return answer;
+    }
+    CloseAnswer answer = CloseAnswer::KeepOpen;
+    int asked = 0;
+};
+
+} // namespace
+
+// Closing tabs asks only while their files move: keeping them open closes
+// nothing; yes cancels those files first; a dismissed question closes
+// without cancelling. The conversations of the tabs that go leave the
+// engine; closing the page asks nothing.
+TEST(ConversationTabsPresenter, ClosingAsksOnlyWhileFilesMove)
+{
+    WRENLIX_REQUIRE_DISPLAY();
+    EnsureAppStarted();
+    using Answer = ConversationTabsView::CloseAnswer;
+    struct Case
+    {
+        const char* name;
+        bool moving;
+        Answer answer;
+        int asked;
+        bool closed;
+        std::vector<wxString> cancelled;
+    };
+    const std::vector<Case> cases = {
+        {"nothing moving", false, Answer::KeepOpen, 0, true, {}},
+        {"kept open", true, Answer::KeepOpen, 1, false, {}},
+        {"cancel and close", true, Answer::CancelFilesAndClose, 1, true, {"one bob@example.com"}},
+        {"dismissed", true, Answer::CloseAnyway, 1, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MsnMessenger engine;
+        FakeConversationTab bobView, carolView;
+        ConversationPresenter bob(engine, engine.GetSessions().GetOrCreate(kBob), bobView);
+        ConversationPresenter carol(engine, engine.GetSessions().GetOrCreate("carol@example.com"), carolView);
+        FakeTransfers transfers;
+        if (c.moving)
+            transfers.moving.insert(&bob.GetSession());
+        FakeNotebook notebook;
+        notebook.answer = c.answer;
+        ConversationTabsPresenter tabs(notebook);
+        tabs.SetTransfers(&transfers);
+
+        EXPECT_EQ(tabs.CloseTab(bob), c.closed);
+        EXPECT_EQ(notebook.asked, c.asked);
+        EXPECT_EQ(transfers.cancelled, c.cancelled);
+        EXPECT_EQ(engine.GetSessions().FindSingleWith(kBob) == nullptr, c.closed);
+        EXPECT_NE(engine.GetSessions().FindSingleWith("carol@example.com"), nullptr);
+
+        // "Close Others" from Carol's tab asks about Bob's file the same way.
+        if (!c.closed) {
+            notebook.answer = Answer::CancelFilesAndClose;
+            EXPECT_TRUE(tabs.CloseOthers(carol, {&bob, &carol}));
+            EXPECT_EQ(transfers.cancelled, std::vector<wxString>{"except carol@example.com"});
+            EXPECT_EQ(engine.GetSessions().FindSingleWith(kBob), nullptr);
+            EXPECT_NE(engine.GetSessions().FindSingleWith("carol@example.com"), nullptr);
+        }
+        const int askedBefore = notebook.asked;
+        tabs.CloseWithoutAsking({&carol});
+        EXPECT_EQ(notebook.asked, askedBefore);
+        EXPECT_TRUE(engine.GetSessions().IsEmpty());
+    }
+
+    // "Close All" asks once for all the files.
+    MsnMessenger engine;
+    FakeConversationTab bobView;
+    ConversationPresenter bob(engine, engine.GetSessions().GetOrCreate(kBob), bobView);
+    FakeTransfers transfers;
+    transfers.moving.insert(&bob.GetSession());
+    FakeNotebook notebook;
+    ConversationTabsPresenter tabs(notebook);
+    tabs.SetTransfers(&transfers);
+    EXPECT_FALSE(tabs.CloseAll({&bob}));
+    notebook.answer = Answer::CancelFilesAndClose;
+    EXPECT_TRUE(tabs.CloseAll({&bob}));
+    EXPECT_EQ(notebook.asked, 2);
+    EXPECT_EQ(transfers.cancelled, std::vector<wxString>{"all"});
+    EXPECT_TRUE(engine.GetSessions().IsEmpty());
+}

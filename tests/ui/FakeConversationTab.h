@@ -1,0 +1,50 @@
+#pragma once
+// A conversation tab without a window, for the presenter tests: it holds
+// the input box, records what it is told and answers the file and font
+// choosers.
+#include "settings/AccountSettings.h"
+#include "ui/conversations/ConversationPresenter.h"
+
+#include <vector>
+
+// Holds the input box; records what it is told and answers the choosers.
+struct FakeConversationTab : ConversationView
+{
+    wxString GetInput() const override { return input; }
+    bool IsInputEditable() const override { return editable; }
+    void SetInputEditable(bool value) override { editable = value; }
+    void ClearInput() override { input.clear(); }
+    void ShowOwnLine(const wxString& text) override { ownLines.push_back(text); }
+    void ShowTooLong() override { ++tooLong; }
+    wxString ChooseFileToSend() override
+    {
+        ++fileAsked;
+        return file;
+    }
+    bool ChooseChatFont(FontSpec& font, TextColour& colour) override
+    {
+        fontStart = font;
+        if (!fontAnswer)
+            return false;
+        font = chosenFont;
+        colour = chosenColour;
+        return true;
+    }
+    void UseChatFont(const FontSpec& font, const TextColour& colour) override
+    {
+        usedFont = font;
+        usedColour = colour;
+        ++fontsUsed;
+    }
+
+    wxString input;
+    bool editable = true;
+    std::vector<wxString> ownLines;
+    int tooLong = 0;
+    int fileAsked = 0;
+    wxString file;
+    bool fontAnswer = false;
+    FontSpec fontStart, chosenFont, usedFont;
+    TextColour chosenColour, usedColour;
+    int fontsUsed = 0;
+};

@@ -1,0 +1,159 @@
+// The Options dialog's presenter driven through a fake dialog (no window is
+// made): what it loads and enables, the folder chooser, the port check on
+// OK and what it writes.
+#include "MainWindowSupport.h"
+
+#include "engine/MsnMessenger.h"
+#include "settings/AccountSettings.h"
+#include "settings/GlobalSettings.h"
+#include "ui/options/OptionsPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace mainwindowtest;
+
+namespace {
+
+// Holds the fields' values; records what it is told and asked.
+struct FakeOptionsDialog : OptionsView
+{
+    void ShowAccountValues(const options::AccountValues& values) override
+    {
+        account = values;
+        ++accountShown;
+    }
+    void ShowConnectionValues(const options::ConnectionValues& values) override
+    {
+        const int chosen = connection.connection;
+        connection = values;
+        if (values.connection < 0)
+            connection.connection = chosen;
+    }
+    void ShowFolder(Folder folder, const wxString& path) override
+    {
+        (folder == Folder::History ? account.historyFolder : account.fileTransferFolder) = path;
+    }
+    void ShowControlStates(const options::ControlStates& value) override { states = value; }
+    options::AccountValues GetAccountValues() const override { return account; }
+    options::ConnectionValues GetConnectionValues() const override { return connection; }
+    wxString ChooseFolder(const wxString& start) override
+    {
+        chooserStarts.push_back(start);
+        return folderAnswer;
+    }
+    void ShowPortRefused(const wxString& message) override { refusals.push_back(message); }
+
+    options::AccountValues account;
+    options::ConnectionValues connection;
+    options::ControlStates states;
+    int accountShown = 0;
+    wxString folderAnswer;
+    std::vector<wxString> chooserStarts;
+    std::vector<wxString> refusals;
+};
+
+class OptionsPresenterTest : public ServerSuite
+{
+};
+
+} // namespace
+
+// Without a signed-in account nothing of the account is loaded or editable;
+// the proxy fields follow the connection choice; a port the proxy cannot
+// use is refused on OK and nothing is written; a good one is written with
+// the rest of the connection.
+TEST_F(OptionsPresenterTest, SignedOutOnlyTheConnectionIsCheckedAndWritten)
+{
+    MsnMessenger engine;
+    FakeOptionsDialog dialog;
+    OptionsPresenter presenter(&engine, dialog);
+    GlobalSettings& settings = *GlobalSettings::Get();
+    presenter.Load();
+    EXPECT_EQ(dialog.accountShown, 0);
+    EXPECT_EQ(dialog.connection.connection, options::kDirect);
+    EXPECT_FALSE(dialog.states.accountControls);
+    EXPECT_FALSE(dialog.states.historyFolder);
+    EXPECT_FALSE(dialog.states.personalMessage);
+
+    for (int connection : {options::kGatewayViaProxy, options::kGateway, options::kDirect}) {
+        dialog.connection.connection = connection;
+        presenter.OnChoiceChanged();
+        EXPECT_EQ(dialog.states.proxyFields, connection == options::kGatewayViaProxy) << connection;
+    }
+
+    dialog.connection.connection = options::kGatewayViaProxy;
+    dialog.connection.proxyAddress = "proxy.example.net";
+    dialog.connection.proxyUsername = "walker";
+    dialog.connection.proxyPassword = wxString::FromUTF8("pässword");
+    for (const char* bad : {"", "0", "65536"}) {
+        dialog.connection.proxyPort = bad;
+        EXPECT_FALSE(presenter.OnConfirm()) << bad;
+        ASSERT_EQ(dialog.refusals.size(), 1u) << bad;
+        EXPECT_EQ(dialog.refusals.back(), "The proxy port must be a number from 1 to 65535.");
+        EXPECT_EQ(settings.GetConnection(), options::kDirect) << bad;
+        dialog.refusals.clear();
+    }
+    dialog.connection.proxyPort = "8080";
+    EXPECT_TRUE(presenter.OnConfirm());
+    EXPECT_TRUE(dialog.refusals.empty());
+    EXPECT_EQ(settings.GetConnection(), options::kGatewayViaProxy);
+    EXPECT_EQ(settings.GetHttpProxyAddress(), "proxy.example.net");
+    EXPECT_EQ(settings.GetHttpProxyPort(), 8080);
+    EXPECT_EQ(settings.GetHttpProxyUsername(), "walker");
+    EXPECT_EQ(settings.ReadString(GlobalSettings::KeyHttpProxyPassword), "cMOkc3N3b3Jk");
+
+    // Without the proxy an empty port is fine and stored as "no port".
+    dialog.connection.connection = options::kGateway;
+    dialog.connection.proxyPort = "";
+    EXPECT_TRUE(presenter.OnConfirm());
+    EXPECT_EQ(settings.GetHttpProxyPort(), -1);
+}
+
+// Signed in, the account's values are loaded and editable; keep-history
+// switches the folder controls; the chooser starts at the folder shown and
+// its answer replaces it (a cancelled choice keeps it); nothing is stored
+// until OK.
+TEST_F(OptionsPresenterTest, SignedInFoldersAreChosenAndKeptUntilOk)
+{
+    OtherPerson alice(Server(), "alice@example.com");
+    AccountSettings& account = *alice.Engine().GetAccountSettings();
+    const wxString storedHistory = account.GetHistoryFolder();
+    const wxString storedFiles = account.GetFileTransferFolder();
+    FakeOptionsDialog dialog;
+    OptionsPresenter presenter(&alice.Engine(), dialog);
+    presenter.Load();
+    ASSERT_EQ(dialog.accountShown, 1);
+    EXPECT_EQ(dialog.account.displayName, "Alice");
+    EXPECT_EQ(dialog.account.historyFolder, storedHistory);
+    EXPECT_TRUE(dialog.states.accountControls);
+    EXPECT_FALSE(dialog.states.personalMessage);
+    for (bool keep : {true, false, true}) {
+        dialog.account.keepHistory = keep;
+        presenter.OnChoiceChanged();
+        EXPECT_EQ(dialog.states.historyFolder, keep);
+    }
+
+    dialog.folderAnswer = "/tmp/elsewhere";
+    presenter.OnChooseFolder(OptionsView::Folder::History);
+    presenter.OnChooseFolder(OptionsView::Folder::ReceivedFiles);
+    EXPECT_EQ(dialog.chooserStarts.at(0), storedHistory);
+    EXPECT_EQ(dialog.account.historyFolder, "/tmp/elsewhere");
+    EXPECT_EQ(dialog.account.fileTransferFolder, "/tmp/elsewhere");
+    dialog.folderAnswer.clear();
+    presenter.OnChooseFolder(OptionsView::Folder::History);
+    EXPECT_EQ(dialog.chooserStarts.at(2), "/tmp/elsewhere");
+    EXPECT_EQ(dialog.account.historyFolder, "/tmp/elsewhere");
+    // The dialog cancelled: nothing written.
+    EXPECT_EQ(account.GetHistoryFolder(), storedHistory);
+
+    EXPECT_TRUE(presenter.OnConfirm());
+    EXPECT_EQ(account.GetHistoryFolder(), "/tmp/elsewhere");
+    EXPECT_EQ(account.GetFileTransferFolder(), "/tmp/elsewhere");
+    EXPECT_TRUE(account.GetKeepHistory());
+    // Put back for the other tests.
+    account.SetHistoryFolder(storedHistory);
+    account.SetFileTransferFolder(storedFiles);
+    account.SetKeepHistory(false);
+}
