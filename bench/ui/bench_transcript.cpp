@@ -65,7 +65,7 @@ int main(int argc, char** argv)
         MsnMessenger engine;
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600));
         auto* notebook = new SessionNotebook(frame, engine);
-        auto* tab = new SessionPanel(*notebook, engine, engine.GetSessions().GetOrCreate("bob@example.com"));
+        auto* tab = new SessionPanel(notebook, engine, engine.GetSessions().GetOrCreate("bob@example.com"));
         notebook->AddPage(tab, "Bob", true);
         frame->Show();
         wxTheApp->Yield();
