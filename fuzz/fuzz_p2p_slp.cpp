@@ -15,6 +15,7 @@
 #include "messages/P2PDirectHandshake.h"
 #include "messages/P2PMessage.h"
 #include "messages/P2PReassembler.h"
+#include "messages/SLPEnvelope.h"
 #include "messages/SLPMessage.h"
 #include "util/ByteBuffer.h"
 #include "util/TextEncoding.h"
@@ -38,6 +39,12 @@ void CheckSlpRoundTrip(const SLPMessage& slp)
     FUZZ_CHECK(again.GetFields() == slp.GetFields());
     for (const char* name : {"To", "From", "Via", "CSeq", "Call-ID", "Max-Forwards", "Content-Type"})
         FUZZ_CHECK(again.GetHeader(name) == slp.GetHeader(name));
+    // What the message says survives the round trip too.
+    const SLPEnvelope said = SLPEnvelope::Read(slp);
+    const SLPEnvelope saidAgain = SLPEnvelope::Read(again);
+    FUZZ_CHECK(said.method == saidAgain.method && said.status == saidAgain.status && said.target == saidAgain.target
+               && said.body == saidAgain.body && said.sessionId == saidAgain.sessionId
+               && said.callGuid == saidAgain.callGuid && said.branch == saidAgain.branch);
 }
 
 } // namespace

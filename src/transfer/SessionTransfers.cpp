@@ -6,7 +6,6 @@
 #include <wx/filename.h>
 
 #include "messages/Guid.h"
-#include "messages/P2PBuilders.h"
 #include "messages/P2PMessage.h"
 #include "messages/SLPBuilders.h"
 #include "messages/SLPEnvelope.h"
@@ -28,7 +27,7 @@ bool SameAddress(const wxString& a, const wxString& b)
 } // namespace
 
 SessionTransfers::SessionTransfers(TransferHost& host, TransferTable::Clock clock)
-    : m_host(host), m_table(host, std::move(clock)), m_starter(host, *this), m_dataPath(host, m_table),
+    : m_host(host), m_table(host, std::move(clock)), m_outbox(host), m_starter(host, *this), m_dataPath(host, m_table),
       m_deadlineTimer(this)
 {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { CheckDeadlines(); }, m_deadlineTimer.GetId());
@@ -68,15 +67,7 @@ std::shared_ptr<TransferRecord> SessionTransfers::SendFile(const wxString& path)
     record->fileName = wxFileName(path).GetFullName();
     record->totalSize = uint64_t(info.st_size);
 
-    const P2PApplicationRow& application = FileTransferApplicationRow();
-    auto slp = BuildSLP(kSlpInvite, kSlpSessionRequestBody, peer, m_host.GetAccount(), NewSLPVia(), 0,
-                        record->GetWireCallId());
-    slp->AddField(wxT("EUF-GUID"), application.eufGuid);
-    slp->AddField(wxT("AppID"), wxString::Format("%u", application.appId));
-    AddSessionFields(*slp, record->sessionId);
-    slp->AddField(wxT("Context"), application.application->MakeContext(*record));
-    SendSlp(peer, 0, std::move(slp));
-
+    m_outbox.SendOffer(*record, FileTransferApplicationRow());
     m_table.Add(record);
     m_table.PostRecordEvent(TransferEventKind::InviteSent, *record);
     return record;
@@ -94,13 +85,13 @@ bool SessionTransfers::AcceptTransfer(const std::shared_ptr<TransferRecord>& rec
     else if (!chosenPath.empty())
         record->received = ReceivedFile::Create(chosenPath, ReceivedFile::Destination::Replace);
     if (!record->received) {
-        AnswerOffer(*record, kSlpDecline);
+        m_outbox.AnswerStored(*record, kSlpDecline);
         m_table.Fail(*record);
         return false;
     }
     record->path = record->received->GetPath();
     record->state = TransferState::Accepted;
-    AnswerOffer(*record, kSlpAccept);
+    m_outbox.AnswerStored(*record, kSlpAccept);
     return true;
 }
 
@@ -109,7 +100,7 @@ void SessionTransfers::DeclineTransfer(const std::shared_ptr<TransferRecord>& re
     if (!record || record->sending || record->state != TransferState::Offered
         || m_table.Find(record->sessionId) != record)
         return;
-    AnswerOffer(*record, kSlpDecline);
+    m_outbox.AnswerStored(*record, kSlpDecline);
     record->cancelled = true;
     m_table.Discard(*record);
 }
@@ -128,7 +119,7 @@ void SessionTransfers::CancelTransfer(const std::shared_ptr<TransferRecord>& rec
     // create it again behind our back.
     StopWorker(record->sessionId);
     if (!workerTellsPeer)
-        SendByeOnSwitchboard(*record);
+        m_outbox.SendBye(*record);
     m_table.Discard(*record);
 }
 
@@ -225,13 +216,13 @@ void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender
     for (SLPAction action : decision.actions) {
         switch (action) {
         case SLPAction::Acknowledge:
-            SendAck(packet, from);
+            m_outbox.Acknowledge(packet, from);
             break;
         case SLPAction::TakeOffer:
             TakeOffer(packet, message, *decision.application, peer);
             break;
         case SLPAction::DeclineOffer:
-            AnswerSessionRequest(packet, peer, kSlpDecline);
+            m_outbox.Answer(packet, peer, kSlpDecline);
             break;
         case SLPAction::ProposeDirectPath:
             ProposeDirectPath(packet, *record);
@@ -300,24 +291,23 @@ void SessionTransfers::ProposeDirectPath(const P2PMessage& acceptance, TransferR
 {
     record.storedMessage = acceptance.Clone();
     record.state = TransferState::Accepted;
-    auto request = BuildSLPReply(record.peer, m_host.GetAccount(), *acceptance.GetSLP(), kSlpInvite,
-                                 kSlpTransportRequestBody);
+    auto request = m_outbox.Reply(*acceptance.GetSLP(), record.peer, kSlpInvite, kSlpTransportRequestBody);
     m_starter.AddRequestFields(*request);
-    SendSlp(record.peer, acceptance.GetSessionId(), std::move(request));
+    m_outbox.Send(record.peer, acceptance.GetSessionId(), std::move(request));
 }
 
 void SessionTransfers::AnswerTransportRequest(const P2PMessage& packet, TransferRecord* record, const wxString& peer,
                                               bool tryListening)
 {
     const SLPMessage& request = *packet.GetSLP();
-    auto answer = BuildSLPReply(peer, m_host.GetAccount(), request, kSlpAccept, kSlpTransportResponseBody);
+    auto answer = m_outbox.Reply(request, peer, kSlpAccept, kSlpTransportResponseBody);
     const uint64_t tag = m_nextWorkerTag++;
     std::unique_ptr<P2PConnection> worker;
     if (tryListening)
         worker = m_starter.Listen(*record, request, *answer, tag);
     if (!worker)
         DirectPathStarter::AddNotListeningFields(*answer);
-    SendSlp(peer, packet.GetSessionId(), std::move(answer));
+    m_outbox.Send(peer, packet.GetSessionId(), std::move(answer));
     // The wait for the peer runs on the worker's thread, so the
     // conversation goes on meanwhile.
     if (worker && !RunWorker(record->sessionId, std::move(worker), tag) && record->sending)
@@ -334,13 +324,11 @@ void SessionTransfers::ConnectToPeer(const SLPEnvelope& answer, TransferRecord& 
 void SessionTransfers::OfferToListen(const SLPMessage& answer, TransferRecord& record)
 {
     record.reverseTried = true;
-    auto offer = BuildSLP(kSlpInvite, kSlpTransportResponseBody, record.peer, m_host.GetAccount(), NewSLPVia(), 0,
-                          record.GetWireCallId());
-    AddSessionFields(*offer, record.sessionId);
+    auto offer = m_outbox.ListenOffer(record);
     const uint64_t tag = m_nextWorkerTag++;
     std::unique_ptr<P2PConnection> worker = m_starter.Listen(record, answer, *offer, tag);
     if (worker) {
-        SendSlp(record.peer, 0, std::move(offer));
+        m_outbox.Send(record.peer, 0, std::move(offer));
         if (RunWorker(record.sessionId, std::move(worker), tag))
             return;
     }
@@ -392,7 +380,7 @@ void SessionTransfers::CheckDeadlines()
             unconfirmed.push_back(record);
     }
     for (const auto& record : unanswered) {
-        AnswerOffer(*record, kSlpDecline);
+        m_outbox.AnswerStored(*record, kSlpDecline);
         m_table.Fail(*record);
     }
     for (const auto& record : unconfirmed)
@@ -420,49 +408,8 @@ void SessionTransfers::FailTransfer(TransferRecord& record, bool tellPeer)
 {
     StopWorker(record.sessionId);
     if (tellPeer)
-        SendByeOnSwitchboard(record);
+        m_outbox.SendBye(record);
     m_table.Fail(record);
-}
-
-// ---------------------------------------------------------------------------
-// Messages out
-
-void SessionTransfers::SendByeOnSwitchboard(TransferRecord& record)
-{
-    std::unique_ptr<SLPMessage> bye;
-    if (record.storedMessage && record.storedMessage->GetSLP()) {
-        bye = BuildSLPReply(record.peer, m_host.GetAccount(), *record.storedMessage->GetSLP(), kSlpBye,
-                            kSlpSessionRequestBody);
-    } else {
-        bye = BuildSLP(kSlpBye, kSlpSessionRequestBody, record.peer, m_host.GetAccount(), NewSLPVia(), 0,
-                       record.GetWireCallId());
-        AddSessionFields(*bye, record.sessionId);
-    }
-    SendSlp(record.peer, 0, std::move(bye));
-}
-
-void SessionTransfers::AnswerOffer(TransferRecord& record, const wxString& method)
-{
-    if (record.storedMessage)
-        AnswerSessionRequest(*record.storedMessage, record.peer, method);
-}
-
-void SessionTransfers::AnswerSessionRequest(const P2PMessage& request, const wxString& peer, const wxString& method)
-{
-    if (request.GetSLP())
-        SendSlp(peer, request.GetSessionId(),
-                BuildSLPReply(peer, m_host.GetAccount(), *request.GetSLP(), method, kSlpSessionRequestBody));
-}
-
-void SessionTransfers::SendSlp(const wxString& peer, uint32_t sessionId, std::unique_ptr<SLPMessage> slp)
-{
-    if (slp)
-        m_host.SendP2P(MakeSLPCarrier(peer, sessionId, std::move(slp)));
-}
-
-void SessionTransfers::SendAck(const P2PMessage& received, const wxString& peer)
-{
-    m_host.SendP2P(MakeAck(peer, received));
 }
 
 // ---------------------------------------------------------------------------
@@ -540,7 +487,7 @@ void SessionTransfers::HandleWorkerReport(const TransferWorkerReport& report)
         record->bytesDone = report.bytesDone;
         // A broken connection may have kept the peer from hearing anything.
         if (report.reason == Reason::ConnectionLost)
-            SendByeOnSwitchboard(*record);
+            m_outbox.SendBye(*record);
         m_table.Fail(*record);
         break;
     case Kind::DirectFailed:

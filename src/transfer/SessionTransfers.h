@@ -6,6 +6,7 @@
 //   P2PApplications      which application an offer is for (file transfer)
 //   DirectPathStarter    listening or connecting, and the worker's set-up
 //   SwitchboardDataPath  the data through the switchboard, both directions
+//   SLPOutbox            the MSNSLP messages this side sends
 //
 // Threads: every public function runs on the owner thread, including the
 // P2P callbacks (the session hands received packets over on that thread).
@@ -39,6 +40,7 @@
 #include "messages/P2PReassembler.h"
 #include "transfer/DirectPathStarter.h"
 #include "transfer/P2PHandler.h"
+#include "transfer/SLPOutbox.h"
 #include "transfer/SwitchboardDataPath.h"
 #include "transfer/TransferTable.h"
 #include "transfer/TransferWorkerReport.h"
@@ -158,12 +160,6 @@ private:
     // Tells the peer over the switchboard (unless tellPeer is false) and
     // ends the transfer as failed.
     void FailTransfer(TransferRecord& record, bool tellPeer);
-    void SendByeOnSwitchboard(TransferRecord& record);
-    // The reply to the stored offer or acceptance.
-    void AnswerOffer(TransferRecord& record, const wxString& method);
-    void AnswerSessionRequest(const P2PMessage& request, const wxString& peer, const wxString& method);
-    void SendSlp(const wxString& peer, uint32_t sessionId, std::unique_ptr<SLPMessage> slp);
-    void SendAck(const P2PMessage& received, const wxString& peer);
 
     // Keeps the transfer's new worker (none stays from before) and runs
     // it. False when there is none or its thread cannot start.
@@ -179,6 +175,7 @@ private:
     TransferHost& m_host;
     TransferTable m_table;
     P2PReassembler m_reassembler;
+    SLPOutbox m_outbox;
     DirectPathStarter m_starter;
     SwitchboardDataPath m_dataPath;
     std::map<uint32_t, Worker> m_workers;
