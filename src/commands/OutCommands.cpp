@@ -2,6 +2,9 @@
 
 #include <wx/utils.h>
 
+#include "commands/MsnList.h"
+#include "util/UrlCoding.h"
+
 OutCommandVER::OutCommandVER()
     : MsnCommand(wxT("VER"), true)
 {
@@ -34,10 +37,76 @@ OutCommandAuthUSR::OutCommandAuthUSR()
     AddParam(wxT("S"));
 }
 
-OutCommandPRP::OutCommandPRP()
+OutCommandSYN::OutCommandSYN(const wxString& version)
+    : MsnCommand(wxT("SYN"), true)
+{
+    AddParam(version);
+}
+
+OutCommandCHG::OutCommandCHG(const wxString& status)
+    : MsnCommand(wxT("CHG"), true)
+{
+    AddParam(status);
+    AddParam(kClientCapabilities);
+}
+
+OutCommandADC::OutCommandADC()
+    : MsnCommand(wxT("ADC"), true)
+{
+}
+
+OutCommandADC::OutCommandADC(MsnList list, const wxString& address, const wxString& name)
+    : OutCommandADC()
+{
+    AddParam(ListCode(list));
+    AddParam(wxT("N=") + address);
+    if (!name.empty())
+        AddParam(wxT("F=") + name);
+}
+
+OutCommandADC OutCommandADC::ToGroup(const wxString& contactId, const wxString& groupId)
+{
+    OutCommandADC command;
+    command.AddParam(ListCode(MsnList::Forward));
+    command.AddParam(wxT("C=") + contactId);
+    command.AddParam(groupId);
+    return command;
+}
+
+OutCommandREM::OutCommandREM(MsnList list, const wxString& idOrAddress, const wxString& groupId)
+    : MsnCommand(wxT("REM"), true)
+{
+    AddParam(ListCode(list));
+    AddParam(idOrAddress);
+    if (!groupId.empty())
+        AddParam(groupId);
+}
+
+OutCommandPRP::OutCommandPRP(const wxString& name)
     : MsnCommand(wxT("PRP"), true)
 {
     AddParam(wxT("MFN"));
+    AddParam(UrlEncode(name));
+}
+
+OutCommandADG::OutCommandADG(const wxString& name)
+    : MsnCommand(wxT("ADG"), true)
+{
+    AddParam(UrlEncode(name));
+    AddParam(0);
+}
+
+OutCommandRMG::OutCommandRMG(const wxString& groupId)
+    : MsnCommand(wxT("RMG"), true)
+{
+    AddParam(groupId);
+}
+
+OutCommandREG::OutCommandREG(const wxString& groupId, const wxString& name)
+    : MsnCommand(wxT("REG"), true)
+{
+    AddParam(groupId);
+    AddParam(UrlEncode(name));
 }
 
 OutCommandXFR::OutCommandXFR()

@@ -5,8 +5,14 @@
 // texts that may hold spaces or non-ASCII characters must be URL-encoded by
 // the sender. A parameter holding spaces goes out as several words (the CVR
 // description and the SYN version rely on that).
+//
+// The commands of the account's own state (status, name, lists, groups,
+// sync) are built whole from typed values: their constructors write the
+// wire words (list codes, "N=", "C=", encodings), so the engine writes none.
 
 #include "commands/MsnCommand.h"
+
+enum class MsnList;
 
 // Client capability number sent with CHG (0x10000000).
 constexpr int kClientCapabilities = 268435456;
@@ -59,7 +65,7 @@ public:
 class OutCommandSYN : public MsnCommand
 {
 public:
-    OutCommandSYN() : MsnCommand(wxT("SYN"), true) {}
+    explicit OutCommandSYN(const wxString& version);
 };
 
 // "PNG" - no transaction id; building it does not advance the counter.
@@ -80,49 +86,56 @@ public:
 class OutCommandCHG : public MsnCommand
 {
 public:
-    OutCommandCHG() : MsnCommand(wxT("CHG"), true) {}
+    explicit OutCommandCHG(const wxString& status);
 };
 
-// "ADC trid list N=address [F=name]" or "ADC trid FL C=id group".
+// "ADC trid list N=address", with " F=name" when a name is given (the
+// forward list takes one), or "ADC trid FL C=id group" (ToGroup).
 class OutCommandADC : public MsnCommand
 {
 public:
-    OutCommandADC() : MsnCommand(wxT("ADC"), true) {}
+    OutCommandADC(MsnList list, const wxString& address, const wxString& name = wxString());
+    static OutCommandADC ToGroup(const wxString& contactId, const wxString& groupId);
+
+private:
+    OutCommandADC();
 };
 
-// "REM trid list id-or-address [group]".
+// "REM trid list id-or-address [group]": the forward list names a contact
+// by its id, the other lists by its address; a group id takes the contact
+// out of that group only.
 class OutCommandREM : public MsnCommand
 {
 public:
-    OutCommandREM() : MsnCommand(wxT("REM"), true) {}
+    OutCommandREM(MsnList list, const wxString& idOrAddress, const wxString& groupId = wxString());
 };
 
 // "PRP trid MFN encoded-name".
 class OutCommandPRP : public MsnCommand
 {
 public:
-    OutCommandPRP();
+    explicit OutCommandPRP(const wxString& name);
 };
 
 // "ADG trid encoded-name 0".
 class OutCommandADG : public MsnCommand
 {
 public:
-    OutCommandADG() : MsnCommand(wxT("ADG"), true) {}
+    explicit OutCommandADG(const wxString& name);
 };
 
 // "RMG trid group-id".
 class OutCommandRMG : public MsnCommand
 {
 public:
-    OutCommandRMG() : MsnCommand(wxT("RMG"), true) {}
+    explicit OutCommandRMG(const wxString& groupId);
 };
 
 // "REG trid group-id encoded-name".
 class OutCommandREG : public MsnCommand
 {
 public:
-    OutCommandREG() : MsnCommand(wxT("REG"), true) {}
+    OutCommandREG(const wxString& groupId, const wxString& name);
 };
 
 // "XFR trid SB" - complete as built; the id identifies the reply.

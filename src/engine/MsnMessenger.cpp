@@ -17,7 +17,6 @@
 #include "settings/DataPaths.h"
 #include "transfer/SessionTransfers.h"
 #include "util/Random.h"
-#include "util/UrlCoding.h"
 
 namespace {
 
@@ -27,6 +26,18 @@ ConnectionChoice DefaultConnectionChoice()
     choice.server.host = GlobalSettings::DefaultNotificationHost;
     choice.server.port = GlobalSettings::DefaultNotificationPort;
     return choice;
+}
+
+// The contact's bit of a server list.
+int ContactListBit(MsnList list)
+{
+    switch (list) {
+    case MsnList::Forward: return MsnContact::kForwardList;
+    case MsnList::Allow: return MsnContact::kAllowList;
+    case MsnList::Block: return MsnContact::kBlockList;
+    case MsnList::Reverse: return MsnContact::kReverseList;
+    }
+    return 0;
 }
 
 } // namespace
@@ -212,60 +223,33 @@ bool MsnMessenger::SendIfConnected(const MsnCommand& command)
 
 bool MsnMessenger::SetStatus(const wxString& code)
 {
-    if (!IsProtocolToken(code))
-        return false;
-    OutCommandCHG command;
-    command.AddParam(code);
-    command.AddParam(kClientCapabilities);
-    return SendIfConnected(command);
+    return IsProtocolToken(code) && SendIfConnected(OutCommandCHG(code));
 }
 
 bool MsnMessenger::SetDisplayName(const wxString& name)
 {
-    OutCommandPRP command;
-    command.AddParam(UrlEncode(name.empty() ? m_account : name));
-    return SendIfConnected(command);
+    return SendIfConnected(OutCommandPRP(name.empty() ? m_account : name));
 }
 
 bool MsnMessenger::AddContact(const wxString& address)
 {
-    if (!IsProtocolToken(address))
-        return false;
-    OutCommandADC command;
-    command.AddParam(ListCode(MsnList::Forward));
-    command.AddParam(wxT("N=") + address);
-    command.AddParam(wxT("F=") + address);
-    return SendIfConnected(command);
+    // The address also serves as the friendly name.
+    return IsProtocolToken(address) && SendIfConnected(OutCommandADC(MsnList::Forward, address, address));
 }
 
 bool MsnMessenger::AllowContact(const wxString& address)
 {
-    if (!IsProtocolToken(address))
-        return false;
-    OutCommandADC command;
-    command.AddParam(ListCode(MsnList::Allow));
-    command.AddParam(wxT("N=") + address);
-    return SendIfConnected(command);
+    return IsProtocolToken(address) && SendIfConnected(OutCommandADC(MsnList::Allow, address));
 }
 
 bool MsnMessenger::BlockContact(const wxString& address)
 {
-    if (!IsProtocolToken(address))
-        return false;
-    OutCommandADC command;
-    command.AddParam(ListCode(MsnList::Block));
-    command.AddParam(wxT("N=") + address);
-    return SendIfConnected(command);
+    return IsProtocolToken(address) && SendIfConnected(OutCommandADC(MsnList::Block, address));
 }
 
 bool MsnMessenger::UnblockContact(const wxString& address)
 {
-    if (!IsProtocolToken(address))
-        return false;
-    OutCommandREM command;
-    command.AddParam(ListCode(MsnList::Block));
-    command.AddParam(address);
-    return SendIfConnected(command);
+    return IsProtocolToken(address) && SendIfConnected(OutCommandREM(MsnList::Block, address));
 }
 
 bool MsnMessenger::DeleteContact(const wxString& address)
@@ -273,68 +257,36 @@ bool MsnMessenger::DeleteContact(const wxString& address)
     auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
     if (!contact || !IsProtocolToken(address))
         return false;
-    if (IsProtocolToken(contact->GetId())) {
-        OutCommandREM forward;
-        forward.AddParam(ListCode(MsnList::Forward));
-        forward.AddParam(contact->GetId());
-        if (!SendIfConnected(forward))
-            return false;
-    }
-    OutCommandREM allow;
-    allow.AddParam(ListCode(MsnList::Allow));
-    allow.AddParam(address);
-    return SendIfConnected(allow);
+    if (IsProtocolToken(contact->GetId()) && !SendIfConnected(OutCommandREM(MsnList::Forward, contact->GetId())))
+        return false;
+    return SendIfConnected(OutCommandREM(MsnList::Allow, address));
 }
 
 bool MsnMessenger::AddContactToGroup(const wxString& contactId, const wxString& groupId)
 {
-    if (!IsProtocolToken(contactId) || !IsProtocolToken(groupId))
-        return false;
-    OutCommandADC command;
-    command.AddParam(ListCode(MsnList::Forward));
-    command.AddParam(wxT("C=") + contactId);
-    command.AddParam(groupId);
-    return SendIfConnected(command);
+    return IsProtocolToken(contactId) && IsProtocolToken(groupId)
+        && SendIfConnected(OutCommandADC::ToGroup(contactId, groupId));
 }
 
 bool MsnMessenger::RemoveContactFromGroup(const wxString& contactId, const wxString& groupId)
 {
-    if (!IsProtocolToken(contactId) || !IsProtocolToken(groupId))
-        return false;
-    OutCommandREM command;
-    command.AddParam(ListCode(MsnList::Forward));
-    command.AddParam(contactId);
-    command.AddParam(groupId);
-    return SendIfConnected(command);
+    return IsProtocolToken(contactId) && IsProtocolToken(groupId)
+        && SendIfConnected(OutCommandREM(MsnList::Forward, contactId, groupId));
 }
 
 bool MsnMessenger::AddGroup(const wxString& name)
 {
-    if (name.empty())
-        return false;
-    OutCommandADG command;
-    command.AddParam(UrlEncode(name));
-    command.AddParam(0);
-    return SendIfConnected(command);
+    return !name.empty() && SendIfConnected(OutCommandADG(name));
 }
 
 bool MsnMessenger::DeleteGroup(const wxString& groupId)
 {
-    if (!IsProtocolToken(groupId))
-        return false;
-    OutCommandRMG command;
-    command.AddParam(groupId);
-    return SendIfConnected(command);
+    return IsProtocolToken(groupId) && SendIfConnected(OutCommandRMG(groupId));
 }
 
 bool MsnMessenger::RenameGroup(const wxString& groupId, const wxString& name)
 {
-    if (!IsProtocolToken(groupId) || name.empty())
-        return false;
-    OutCommandREG command;
-    command.AddParam(groupId);
-    command.AddParam(UrlEncode(name));
-    return SendIfConnected(command);
+    return IsProtocolToken(groupId) && !name.empty() && SendIfConnected(OutCommandREG(groupId, name));
 }
 
 bool MsnMessenger::SetNickname(const wxString& address, const wxString& nickname)
@@ -572,9 +524,7 @@ void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, con
     m_contactList = std::make_unique<MsnContactList>(DataPaths::GetContactsSyncFile(m_account),
                                                      DataPaths::GetContactsLocalFile(m_account));
 
-    OutCommandSYN sync;
-    sync.AddParam(m_accountSettings->GetContactVersion());
-    SendIfConnected(sync);
+    SendIfConnected(OutCommandSYN(m_accountSettings->GetContactVersion()));
 
     Post(EVT_MSN_SIGNED_IN, m_ownContact);
 
@@ -720,55 +670,72 @@ void MsnMessenger::OnContactStatusChanged(const wxString& address, const wxStrin
     Post(EVT_MSN_CONTACT_STATUS_CHANGED, contact);
 }
 
-void MsnMessenger::OnContactAddedToForwardList(const wxString& address, const wxString& id, const wxString& name)
+void MsnMessenger::OnListChanged(const ListChange& change)
 {
-    if (!m_contactList || address.empty())
+    if (!m_contactList)
         return;
-    auto contact = m_contactList->FindContact(address);
-    if (!contact)
-        contact = m_contactList->StoreContact(MsnContact(address, name));
-    contact->SetId(id);
-    contact->AddToList(MsnContact::kForwardList);
-    Post(EVT_MSN_CONTACT_ADDED, contact);
-}
-
-void MsnMessenger::OnContactAddedToAllowList(const wxString& address)
-{
-    if (!m_contactList || address.empty())
-        return;
-    auto contact = m_contactList->FindContact(address);
-    if (!contact)
-        contact = m_contactList->StoreContact(MsnContact(address));
-    contact->AddToList(MsnContact::kAllowList);
-}
-
-void MsnMessenger::OnContactAddedToBlockList(const wxString& address)
-{
-    if (!m_contactList || address.empty())
-        return;
-    auto contact = m_contactList->FindContact(address);
-    if (!contact)
-        contact = m_contactList->StoreContact(MsnContact(address));
-    contact->AddToList(MsnContact::kBlockList);
-    Post(EVT_MSN_CONTACT_BLOCKED, contact);
-}
-
-void MsnMessenger::OnContactAddedToReverseList(const wxString& address, const wxString& name)
-{
-    if (!m_contactList || address.empty())
-        return;
-    if (auto known = m_contactList->FindContact(address)) {
-        known->AddToList(MsnContact::kReverseList);
+    if (change.list == MsnList::Forward) {
+        OnForwardListChanged(change);
         return;
     }
-    MsnContact added(address, name);
-    added.SetLists(MsnContact::kReverseList);
-    Post(EVT_MSN_ADDED_BY_CONTACT, m_contactList->StoreContact(added));
+    const int bit = ContactListBit(change.list);
+    auto contact = m_contactList->FindContact(change.address);
+    if (change.kind == ListChange::Kind::Removed) {
+        if (!contact)
+            return;
+        contact->RemoveFromList(bit);
+        if (change.list == MsnList::Block)
+            Post(EVT_MSN_CONTACT_UNBLOCKED, contact);
+        return;
+    }
+    if (change.address.empty())
+        return;
+    const bool known = contact != nullptr;
+    if (known) {
+        contact->AddToList(bit);
+    } else {
+        // Only the reverse list names the contact.
+        MsnContact added(change.address, change.list == MsnList::Reverse ? change.name : wxString());
+        added.SetLists(bit);
+        contact = m_contactList->StoreContact(added);
+    }
+    if (change.list == MsnList::Block)
+        Post(EVT_MSN_CONTACT_BLOCKED, contact);
+    else if (change.list == MsnList::Reverse && !known)
+        Post(EVT_MSN_ADDED_BY_CONTACT, contact);
+}
+
+void MsnMessenger::OnForwardListChanged(const ListChange& change)
+{
+    if (change.kind == ListChange::Kind::Added && change.address.empty()) {
+        OnContactAddedToGroup(change.id, change.groupId);
+        return;
+    }
+    if (change.kind == ListChange::Kind::Removed && !change.groupId.empty()) {
+        OnContactRemovedFromGroup(change.id, change.groupId);
+        return;
+    }
+    if (change.kind == ListChange::Kind::Added) {
+        auto contact = m_contactList->FindContact(change.address);
+        if (!contact)
+            contact = m_contactList->StoreContact(MsnContact(change.address, change.name));
+        contact->SetId(change.id);
+        contact->AddToList(MsnContact::kForwardList);
+        Post(EVT_MSN_CONTACT_ADDED, contact);
+        return;
+    }
+    auto contact = m_contactList->FindContactById(change.id);
+    if (!contact)
+        return;
+    contact->RemoveFromList(MsnContact::kForwardList);
+    // The server drops the group memberships with the forward-list entry.
+    contact->SetGroups({});
+    Post(EVT_MSN_CONTACT_REMOVED, contact);
 }
 
 void MsnMessenger::OnContactAddedToGroup(const wxString& id, const wxString& groupId)
 {
-    auto contact = m_contactList ? m_contactList->FindContactById(id) : nullptr;
+    auto contact = m_contactList->FindContactById(id);
     // Joining a group it is already in would show the contact twice.
     if (!contact || groupId.empty() || contact->IsInGroup(groupId))
         return;
@@ -781,44 +748,12 @@ void MsnMessenger::OnContactAddedToGroup(const wxString& id, const wxString& gro
 
 void MsnMessenger::OnContactRemovedFromGroup(const wxString& id, const wxString& groupId)
 {
-    auto contact = m_contactList ? m_contactList->FindContactById(id) : nullptr;
+    auto contact = m_contactList->FindContactById(id);
     if (!contact || !contact->RemoveGroup(groupId))
         return;
     Post(EVT_MSN_CONTACT_LEFT_GROUP, contact, groupId);
     if (contact->GetGroups().empty())
         Post(EVT_MSN_CONTACT_JOINED_GROUP, contact, wxString());
-}
-
-void MsnMessenger::OnContactRemovedFromForwardList(const wxString& id)
-{
-    auto contact = m_contactList ? m_contactList->FindContactById(id) : nullptr;
-    if (!contact)
-        return;
-    contact->RemoveFromList(MsnContact::kForwardList);
-    // The server drops the group memberships with the forward-list entry.
-    contact->SetGroups({});
-    Post(EVT_MSN_CONTACT_REMOVED, contact);
-}
-
-void MsnMessenger::OnContactRemovedFromAllowList(const wxString& address)
-{
-    if (auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr)
-        contact->RemoveFromList(MsnContact::kAllowList);
-}
-
-void MsnMessenger::OnContactRemovedFromReverseList(const wxString& address)
-{
-    if (auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr)
-        contact->RemoveFromList(MsnContact::kReverseList);
-}
-
-void MsnMessenger::OnContactRemovedFromBlockList(const wxString& address)
-{
-    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
-    if (!contact)
-        return;
-    contact->RemoveFromList(MsnContact::kBlockList);
-    Post(EVT_MSN_CONTACT_UNBLOCKED, contact);
 }
 
 // ---- Groups ----

@@ -213,16 +213,10 @@ private:
     void OnOwnNameChanged(const wxString& name) override;
     void OnContactNameChanged(const wxString& address, const wxString& name) override;
     void OnContactStatusChanged(const wxString& address, const wxString& code) override;
-    void OnContactAddedToForwardList(const wxString& address, const wxString& id, const wxString& name) override;
-    void OnContactAddedToGroup(const wxString& id, const wxString& groupId) override;
-    void OnContactAddedToAllowList(const wxString& address) override;
-    void OnContactAddedToBlockList(const wxString& address) override;
-    void OnContactAddedToReverseList(const wxString& address, const wxString& name) override;
-    void OnContactRemovedFromForwardList(const wxString& id) override;
-    void OnContactRemovedFromGroup(const wxString& id, const wxString& groupId) override;
-    void OnContactRemovedFromAllowList(const wxString& address) override;
-    void OnContactRemovedFromReverseList(const wxString& address) override;
-    void OnContactRemovedFromBlockList(const wxString& address) override;
+    // ADC, REM: the model follows; the forward list and its groups post
+    // their events, the block list its own, the reverse list one for an
+    // address that was not known (someone added the user).
+    void OnListChanged(const ListChange& change) override;
     void OnGroupAdded(const wxString& id, const wxString& name) override;
     void OnGroupRemoved(const wxString& id) override;
     // `id` and `name` as the reply lists them; a server that lists the name
@@ -246,6 +240,9 @@ private:
 
     void Post(const wxEventType& type, const std::shared_ptr<MsnContact>& contact = nullptr,
               const wxString& text = wxString());
+    void OnForwardListChanged(const ListChange& change);
+    void OnContactAddedToGroup(const wxString& id, const wxString& groupId);
+    void OnContactRemovedFromGroup(const wxString& id, const wxString& groupId);
     void OnListItemReceived();
     void FinishListDownload();
     bool SendIfConnected(const MsnCommand& command);

@@ -16,6 +16,9 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+// The four lists (commands/MsnList.h).
+enum class MsnList;
+
 // A forward-list entry as the server lists it (LST).
 struct ListedContact
 {
@@ -24,6 +27,27 @@ struct ListedContact
     wxString id;
     int lists = 0; // list bits: 1 forward, 2 allow, 4 block, 8 reverse
     std::vector<wxString> groups;
+};
+
+// One change of a contact list the server confirms (ADC, REM), with the
+// values the line carries; which of them matter depends on the list.
+struct ListChange
+{
+    enum class Kind { Added, Removed };
+    Kind kind = Kind::Added;
+    MsnList list{};
+    // "N=" of an addition; the address a removal from the allow, block or
+    // reverse list names.
+    wxString address;
+    // The contact's id: "C=" of an addition to the forward list; what a
+    // removal from it names (the id, or the address for a server that names
+    // it so).
+    wxString id;
+    // "F=" of an addition.
+    wxString name;
+    // A forward-list change that concerns one of the contact's groups only:
+    // "ADC trid FL C=id group", "REM trid FL id group".
+    wxString groupId;
 };
 
 class NotificationHandler
@@ -59,17 +83,7 @@ public:
     virtual void OnContactStatusChanged(const wxString& address, const wxString& code) = 0;
 
     // --- List changes ---
-    virtual void OnContactAddedToForwardList(const wxString& address, const wxString& id, const wxString& name) = 0;
-    virtual void OnContactAddedToGroup(const wxString& id, const wxString& groupId) = 0;
-    virtual void OnContactAddedToAllowList(const wxString& address) = 0;
-    virtual void OnContactAddedToBlockList(const wxString& address) = 0;
-    virtual void OnContactAddedToReverseList(const wxString& address, const wxString& name) = 0;
-    // `id`: the contact's id, or its address for a server that names it so.
-    virtual void OnContactRemovedFromForwardList(const wxString& id) = 0;
-    virtual void OnContactRemovedFromGroup(const wxString& id, const wxString& groupId) = 0;
-    virtual void OnContactRemovedFromAllowList(const wxString& address) = 0;
-    virtual void OnContactRemovedFromBlockList(const wxString& address) = 0;
-    virtual void OnContactRemovedFromReverseList(const wxString& address) = 0;
+    virtual void OnListChanged(const ListChange& change) = 0;
     virtual void OnGroupAdded(const wxString& id, const wxString& name) = 0;
     virtual void OnGroupRemoved(const wxString& id) = 0;
     // REG: the two words in the order the reply gives them, id first as a

@@ -297,29 +297,16 @@ void ServerConnection::HandleADC(MsnPacket& packet)
     const std::optional<MsnList> list = ParseListCode(adc->GetList());
     if (!list)
         return;
-    const wxString address = adc->GetAddress();
-    const wxString name = adc->GetFriendlyName();
-    switch (*list) {
-    case MsnList::Forward: {
-        const wxString id = adc->GetContactId();
-        if (!address.empty()) {
-            Deliver([address, id, name](NotificationHandler& m) { m.OnContactAddedToForwardList(address, id, name); });
-        } else {
-            const wxString groupId = adc->GetGroupId();
-            Deliver([id, groupId](NotificationHandler& m) { m.OnContactAddedToGroup(id, groupId); });
-        }
-        break;
-    }
-    case MsnList::Reverse:
-        Deliver([address, name](NotificationHandler& m) { m.OnContactAddedToReverseList(address, name); });
-        break;
-    case MsnList::Allow:
-        Deliver([address](NotificationHandler& m) { m.OnContactAddedToAllowList(address); });
-        break;
-    case MsnList::Block:
-        Deliver([address](NotificationHandler& m) { m.OnContactAddedToBlockList(address); });
-        break;
-    }
+    ListChange change;
+    change.kind = ListChange::Kind::Added;
+    change.list = *list;
+    change.address = adc->GetAddress();
+    change.id = adc->GetContactId();
+    change.name = adc->GetFriendlyName();
+    // Only the short form "FL C=id group" names a group.
+    if (change.address.empty())
+        change.groupId = adc->GetGroupId();
+    Deliver([change](NotificationHandler& m) { m.OnListChanged(change); });
 }
 
 void ServerConnection::HandleREM(MsnPacket& packet)
@@ -330,25 +317,13 @@ void ServerConnection::HandleREM(MsnPacket& packet)
     const std::optional<MsnList> list = ParseListCode(rem->GetList());
     if (!list)
         return;
-    const wxString target = rem->GetContactIdOrAddress();
-    const wxString groupId = rem->GetGroupId();
-    switch (*list) {
-    case MsnList::Forward:
-        if (groupId.empty())
-            Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromForwardList(target); });
-        else
-            Deliver([target, groupId](NotificationHandler& m) { m.OnContactRemovedFromGroup(target, groupId); });
-        break;
-    case MsnList::Reverse:
-        Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromReverseList(target); });
-        break;
-    case MsnList::Allow:
-        Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromAllowList(target); });
-        break;
-    case MsnList::Block:
-        Deliver([target](NotificationHandler& m) { m.OnContactRemovedFromBlockList(target); });
-        break;
-    }
+    ListChange change;
+    change.kind = ListChange::Kind::Removed;
+    change.list = *list;
+    // The forward list names the contact by its id, the others by address.
+    (*list == MsnList::Forward ? change.id : change.address) = rem->GetContactIdOrAddress();
+    change.groupId = rem->GetGroupId();
+    Deliver([change](NotificationHandler& m) { m.OnListChanged(change); });
 }
 
 void ServerConnection::HandleADG(MsnPacket& packet)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "util/ByteBuffer.h"
 #include "commands/CommandFactory.h"
 #include "commands/InCommands.h"
+#include "commands/MsnList.h"
 #include "commands/OutCommands.h"
 
 namespace
@@ -31,14 +34,43 @@ TEST(OutCommands, LinesAsWritten)
     usr.AddParam(wxT("me@x.y"));
     EXPECT_EQ(Wire(usr), "USR " + std::to_string(usr.GetTransactionId()) + " TWN I me@x.y\r\n");
 
-    OutCommandCHG chg;
-    chg.AddParam(wxT("NLN"));
-    chg.AddParam(kClientCapabilities);
-    EXPECT_EQ(Wire(chg), "CHG " + std::to_string(chg.GetTransactionId()) + " NLN 268435456\r\n");
+    OutCommandCAL cal;
+    cal.AddParam(wxString::FromUTF8("B\xc3\xb6" "b")); // written unchanged, as UTF-8
+    EXPECT_EQ(Wire(cal), "CAL " + std::to_string(cal.GetTransactionId()) + " B\xc3\xb6" "b\r\n");
+}
 
-    OutCommandPRP prp;
-    prp.AddParam(wxString::FromUTF8("B\xc3\xb6" "b")); // written unchanged, as UTF-8
-    EXPECT_EQ(Wire(prp), "PRP " + std::to_string(prp.GetTransactionId()) + " MFN B\xc3\xb6" "b\r\n");
+// The commands of the account's state, built whole from typed values.
+TEST(OutCommands, BuiltFromTypedValues)
+{
+    struct Case
+    {
+        std::function<std::unique_ptr<MsnCommand>()> build;
+        const char* line; // after the transaction id
+    };
+    const Case cases[] = {
+        {[] { return std::make_unique<OutCommandCHG>(wxT("NLN")); }, "CHG NLN 268435456"},
+        {[] { return std::make_unique<OutCommandPRP>(wxString::FromUTF8("B\xc3\xb6" "b Bo")); }, "PRP MFN B%c3%b6b%20Bo"},
+        {[] { return std::make_unique<OutCommandSYN>(wxT("12 34")); }, "SYN 12 34"},
+        {[] { return std::make_unique<OutCommandADC>(MsnList::Forward, wxT("a@x.y"), wxT("a@x.y")); },
+         "ADC FL N=a@x.y F=a@x.y"},
+        {[] { return std::make_unique<OutCommandADC>(MsnList::Allow, wxT("a@x.y")); }, "ADC AL N=a@x.y"},
+        {[] { return std::make_unique<OutCommandADC>(MsnList::Block, wxT("a@x.y")); }, "ADC BL N=a@x.y"},
+        {[] { return std::make_unique<OutCommandADC>(OutCommandADC::ToGroup(wxT("c-1"), wxT("g1"))); },
+         "ADC FL C=c-1 g1"},
+        {[] { return std::make_unique<OutCommandREM>(MsnList::Forward, wxT("c-1")); }, "REM FL c-1"},
+        {[] { return std::make_unique<OutCommandREM>(MsnList::Forward, wxT("c-1"), wxT("g1")); }, "REM FL c-1 g1"},
+        {[] { return std::make_unique<OutCommandREM>(MsnList::Allow, wxT("a@x.y")); }, "REM AL a@x.y"},
+        {[] { return std::make_unique<OutCommandREM>(MsnList::Block, wxT("a@x.y")); }, "REM BL a@x.y"},
+        {[] { return std::make_unique<OutCommandADG>(wxT("My Friends")); }, "ADG My%20Friends 0"},
+        {[] { return std::make_unique<OutCommandRMG>(wxT("g1")); }, "RMG g1"},
+        {[] { return std::make_unique<OutCommandREG>(wxT("g1"), wxT("Old Pals")); }, "REG g1 Old%20Pals"},
+    };
+    for (const Case& c : cases) {
+        const auto command = c.build();
+        std::string expected = c.line;
+        expected.insert(expected.find(' '), " " + std::to_string(command->GetTransactionId()));
+        EXPECT_EQ(Wire(*command), expected + "\r\n") << c.line;
+    }
 }
 
 TEST(OutCommands, PngHasNoIdAndDrawsNone)
@@ -52,7 +84,7 @@ TEST(OutCommands, PngHasNoIdAndDrawsNone)
 
 TEST(OutCommands, ConsecutiveCommandsGetConsecutiveIds)
 {
-    OutCommandSYN syn;
+    OutCommandSYN syn(wxT("0 0"));
     OutCommandCAL cal; // a switchboard command shares the counter
     EXPECT_EQ(cal.GetTransactionId(), syn.GetTransactionId() + 1);
     EXPECT_GT(syn.GetTransactionId(), 0);
@@ -60,8 +92,7 @@ TEST(OutCommands, ConsecutiveCommandsGetConsecutiveIds)
 
 TEST(OutCommands, ParameterWithSpaceGoesOutAsTwoWords)
 {
-    OutCommandSYN syn;
-    syn.AddParam(wxT("0 0"));
+    OutCommandSYN syn(wxT("0 0"));
     const std::string wire = Wire(syn);
     EXPECT_EQ(wire, "SYN " + std::to_string(syn.GetTransactionId()) + " 0 0\r\n");
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands/CommandFactory.h"
+#include "commands/MsnList.h"
 #include "commands/MsnPacket.h"
 #include "messages/ControlMessage.h"
 #include "messages/InstantMessage.h"
@@ -70,19 +71,12 @@ public:
     void OnOwnNameChanged(const wxString& n) override { Record("OwnName", n); }
     void OnContactNameChanged(const wxString& a, const wxString& n) override { Record("ContactName", a, n); }
     void OnContactStatusChanged(const wxString& a, const wxString& c) override { Record("ContactStatus", a, c); }
-    void OnContactAddedToForwardList(const wxString& a, const wxString& id, const wxString& n) override
+    // "AddedFL address|id|name|group"
+    void OnListChanged(const ListChange& c) override
     {
-        Record("AddedFL", a, id, n);
+        const wxString name = (c.kind == ListChange::Kind::Added ? "Added" : "Removed") + ListCode(c.list);
+        Record(name.ToStdString().c_str(), c.address, c.id, c.name, c.groupId);
     }
-    void OnContactAddedToGroup(const wxString& id, const wxString& g) override { Record("AddedToGroup", id, g); }
-    void OnContactAddedToAllowList(const wxString& a) override { Record("AddedAL", a); }
-    void OnContactAddedToBlockList(const wxString& a) override { Record("AddedBL", a); }
-    void OnContactAddedToReverseList(const wxString& a, const wxString& n) override { Record("AddedRL", a, n); }
-    void OnContactRemovedFromForwardList(const wxString& id) override { Record("RemovedFL", id); }
-    void OnContactRemovedFromGroup(const wxString& id, const wxString& g) override { Record("RemovedFromGroup", id, g); }
-    void OnContactRemovedFromAllowList(const wxString& a) override { Record("RemovedAL", a); }
-    void OnContactRemovedFromBlockList(const wxString& a) override { Record("RemovedBL", a); }
-    void OnContactRemovedFromReverseList(const wxString& a) override { Record("RemovedRL", a); }
     void OnGroupAdded(const wxString& id, const wxString& n) override { Record("GroupAdded", id, n); }
     void OnGroupRemoved(const wxString& id) override { Record("GroupRemoved", id); }
     void OnGroupRenamed(const wxString& id, const wxString& n) override { Record("GroupRenamed", id, n); }
@@ -145,16 +139,16 @@ TEST(NotificationConnectionScript, EachServerLineBecomesItsReport)
         {"CHG 5 HDN 0", "OwnStatus HDN"},
         {"PRP 6 MFN New%20Me", "OwnName New Me"},
         {"PRP 6 PHH 123", ""},
-        {"ADC 7 FL N=carol@example.com F=Carol C=c-2", "AddedFL carol@example.com|c-2|Carol"},
-        {"ADC 8 FL C=c-2 g1", "AddedToGroup c-2|g1"},
-        {"ADC 0 RL N=dave@example.com F=Dave", "AddedRL dave@example.com|Dave"},
-        {"ADC 9 AL N=dave@example.com", "AddedAL dave@example.com"},
-        {"ADC 9 BL N=eve@example.com", "AddedBL eve@example.com"},
-        {"REM 10 FL c-2", "RemovedFL c-2"},
-        {"REM 11 FL c-2 g1", "RemovedFromGroup c-2|g1"},
-        {"REM 0 RL dave@example.com", "RemovedRL dave@example.com"},
-        {"REM 12 AL dave@example.com", "RemovedAL dave@example.com"},
-        {"REM 12 BL eve@example.com", "RemovedBL eve@example.com"},
+        {"ADC 7 FL N=carol@example.com F=Carol C=c-2", "AddedFL carol@example.com|c-2|Carol|"},
+        {"ADC 8 FL C=c-2 g1", "AddedFL |c-2||g1"},
+        {"ADC 0 RL N=dave@example.com F=Dave", "AddedRL dave@example.com|dave@example.com|Dave|"},
+        {"ADC 9 AL N=dave@example.com", "AddedAL dave@example.com|dave@example.com||"},
+        {"ADC 9 BL N=eve@example.com", "AddedBL eve@example.com|eve@example.com||"},
+        {"REM 10 FL c-2", "RemovedFL |c-2||"},
+        {"REM 11 FL c-2 g1", "RemovedFL |c-2||g1"},
+        {"REM 0 RL dave@example.com", "RemovedRL dave@example.com|||"},
+        {"REM 12 AL dave@example.com", "RemovedAL dave@example.com|||"},
+        {"REM 12 BL eve@example.com", "RemovedBL eve@example.com|||"},
         {"ADG 13 New%20Group g3", "GroupAdded g3|New Group"},
         {"ADG 13 New%20Group g3 0", "GroupAdded g3|New Group"},
         {"ADG 13 7 New%20Group g3", "GroupAdded g3|New Group"},
