@@ -169,7 +169,8 @@ void CaptureMenu(wxTopLevelWindow& window, const wxString& name, const std::func
     Paint(200);
 }
 
-// Each picture test runs only with a display and a folder for the pictures.
+// The picture tests are disabled in test runs: tools/screenshots.sh runs
+// them with a display and a folder for the pictures.
 class Screenshots : public ::testing::Test
 {
 protected:
@@ -184,7 +185,7 @@ protected:
 
 } // namespace
 
-TEST_F(Screenshots, MainWindowStates)
+TEST_F(Screenshots, DISABLED_MainWindowStates)
 {
     testsupport::TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
@@ -247,7 +248,7 @@ TEST_F(Screenshots, MainWindowStates)
     ChooseMenu(frame, MainFrameIds::Get().english);
 }
 
-TEST_F(Screenshots, Conversations)
+TEST_F(Screenshots, DISABLED_Conversations)
 {
     testsupport::TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
@@ -322,7 +323,7 @@ TEST_F(Screenshots, Conversations)
 
 // The transfer window with a row in each main state, and every page of the
 // Options dialog, in English and in Chinese.
-TEST_F(Screenshots, TransferWindowAndOptions)
+TEST_F(Screenshots, DISABLED_TransferWindowAndOptions)
 {
     testsupport::TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
@@ -387,7 +388,7 @@ TEST_F(Screenshots, TransferWindowAndOptions)
 
 // The contact list: groups with mixed presence and a blocked contact, a
 // search, the contact popup, the status menu, a contact's menu, Chinese.
-TEST_F(Screenshots, ContactList)
+TEST_F(Screenshots, DISABLED_ContactList)
 {
     for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
         wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
@@ -464,7 +465,7 @@ TEST_F(Screenshots, ContactList)
 // The form waiting to sign in again after the server hung up, in English
 // and in Chinese (the wait stands still: the engine runs on a clock the
 // test moves).
-TEST_F(Screenshots, ReconnectWait)
+TEST_F(Screenshots, DISABLED_ReconnectWait)
 {
     testsupport::TestServerProcess server(
         ServerConfig(R"("close_after": {"command": "CHG", "count": 1, "times": 1})"));
@@ -486,7 +487,7 @@ TEST_F(Screenshots, ReconnectWait)
 // The demo as tools/run.sh starts it (server, the bot Wren, contacts that
 // are online, busy or away): signed in to the demo account, a line to Wren
 // and Wren's answer.
-TEST_F(Screenshots, Demo)
+TEST_F(Screenshots, DISABLED_Demo)
 {
     testsupport::TestServerProcess demo(std::vector<std::string>{
         std::string(WRENLIX_SOURCE_DIR) + "/tools/demo/run_demo.py", "--serve-only", "--build", WRENLIX_BINARY_DIR});
