@@ -10,7 +10,8 @@ lines with `say` on one conversation and bob's `message` events are timed.
            one arrives at bob.
 
 Usage: bench_chat.py [--cli PATH] [--latency N] [--burst N]
-(or WRENLIX_CLI=path). Prints the figures; never fails on a number.
+(or WRENLIX_CLI=path). Prints the figures; never fails on a number, but
+exits with status 1 when the burst arrived out of order or a line failed.
 """
 
 import argparse
@@ -114,6 +115,8 @@ def main():
                     min(latencies), max(latencies)))
                 print("burst of %d lines: %.2f s, %.0f messages/s, in order: %s, failed: %d" % (
                     args.burst, elapsed, args.burst / elapsed, in_order, failed))
+                if not in_order or failed:
+                    return 1
             finally:
                 alice.close()
                 bob.close()

@@ -14,7 +14,8 @@ in with wrenlix-cli. Figures:
             wall time from sending SYN.
 
 Usage: bench_signin.py [--cli PATH] [--contacts N] [--groups G] [--runs R]
-(or WRENLIX_CLI=path). Prints the figures; never fails on a number.
+(or WRENLIX_CLI=path). Prints the figures; never fails on a number, but
+exits with status 1 when a sign-in did not show every contact and group.
 """
 
 import argparse
@@ -135,7 +136,7 @@ def main():
     binary = cli_binary([])
     if binary is None:
         print("wrenlix-cli not found (set WRENLIX_CLI or pass --cli)")
-        return 0
+        return 1
 
     root = tempfile.mkdtemp(prefix="wrenlix-bench-signin-")
     try:
@@ -156,6 +157,10 @@ def main():
                  1000 * statistics.median(c[1] for c in caches)))
         print("  raw read  wall %7.1f ms   (%d lines, plain Python socket reader)"
               % (1000 * statistics.median(r[0] for r in raws), raws[0][1]))
+        complete = all(run[2:] == (args.contacts, args.groups) for run in downloads + caches)
+        print("every sign-in showed every contact and group: %s" % ("yes" if complete else "NO"))
+        if not complete:
+            return 1
     finally:
         shutil.rmtree(root, ignore_errors=True)
     return 0

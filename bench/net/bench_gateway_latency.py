@@ -7,10 +7,15 @@ tunnelled; alice sends lines one at a time with `say` on one conversation
 and the time from writing `say` to alice's input until bob prints the
 `message` event is measured. A line goes out at once and reaches bob with
 his next poll, so the figure is bound by the poll interval by design: every
-two seconds when idle, every 500 ms for a few seconds after traffic.
+two seconds when idle, every 500 ms for a few seconds after traffic. The
+lines of the first figure follow each other within that busy window; those
+of the second ("after an idle pause") each come after a pause longer than
+it, when bob polls only every two seconds.
 
-Usage: bench_gateway_latency.py [--cli PATH] [--lines N] [--proxy]
-(or WRENLIX_CLI=path). Prints the figures; never fails on a number.
+Usage: bench_gateway_latency.py [--cli PATH] [--lines N] [--idle-lines N]
+[--proxy] (or WRENLIX_CLI=path). Prints the figures; never fails on a
+number. A line reported failed is left out of the figures and makes the
+exit status 1.
 """
 
 import argparse
@@ -30,7 +35,11 @@ from harness import TestServer, cli_binary  # noqa: E402
 from proxy import TinyProxy  # noqa: E402
 
 
-def run(binary, lines, proxy):
+# Longer than the client's busy polling after traffic (5 s).
+IDLE_PAUSE_SECONDS = 6.5
+
+
+def run(binary, lines, idle_lines, proxy):
     folders = [tempfile.mkdtemp(prefix="wrenlix-bench-gw-") for _ in range(2)]
     try:
         with TestServer(config()) as server:
@@ -47,17 +56,30 @@ def run(binary, lines, proxy):
                 alice.send("msg bob@example.com warm-up")
                 bob.expect("message", text="warm-up", timeout=60)
 
-                latencies = []
-                for i in range(lines):
-                    text = "lat-%d" % i
+                def timed_line(text):
+                    """Milliseconds until bob shows the line; None when alice
+                    reports it failed."""
                     start = time.monotonic()
                     alice.send("say 1 " + text)
                     event = bob.expect("message", text=text, timeout=60)
-                    latencies.append((event["_t"] - start) * 1000.0)
+                    if any(e["text"] == text for e in alice.events_of("message_failed")):
+                        return None
+                    return (event["_t"] - start) * 1000.0
+
+                latencies = []
+                for i in range(lines):
+                    latencies.append(timed_line("lat-%d" % i))
                     # The next line starts at another point of bob's poll cycle
                     # (which just ended with this message): spread over ~2.2 s.
                     time.sleep((i * 0.37) % 2.2)
-                return latencies, len(alice.events_of("message_failed"))
+                idle = []
+                for i in range(idle_lines):
+                    # Each after a pause that lets bob's polling slow down,
+                    # at another point of his two-second cycle.
+                    time.sleep(IDLE_PAUSE_SECONDS + (i * 0.37) % 2.0)
+                    idle.append(timed_line("idle-%d" % i))
+                failed = len(alice.events_of("message_failed"))
+                return ([v for v in latencies if v is not None], [v for v in idle if v is not None], failed)
             finally:
                 alice.close()
                 bob.close()
@@ -66,9 +88,18 @@ def run(binary, lines, proxy):
             shutil.rmtree(folder, ignore_errors=True)
 
 
+def describe(name, values):
+    if not values:
+        print("  %s: no line arrived" % name)
+        return
+    print("  %s: median %.0f ms, p90 %.0f ms, min %.0f ms, max %.0f ms (%d lines)" % (
+        name, statistics.median(values), percentile(values, 0.9), min(values), max(values), len(values)))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--lines", type=int, default=30)
+    parser.add_argument("--idle-lines", type=int, default=5)
     parser.add_argument("--proxy", action="store_true", help="through tinyproxy (connection 2)")
     binary = cli_binary(sys.argv)
     args = parser.parse_args()
@@ -77,15 +108,14 @@ def main():
         return 1
     if args.proxy:
         with TinyProxy() as proxy:
-            latencies, failed = run(binary, args.lines, proxy)
+            latencies, idle, failed = run(binary, args.lines, args.idle_lines, proxy)
     else:
-        latencies, failed = run(binary, args.lines, None)
-    print("gateway latency (say -> message), connection %d, %d lines one at a time:"
-          % (2 if args.proxy else 1, len(latencies)))
-    print("  median %.0f ms, p90 %.0f ms, min %.0f ms, max %.0f ms, failed: %d" % (
-        statistics.median(latencies), percentile(latencies, 0.9),
-        min(latencies), max(latencies), failed))
-    return 0
+        latencies, idle, failed = run(binary, args.lines, args.idle_lines, None)
+    print("gateway latency (say -> message), connection %d:" % (2 if args.proxy else 1))
+    describe("one line after another", latencies)
+    describe("after an idle pause of %.1f s or more" % IDLE_PAUSE_SECONDS, idle)
+    print("  failed: %d" % failed)
+    return 1 if failed else 0
 
 
 if __name__ == "__main__":

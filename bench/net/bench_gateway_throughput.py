@@ -9,7 +9,9 @@ event is measured and the received file is compared with the original.
 
 Usage: bench_gateway_throughput.py [--cli PATH] [--kib N] [--runs N]
 (or WRENLIX_CLI=path; default 1024 KiB, one run). Prints the figures;
-never fails on a number (a failed or differing transfer is printed as such).
+never fails on a number. A run whose transfer failed or delivered other
+bytes is printed as such, left out of the figures, and makes the exit
+status 1.
 """
 
 import argparse
@@ -75,16 +77,24 @@ def main():
     scratch = tempfile.mkdtemp(prefix="wrenlix-bench-gwfile-")
     try:
         times = []
+        bad = 0
         for run_index in range(args.runs):
             seconds, change, via, same = one_run(binary, size, scratch, run_index, args.timeout)
             print("  run %d: %d KiB in %.2f s = %.1f KiB/s (%s via %s, %s)"
                   % (run_index + 1, args.kib, seconds, args.kib / seconds, change, via,
                      "same bytes" if same else "BYTES DIFFER"))
-            times.append(seconds)
-        median = statistics.median(times)
-        print("gateway file throughput (connection 1, directTransfers 0), %d KiB, %d run(s):"
-              % (args.kib, len(times)))
-        print("  median %.2f s = %.1f KiB/s" % (median, args.kib / median))
+            if change == "completed" and same:
+                times.append(seconds)
+            else:
+                bad += 1
+        print("gateway file throughput (connection 1, directTransfers 0), %d KiB, %d good run(s) of %d:"
+              % (args.kib, len(times), args.runs))
+        if times:
+            median = statistics.median(times)
+            print("  median %.2f s = %.1f KiB/s" % (median, args.kib / median))
+        print("identical bytes in every run: %s" % ("yes" if bad == 0 else "NO"))
+        if bad:
+            return 1
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
     return 0

@@ -1,15 +1,20 @@
 // Throughput of a direct file transfer on loopback (P2PFileSender to
 // P2PFileReceiver, handshake included) beside a plain TCP copy of the same
-// file on loopback in the same run. Prints MiB/s for each and their ratio;
-// it measures, it never fails on a number.
+// file on loopback, in several rounds that alternate which path goes first.
+// The file holds no repeated block, so data written at a wrong offset shows
+// as a difference. Prints the median MiB/s of each path and their ratio; it
+// never fails on a number, but a run that did not complete or delivered
+// other bytes is left out of the figures and makes the exit status 1.
 //
-// Usage: bench_transfer [MiB] (default 256)
+// Usage: bench_transfer [MiB [rounds]]   (default 256 MiB, 3 rounds; MiB
+// may be a fraction)
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -57,17 +62,25 @@ private:
     bool m_ended = false;
 };
 
+// Random bytes from one stream over the whole file: no block repeats.
 void MakeFile(const std::string& path, size_t size)
 {
     std::vector<uint8_t> block(1 << 20);
     std::mt19937 random(42);
-    for (auto& b : block)
-        b = uint8_t(random());
     int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    for (size_t done = 0; done < size; done += block.size())
+    for (size_t done = 0; done < size; done += block.size()) {
+        for (auto& b : block)
+            b = uint8_t(random());
         if (write(fd, block.data(), std::min(block.size(), size - done)) < 0)
             break;
+    }
     close(fd);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // The reference: read the file and push it through a loopback socket to a
@@ -163,27 +176,59 @@ bool SameContent(const std::string& a, const std::string& b)
 int main(int argc, char** argv)
 {
     wxInitializer initializer;
-    const size_t mib = argc > 1 ? size_t(std::atol(argv[1])) : 256;
-    const uint64_t size = uint64_t(mib) * 1024 * 1024;
+    const double mib = argc > 1 ? std::atof(argv[1]) : 256;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const uint64_t size = uint64_t(mib * 1024 * 1024);
     char folderTemplate[] = "/tmp/wrenlix-bench-XXXXXX";
     const std::string folder = mkdtemp(folderTemplate);
     const std::string source = folder + "/source.bin", plain = folder + "/plain.bin", direct = folder + "/direct.bin";
     MakeFile(source, size);
 
-    const double plainSeconds = PlainTcpCopy(source, plain);
-    bool completed = false;
-    const double directSeconds = DirectTransfer(source, direct, size, completed);
-    const bool identical = completed && SameContent(source, direct);
+    std::vector<double> plainSeconds, directSeconds;
+    int failed = 0;
+    auto runPlain = [&](int round) {
+        const double seconds = PlainTcpCopy(source, plain);
+        const bool same = SameContent(source, plain);
+        std::printf("round %d: plain TCP copy      %.3f s%s\n", round, seconds, same ? "" : "  [DIFFERENT]");
+        if (same)
+            plainSeconds.push_back(seconds);
+        else
+            ++failed;
+    };
+    auto runDirect = [&](int round) {
+        bool completed = false;
+        const double seconds = DirectTransfer(source, direct, size, completed);
+        const bool same = completed && SameContent(source, direct);
+        std::printf("round %d: direct P2P transfer %.3f s%s\n", round, seconds,
+                    same ? "" : "  [NOT COMPLETE OR DIFFERENT]");
+        if (same)
+            directSeconds.push_back(seconds);
+        else
+            ++failed;
+        unlink(direct.c_str());
+    };
+    for (int round = 1; round <= rounds; ++round) {
+        // Alternate the order: the path that runs first pays for cold caches.
+        if (round % 2) {
+            runPlain(round);
+            runDirect(round);
+        } else {
+            runDirect(round);
+            runPlain(round);
+        }
+    }
 
-    const double plainRate = double(mib) / plainSeconds, directRate = double(mib) / directSeconds;
-    std::printf("file size             %zu MiB\n", mib);
-    std::printf("plain TCP copy        %8.1f MiB/s (%.3f s)\n", plainRate, plainSeconds);
-    std::printf("direct P2P transfer   %8.1f MiB/s (%.3f s)%s\n", directRate, directSeconds,
-                identical ? "" : "  [NOT COMPLETE OR DIFFERENT]");
-    std::printf("direct / plain        %8.2f\n", directRate / plainRate);
+    const double plainRate = plainSeconds.empty() ? 0 : mib / Median(plainSeconds);
+    const double directRate = directSeconds.empty() ? 0 : mib / Median(directSeconds);
+    std::printf("file size             %.2f MiB, %d round(s), medians of the good runs\n", mib, rounds);
+    std::printf("plain TCP copy        %8.1f MiB/s (%zu good runs)\n", plainRate, plainSeconds.size());
+    std::printf("direct P2P transfer   %8.1f MiB/s (%zu good runs)\n", directRate, directSeconds.size());
+    if (plainRate > 0)
+        std::printf("direct / plain        %8.2f\n", directRate / plainRate);
+    std::printf("identical bytes in every run: %s\n", failed == 0 ? "yes" : "NO");
 
     for (const std::string& path : {source, plain, direct})
         unlink(path.c_str());
     rmdir(folder.c_str());
-    return identical ? 0 : 1;
+    return failed == 0 ? 0 : 1;
 }

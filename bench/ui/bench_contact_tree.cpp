@@ -1,16 +1,21 @@
 // The contact tree with thousands of contacts, in the real window under an
-// X display (xvfb-run -a build/bench/bench_contact_tree): Rebuild of 5,000
-// contacts in 100 groups and of 5,000 contacts in no group, one presence
-// change (SetContactStatus and the group labels, as the messenger page
-// does) with the whole list shown, and 5,000 presence changes in a burst as
-// at sign-in. Prints the figures; goals: Rebuild under 300 ms, one change
-// under 2 ms (median), the burst under 1 s.
+// X display (xvfb-run -a build/bench/bench_contact_tree [contacts]): Rebuild
+// of 5,000 contacts (by default) in 100 groups and in no group, one
+// presence change applied to the tree with the whole list shown, and 5,000
+// presence changes in a burst as at sign-in. A "tree update" is the tree's
+// share of a change only (SetContactStatus and the group labels): no line
+// parsed, no event queued, nothing painted; the burst's "until shown"
+// figure adds the painting. Prints the figures; goals: Rebuild under
+// 300 ms, one tree update under 2 ms (median), the burst under 1 s. Fails
+// (exit 1) when the group labels do not count every contact online after
+// the burst.
 #include "app/App.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnMessenger.h"
 #include "ui/contacts/ContactPanel.h"
 #include "ui/contacts/ContactTreeCtrl.h"
+#include "ui/contacts/ContactTreeLogic.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerPanel.h"
 
@@ -70,10 +75,11 @@ void Fill(MessengerPanel& page, const wxString& account, int contacts, int group
     Pump();
 }
 
-void Run(MainFrame& frame, const char* title, int groups)
+// Returns false when the tree shows wrong counts after the burst.
+bool Run(MainFrame& frame, int contactCount, int groups)
 {
     MessengerPanel& page = *frame.GetCurrentPanel();
-    Fill(page, wxString::Format("bench%d@example.com", groups), 5000, groups);
+    Fill(page, wxString::Format("bench%d@example.com", groups), contactCount, groups);
     ContactTreeCtrl& tree = *page.GetContactPanel()->GetContactTree();
     MsnContactList& list = *page.GetEngine().GetContactList();
     for (int g = 0; g < groups; ++g)
@@ -89,7 +95,7 @@ void Run(MainFrame& frame, const char* title, int groups)
     }
     std::sort(rebuilds.begin(), rebuilds.end());
 
-    // The messenger page's work for one presence change.
+    // The tree's share of one presence change.
     auto change = [&](const std::shared_ptr<MsnContact>& contact, const wxString& code) {
         contact->SetStatus(code);
         tree.SetContactStatus(contact->GetAddress(), contact->GetShownStatus());
@@ -119,18 +125,37 @@ void Run(MainFrame& frame, const char* title, int groups)
     Pump();
     const double burstShown = Milliseconds(Clock::now() - burstStart);
 
-    std::printf("%s\n", title);
+    // Every group counts all its contacts online.
+    bool counted = true;
+    for (int g = 0; g < groups; ++g) {
+        const int members = contactCount / groups + (g < contactCount % groups ? 1 : 0);
+        const wxTreeItemId item = tree.FindGroupItem(wxString::Format("%08d-0000-0000-0000-000000000000", g));
+        const wxString expected = contacttree::GroupLabel(wxString::Format("Group %03d", g), members, members);
+        if (!item.IsOk() || tree.GetItemText(item) != expected) {
+            std::printf("  group %d shows \"%s\", not \"%s\"\n", g, item.IsOk() ? tree.GetItemText(item).utf8_str().data() : "",
+                        expected.utf8_str().data());
+            counted = false;
+        }
+    }
+
+    std::printf("%d contacts in %s\n", contactCount, groups ? wxString::Format("%d groups", groups).utf8_str().data() : "no group");
     std::printf("  Rebuild: median %.1f ms (min %.1f, max %.1f)\n", rebuilds[rebuilds.size() / 2], rebuilds.front(),
                 rebuilds.back());
-    std::printf("  one presence change: median %.3f ms (90th %.3f, max %.3f)\n", singles[singles.size() / 2],
-                singles[singles.size() * 9 / 10], singles.back());
-    std::printf("  5,000 presence changes in a burst: %.1f ms (%.1f ms until shown)\n", burst, burstShown);
+    std::printf("  one tree update for a presence change (no parsing, event queue or painting): "
+                "median %.3f ms (90th %.3f, max %.3f)\n",
+                singles[singles.size() / 2], singles[singles.size() * 9 / 10], singles.back());
+    std::printf("  %zu tree updates in a burst: %.1f ms (%.1f ms until shown)\n", contacts.size(), burst, burstShown);
+    std::printf("  group labels count every contact online: %s\n", counted ? "yes" : "NO");
+    return counted && contacts.size() == static_cast<size_t>(contactCount);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const int contactCount = argc > 1 ? std::max(200, std::atoi(argv[1])) : 5000;
+    // The toolkit sees no arguments of ours.
+    argc = 1;
     std::string home = "/tmp/wrenlix-bench-XXXXXX";
     if (!::mkdtemp(home.data()))
         return 1;
@@ -145,25 +170,19 @@ int main(int argc, char** argv)
         return 1;
     if (MainFrame* main = static_cast<App&>(*wxTheApp).GetMainFrame())
         main->Hide();
-    {
-        struct Case
-        {
-            const char* title;
-            int groups;
-        };
-        for (const Case& c : {Case{"5,000 contacts in 100 groups", 100}, Case{"5,000 contacts in no group", 0}}) {
-            auto* frame = new MainFrame("Wrenlix", wxPoint(0, 0), wxSize(800, 900));
-            frame->Show();
-            Pump();
-            Run(*frame, c.title, c.groups);
-            frame->Destroy();
-            Pump();
-        }
+    bool correct = true;
+    for (int groups : {100, 0}) {
+        auto* frame = new MainFrame("Wrenlix", wxPoint(0, 0), wxSize(800, 900));
+        frame->Show();
+        Pump();
+        correct = Run(*frame, contactCount, groups) && correct;
+        frame->Destroy();
+        Pump();
     }
     if (MainFrame* main = static_cast<App&>(*wxTheApp).GetMainFrame())
         main->Destroy();
     Pump();
     wxEntryCleanup();
     wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
-    return 0;
+    return correct ? 0 : 1;
 }

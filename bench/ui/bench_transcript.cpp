@@ -1,10 +1,12 @@
 // How the conversation transcript copes with a long conversation: appends
 // messages to a real SessionPanel (the rich-text transcript of the
-// program) in a shown window and prints the time of one AppendMessage at
-// the 100th and at the 10,000th entry, and the memory the transcript took.
-// Needs a display: run it under xvfb-run.
+// program) in a shown window and prints the time of one AppendMessage
+// around the 100th and around the last entry (the median of the 21 appends
+// centred on it), the time to paint the window there, and the memory the
+// transcript took. Fails (exit 1) when the transcript does not hold every
+// line in order. Needs a display: run it under xvfb-run.
 //
-//   xvfb-run -a build/bench/bench_transcript [entries]
+//   xvfb-run -a build/bench/bench_transcript [entries]   (default 10,000)
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSessionList.h"
 #include "ui/conversations/SessionNotebook.h"
@@ -20,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -57,6 +60,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no display: run under xvfb-run\n");
         return 1;
     }
+    int result = 1;
     {
         MsnMessenger engine;
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(800, 600));
@@ -69,37 +73,69 @@ int main(int argc, char** argv)
         const wxFont font(10, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
         const wxColour colours[] = {*wxBLACK, wxColour(0, 0, 160)};
         const wxString senders[] = {"alice@example.com", "bob@example.com"};
-        std::vector<double> times(static_cast<size_t>(entries) + 1);
+        // The figures are taken around entry 100 and entry `entries`, each
+        // the middle of 21 appends: 10 more follow the last measured one.
+        const int total = entries + 10;
+        std::vector<double> times(static_cast<size_t>(total) + 1);
+        // Painting the shown window, timed right after the appends around
+        // each measuring point (the transcript scrolled to its end).
+        auto paint = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            frame->Refresh();
+            frame->Update();
+            wxTheApp->Yield();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        double paintEarly = 0, paintLate = 0;
         const long before = ResidentKilobytes();
-        for (int i = 1; i <= entries; ++i) {
+        for (int i = 1; i <= total; ++i) {
             const wxString text = wxString::Format("message number %d, a line of ordinary chat text to show", i);
             const auto start = std::chrono::steady_clock::now();
             tab->AppendMessage(senders[i % 2], text, font, colours[i % 2]);
             const auto end = std::chrono::steady_clock::now();
             times[static_cast<size_t>(i)] = std::chrono::duration<double, std::milli>(end - start).count();
+            if (i == 110)
+                paintEarly = paint();
+            else if (i == total)
+                paintLate = paint();
             // Paint now and then, as a person watching would make it.
-            if (i % 100 == 0)
+            else if (i % 100 == 0)
                 wxTheApp->Yield();
         }
         wxTheApp->Yield();
         const long after = ResidentKilobytes();
 
-        auto around = [&](int at) {
+        // Every line is there, once and in order.
+        const std::string shown = tab->GetViewer()->GetValue().ToStdString();
+        bool inOrder = true;
+        size_t at = 0;
+        for (int i = 1; i <= total && inOrder; ++i) {
+            const std::string line = "message number " + std::to_string(i) + ",";
+            at = shown.find(line, at);
+            inOrder = at != std::string::npos;
+        }
+        inOrder = inOrder && shown.find("message number " + std::to_string(total + 1) + ",") == std::string::npos;
+
+        auto around = [&](int middle) {
             std::vector<double> window;
-            for (int i = std::max(1, at - 10); i <= std::min(entries, at + 10); ++i)
+            for (int i = middle - 10; i <= middle + 10; ++i)
                 window.push_back(times[static_cast<size_t>(i)]);
             return Median(window);
         };
-        std::printf("entries: %d\n", entries);
-        std::printf("append at 100th: %.3f ms (median of 21 around it: %.3f ms)\n", times[100], around(100));
-        std::printf("append at %dth: %.3f ms (median of 21 around it: %.3f ms)\n", entries,
+        std::printf("entries: %d\n", total);
+        std::printf("append at 100th: %.3f ms (median of the 21 around it: %.3f ms)\n", times[100], around(100));
+        std::printf("append at %dth: %.3f ms (median of the 21 around it: %.3f ms)\n", entries,
                     times[static_cast<size_t>(entries)], around(entries));
         std::printf("ratio (medians): %.2f\n", around(entries) / std::max(1e-6, around(100)));
+        std::printf("paint of the window: %.3f ms near the 100th, %.3f ms near the %dth\n", paintEarly, paintLate,
+                    entries);
         std::printf("memory of the transcript: %.1f MB (resident before %ld KB, after %ld KB)\n",
                     (after - before) / 1024.0, before, after);
+        std::printf("every line in order: %s\n", inOrder ? "yes" : "NO");
+        result = inOrder ? 0 : 1;
         frame->Destroy();
         wxTheApp->Yield();
     }
     wxEntryCleanup();
-    return 0;
+    return result;
 }

@@ -106,7 +106,8 @@ wxString GlobalSettings::GetProductId() const
 
 wxString GlobalSettings::GetProductKey() const
 {
-    return m_file.ReadString(KeyProductKey, DefaultProductKey);
+    const wxString key = m_file.ReadString(KeyProductKey, DefaultProductKey);
+    return key == FormerDefaultProductKey ? wxString(DefaultProductKey) : key;
 }
 
 int GlobalSettings::GetDirectTransfers() const

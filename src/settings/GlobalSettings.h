@@ -16,7 +16,9 @@
 //   passportUrl        string  "https://login.passport.com/login2.srf"
 //   passportCaFile     string  ""   extra CA bundle for the Passport server
 //   productId          string  "msmsgs@msnmsgr.com"
-//   productKey         string  "K7B3M9D2R5T1W8X4"
+//   productKey         string  "Q1P7W2E4J9R8U3S5" (a stored "K7B3M9D2R5T1W8X4",
+//                                the default of earlier versions, reads as
+//                                the current default)
 //   directTransfers    int     1    0 keeps file transfers on the switchboard
 //
 // Thread: any (the store serialises access).
@@ -66,7 +68,11 @@ public:
     static constexpr int DefaultGatewayPort = 80;
     static constexpr const char* DefaultPassportUrl = "https://login.passport.com/login2.srf";
     static constexpr const char* DefaultProductId = "msmsgs@msnmsgr.com";
-    static constexpr const char* DefaultProductKey = "K7B3M9D2R5T1W8X4";
+    // The key that goes with DefaultProductId in MSNP6 to MSNP10.
+    static constexpr const char* DefaultProductKey = "Q1P7W2E4J9R8U3S5";
+    // The default of earlier versions, which strict servers refuse; a file
+    // that holds it was written by them, not chosen by the user.
+    static constexpr const char* FormerDefaultProductKey = "K7B3M9D2R5T1W8X4";
 
     static constexpr int LanguageEnglish = 56;
     static constexpr int LanguageChineseSimplified = 44;

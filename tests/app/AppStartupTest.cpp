@@ -97,7 +97,8 @@ int StoredLanguage(const StartupFolders& folders)
 
 // ---- the child side: start the program's App and check it in-process ----
 
-TEST(AppStartupChild, Run)
+// Disabled in ordinary runs: RunChild runs it in a child process.
+TEST(AppStartupChild, DISABLED_Run)
 {
     const std::string scenario = guitest::ChildScenario();
     if (scenario.empty())
@@ -162,6 +163,7 @@ TEST(AppStartupChild, Run)
     EXPECT_FALSE(timedOut) << "destroying the main frame did not end the main loop";
     EXPECT_EQ(app.GetMainFrame(), nullptr);
     app.OnExit();
+    guitest::MarkChildFinished();
 }
 
 // ---- the parent side ----
@@ -170,7 +172,7 @@ TEST(AppStartup, FirstRunIsEnglishWithThePrivateDataFolderAndTheWindowAt50x50)
 {
     WRENLIX_REQUIRE_DISPLAY();
     StartupFolders folders;
-    ASSERT_EQ(guitest::RunChild("AppStartupChild.Run", "english", folders.Run()), 0);
+    ASSERT_EQ(guitest::RunChild("AppStartupChild.DISABLED_Run", "english", folders.Run()), 0);
 
     // First run stores English; the last change in the child was back to 56.
     EXPECT_EQ(StoredLanguage(folders), 56);
@@ -186,7 +188,7 @@ TEST(AppStartup, StoredChineseAppliesFromAnotherWorkingDirectory)
     folders.StoreLanguage(44);
     // The catalogs are found next to the executable; the working directory
     // has none.
-    ASSERT_EQ(guitest::RunChild("AppStartupChild.Run", "chinese", folders.Run()), 0);
+    ASSERT_EQ(guitest::RunChild("AppStartupChild.DISABLED_Run", "chinese", folders.Run()), 0);
     EXPECT_EQ(StoredLanguage(folders), 44);
 }
 
@@ -200,7 +202,7 @@ TEST(AppStartup, CatalogsAreAlsoFoundBelowTheWorkingDirectory)
     ASSERT_TRUE(folders.CopyOfProgram(run));
     ASSERT_TRUE(CopyFile(WRENLIX_BINARY_DIR "/resource/lang/zh_CN/wrn.mo",
                          folders.Path("elsewhere/resource/lang/zh_CN/wrn.mo")));
-    ASSERT_EQ(guitest::RunChild("AppStartupChild.Run", "chinese", run), 0);
+    ASSERT_EQ(guitest::RunChild("AppStartupChild.DISABLED_Run", "chinese", run), 0);
 }
 
 TEST(AppStartup, WithoutCatalogsTheInterfaceStaysEnglishAndTheLanguageStaysStored)
@@ -212,11 +214,11 @@ TEST(AppStartup, WithoutCatalogsTheInterfaceStaysEnglishAndTheLanguageStaysStore
     ASSERT_TRUE(folders.CopyOfProgram(run));
     // The "english" scenario switches to 44 and back; without catalogs the
     // Chinese check inside it must fail, so use a scenario of its own.
-    ASSERT_EQ(guitest::RunChild("AppStartupChild.NoCatalog", "no-catalog", run), 0);
+    ASSERT_EQ(guitest::RunChild("AppStartupChild.DISABLED_NoCatalog", "no-catalog", run), 0);
     EXPECT_EQ(StoredLanguage(folders), 44);
 }
 
-TEST(AppStartupChild, NoCatalog)
+TEST(AppStartupChild, DISABLED_NoCatalog)
 {
     if (guitest::ChildScenario() != "no-catalog")
         GTEST_SKIP() << "runs only as a child of the start-up tests";
@@ -227,6 +229,7 @@ TEST(AppStartupChild, NoCatalog)
     app.GetMainFrame()->Destroy();
     guitest::PumpEvents(50);
     app.OnExit();
+    guitest::MarkChildFinished();
 }
 
 namespace {

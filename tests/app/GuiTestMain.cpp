@@ -4,6 +4,7 @@
 // started: start-up scenarios start it in child processes.
 #include "app/App.h"
 #include "GuiTestSupport.h"
+#include "support/SkipPolicy.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -55,5 +56,5 @@ int main(int argc, char** argv)
 
     if (!home.empty())
         wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
-    return result;
+    return testsupport::ApplySkipPolicy(result);
 }

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,6 +26,19 @@ std::string ChildScenario()
 {
     const char* scenario = std::getenv("WRENLIX_GUI_CHILD");
     return scenario ? scenario : "";
+}
+
+namespace {
+
+constexpr const char* kMarkerVariable = "WRENLIX_GUI_CHILD_MARKER";
+constexpr const char* kMarkerText = "finished";
+
+} // namespace
+
+void MarkChildFinished()
+{
+    if (const char* path = std::getenv(kMarkerVariable))
+        std::ofstream(path) << kMarkerText;
 }
 
 std::string SelfExecutable()
@@ -47,6 +61,15 @@ int RunChild(const std::string& testFilter, const std::string& scenario, const C
     for (const auto& [name, value] : run.env)
         env[name] = value;
     env["WRENLIX_GUI_CHILD"] = scenario;
+    // The child writes this file as the last step of its test.
+    char markerPattern[] = "/tmp/wrenlix-gui-child-XXXXXX";
+    const int markerFd = ::mkstemp(markerPattern);
+    if (markerFd < 0)
+        return -1;
+    ::close(markerFd);
+    const std::string marker = markerPattern;
+    ::unlink(marker.c_str());
+    env[kMarkerVariable] = marker;
 
     // Everything the child needs is built before fork: after it only
     // async-signal-safe calls are allowed.
@@ -60,7 +83,9 @@ int RunChild(const std::string& testFilter, const std::string& scenario, const C
 
     std::string executable = run.executable.empty() ? SelfExecutable() : run.executable;
     std::string filter = "--gtest_filter=" + testFilter;
-    char* argv[] = {executable.data(), filter.data(), nullptr};
+    // The child-side tests are disabled in ordinary runs.
+    std::string alsoDisabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {executable.data(), filter.data(), alsoDisabled.data(), nullptr};
     const char* directory = run.workingDirectory.empty() ? nullptr : run.workingDirectory.c_str();
 
     const pid_t child = ::fork();
@@ -75,7 +100,16 @@ int RunChild(const std::string& testFilter, const std::string& scenario, const C
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::string written;
+    std::ifstream(marker) >> written;
+    ::unlink(marker.c_str());
+    const int exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (exitStatus == 0 && written != kMarkerText) {
+        // gtest exits 0 when the filter matched nothing or the test skipped.
+        ADD_FAILURE() << "the child " << testFilter << " (" << scenario << ") exited 0 without finishing its test";
+        return kChildDidNotFinish;
+    }
+    return exitStatus;
 }
 
 void PumpEvents(int milliseconds)

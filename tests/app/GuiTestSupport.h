@@ -26,10 +26,20 @@ struct ChildRun
     std::map<std::string, std::string> env;  // added to (or replacing in) the environment
 };
 
-// Runs one test of this executable (gtest filter) in a child process with
+// RunChild's answer for a child that exited 0 but never reached the end of
+// its test (no test matched, or it skipped itself).
+constexpr int kChildDidNotFinish = -2;
+
+// Runs one test of this executable (gtest filter; the child-side tests are
+// disabled ones, run only this way) in a child process with
 // WRENLIX_GUI_CHILD=scenario; returns its exit status (-1 when it could not
-// be run or did not exit normally).
+// be run or did not exit normally, kChildDidNotFinish when it exited 0
+// without calling MarkChildFinished).
 int RunChild(const std::string& testFilter, const std::string& scenario, const ChildRun& run);
+
+// Called by a child-side test as its last step: tells RunChild the test ran
+// to its end.
+void MarkChildFinished();
 
 // This executable's absolute path.
 std::string SelfExecutable();

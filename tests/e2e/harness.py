@@ -20,10 +20,35 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 import urllib.parse
 
 REPO_ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SERVER_SCRIPT = os.path.join(REPO_ROOT, "tools", "testserver", "server.py")
+# How long a client may take to quit once its input ends (sanitizer builds
+# write their reports then).
+CLOSE_TIMEOUT = 20
+# server.py's exit status when any of its handlers raised.
+SERVER_HANDLER_FAILED = 70
+
+
+def _fail_skips_when_asked():
+    """With WRENLIX_FAIL_ON_SKIP=1 (tools/test.sh sets it) every skip, of a
+    test or of a whole class, is reported as a failure: a suite that skipped
+    because wrenlix-cli or a tool was missing must not count as passed."""
+    if os.environ.get("WRENLIX_FAIL_ON_SKIP") != "1":
+        return
+
+    def add_skip(result, test, reason):
+        try:
+            raise AssertionError("skipped with WRENLIX_FAIL_ON_SKIP=1: %s" % reason)
+        except AssertionError:
+            result.addFailure(test, sys.exc_info())
+
+    unittest.TestResult.addSkip = add_skip
+
+
+_fail_skips_when_asked()
 
 
 def find_free_port():
@@ -116,8 +141,12 @@ class TestServer:
         self.info = json.loads(line.decode("utf-8"))
 
     def stop(self):
+        """Stops the server; raises AssertionError when any of its handlers
+        raised (their tracebacks are on standard error), so a test that
+        expected a dropped connection cannot pass on a server crash."""
         while _open_streams:
             _open_streams.pop().close()
+        status = None
         if self.process is not None:
             try:
                 self.process.stdin.close()
@@ -132,11 +161,14 @@ class TestServer:
                 except subprocess.TimeoutExpired:
                     self.process.kill()
                     self.process.wait()
+            status = self.process.returncode
             self.process.stdout.close()
             self.process = None
         if self._dir:
             shutil.rmtree(self._dir, ignore_errors=True)
             self._dir = None
+        if status == SERVER_HANDLER_FAILED:
+            raise AssertionError("the test server's handlers raised (tracebacks on standard error)")
 
     @property
     def ns(self):
@@ -174,10 +206,14 @@ class Cli:
     """Runs wrenlix-cli against a TestServer and collects its JSON events."""
 
     def __init__(self, binary, account, password, server, data_dir, extra_settings=None,
-                 capture_stderr=False):
+                 capture_stderr=False, expected_exit=0):
         """With capture_stderr, standard error is collected (stderr_text())
-        instead of passed through."""
+        instead of passed through. `expected_exit` is the status close()
+        accepts."""
         self.account = account
+        self.expected_exit = expected_exit
+        self.exit_status = None
+        self._status_taken = False
         self._secret_dir = tempfile.mkdtemp(prefix="wrenlix-e2e-secret-")
         password_file = os.path.join(self._secret_dir, "password")
         fd = os.open(password_file, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
@@ -284,20 +320,36 @@ class Cli:
             return [e for e in self.all_events if e.get("event") == name]
 
     def wait_exit(self, timeout=10):
+        """The exit status, None when the client is still running after
+        `timeout`. A status returned here is the test's to judge; close()
+        judges any other way the client ends."""
         try:
-            return self.process.wait(timeout)
+            status = self.process.wait(timeout)
         except subprocess.TimeoutExpired:
             return None
+        self._status_taken = True
+        return status
 
     def close(self):
+        """Ends the client by closing its standard input, as a user ending
+        the session would, and cleans up. Raises AssertionError when the
+        client had to be killed, or ended with another status than
+        `expected_exit` (0: every sanitizer report at exit changes it),
+        unless the test took the status itself from wait_exit()."""
+        killed = False
         if self.process.poll() is None:
             try:
                 self.process.stdin.close()
             except OSError:
                 pass
-            if self.wait_exit(5) is None:
+            try:
+                self.process.wait(CLOSE_TIMEOUT)
+            except subprocess.TimeoutExpired:
+                killed = True
                 self.process.terminate()
-                if self.wait_exit(5) is None:
+                try:
+                    self.process.wait(5)
+                except subprocess.TimeoutExpired:
                     self.process.kill()
                     self.process.wait()
         self._reader.join(5)
@@ -312,6 +364,13 @@ class Cli:
                     except OSError:
                         pass
         shutil.rmtree(self._secret_dir, ignore_errors=True)
+        self.exit_status = self.process.returncode
+        if killed:
+            raise AssertionError("%s did not quit within %ss of the end of its input; killed"
+                                 % (self.account, CLOSE_TIMEOUT))
+        if not self._status_taken and self.exit_status != self.expected_exit:
+            raise AssertionError("%s exited with status %s, expected %s"
+                                 % (self.account, self.exit_status, self.expected_exit))
 
     def __enter__(self):
         return self
@@ -505,7 +564,7 @@ def passport_login(passport_url, ca_file, address, password, challenge):
     return response.status, ticket
 
 
-def answer_challenge(stream, chl, product_id="msmsgs@msnmsgr.com", key="K7B3M9D2R5T1W8X4"):
+def answer_challenge(stream, chl, product_id="msmsgs@msnmsgr.com", key="Q1P7W2E4J9R8U3S5"):
     """Answers a CHL the way the official client does (QRY with an MD5 payload)."""
     answer = hashlib.md5((chl[2] + key).encode("utf-8")).hexdigest().encode("ascii")
     stream.send("QRY", product_id, "32", payload=answer)

@@ -24,7 +24,7 @@ import time
 import urllib.parse
 import uuid
 
-PRODUCT_KEY = "K7B3M9D2R5T1W8X4"
+PRODUCT_KEY = "Q1P7W2E4J9R8U3S5"
 CVR_REPLY = "7.0.0813 7.0.0813 6.2.0205 http://example.invalid/setup.exe http://example.invalid"
 
 
@@ -288,6 +288,26 @@ class HostileSwitchboard:
     def accepted(self):
         with self.lock:
             return len(self.connections)
+
+    def wait_accepted(self, count, timeout=30):
+        """Until `count` connections were accepted (or `timeout` passes);
+        returns how many were."""
+        deadline = time.monotonic() + timeout
+        while self.accepted() < count and time.monotonic() < deadline:
+            time.sleep(0.02)
+        return self.accepted()
+
+    def unread_bytes(self):
+        """Bytes the clients sent that wait unread in this side's buffers."""
+        total = 0
+        with self.lock:
+            connections = list(self.connections)
+        for conn in connections:
+            try:
+                total += len(conn.sock.recv(1 << 20, socket.MSG_PEEK | socket.MSG_DONTWAIT))
+            except OSError:
+                pass
+        return total
 
     def open_connections(self):
         """Connections the client has not closed (probed without reading)."""

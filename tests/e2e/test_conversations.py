@@ -14,20 +14,20 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import (Cli, TestServer, address, cli_binary, message_text, mutual_config,  # noqa: E402
                      text_message, typing_message)
+from signin_support import CliTestCase  # noqa: E402
 
-CLI = cli_binary()
+cli_binary()  # takes a "--cli PATH" argument out of argv before unittest sees it
 NAMES = ["alice", "bob", "carol", "dave", "erin", "peer", "frank"]
 
 
 STAMP = r"\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\]"
 
 
-class ConversationCase(unittest.TestCase):
+class ConversationCase(CliTestCase):
     server_options = None
 
     def setUp(self):
-        if CLI is None:
-            self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
+        super().setUp()
         self.server = TestServer(mutual_config(NAMES, self.server_options))
         self.server.start()
         self.addCleanup(self.server.stop)
@@ -42,7 +42,7 @@ class ConversationCase(unittest.TestCase):
             os.makedirs(account_folder, mode=0o700)
             with open(os.path.join(account_folder, "settings"), "w", encoding="utf-8") as f:
                 f.write("keepHistory=1\n")
-        cli = Cli(CLI, address(name), "pw-" + name, self.server, folder, settings)
+        cli = Cli(self.binary, address(name), "pw-" + name, self.server, folder, settings)
         self.addCleanup(cli.close)
         cli.expect("contact_list", timeout=30)
         return cli
@@ -117,7 +117,10 @@ class ChatBetweenClients(ConversationCase):
         self.assertFalse(alice.events_of("message_failed"))
 
         # Both histories: CR LF line ends, continuation lines unprefixed,
-        # received lines under the sender's label, own lines once acknowledged.
+        # received lines under the sender's label, own lines once acknowledged
+        # (a client quits only once each of its lines is settled).
+        self.quit(alice)
+        self.quit(bob)
         alice_log = self.log_of("alice", "bob")
         self.assertRegex(alice_log, "^" + STAMP + "[^\r\n:]*:first\r\nline\r\n" + STAMP)
         self.assertRegex(alice_log, STAMP + "Bob:reply from bob\r\n")
@@ -163,8 +166,12 @@ class ChatWithScriptedContact(ConversationCase):
         self.assertIn(b"Content-Type: text/x-msmsgscontrol", cmd.payload)
         self.assertIn(("TypingUser: %s\r\n" % address("alice")).encode(), cmd.payload)
 
-        # Exactly one switchboard was asked for: no second invitation came.
-        time.sleep(1.5)
+        # Exactly one switchboard was asked for: no second invitation came
+        # before alice's later presence change reached the contact's
+        # notification connection.
+        alice.send("status BSY")
+        alice.expect("own_status", status="BSY")
+        peer.ns.expect("NLN", where=lambda c: c[1] == "BSY" and c[2] == address("alice"))
         self.assertEqual([c for c in peer.ns.drain() if c.name == "RNG"], [])
 
         # The contact leaves; the conversation stays and the next line
@@ -180,6 +187,8 @@ class ChatWithScriptedContact(ConversationCase):
 
 class FailedMessages(ConversationCase):
     server_options = {"nak_accounts": [address("dave")], "drop_messages_from": [address("erin")]}
+    # Seconds between a failing line and its marker: four sweeps.
+    MARKER_SPACING = 8
 
     def test_refused_and_unanswered_lines_are_reported_once(self):
         dave = self.start("dave")
@@ -197,13 +206,22 @@ class FailedMessages(ConversationCase):
         sb_erin, _ = peer.answer_ring(timeout=20)
         # A contact who is not signed in never joins; that line fails too.
         erin.send("msg frank@example.com nobody home")
+        # Markers: lines that fail the same ways, sent well after the ones
+        # above, so a sweep reports them only after the sweeps that reported
+        # those; by then those sweeps have passed over every failed line
+        # again several times.
+        time.sleep(self.MARKER_SPACING)
+        erin.send("say 1 marker line")
+        dave.send("msg frank@example.com marker line")
         lost = erin.expect("message_failed", text="lost line", timeout=90)
         self.assertEqual(lost["conv"], 1)
         erin.expect("message_failed", text="nobody home", timeout=30)
-
-        time.sleep(5)  # a few more sweeps report nothing twice
-        self.assertEqual(len(dave.events_of("message_failed")), 1)
-        self.assertEqual(len(erin.events_of("message_failed")), 2)
+        for cli in (dave, erin):
+            cli.expect("message_failed", text="marker line", timeout=90)
+        self.assertEqual([e["text"] for e in dave.events_of("message_failed")],
+                         ["refused line", "marker line"])
+        self.assertEqual([e["text"] for e in erin.events_of("message_failed")],
+                         ["lost line", "nobody home", "marker line"])
         peer.sign_out()
 
     def test_input_ending_right_after_a_line_still_delivers_it(self):

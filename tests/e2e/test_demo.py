@@ -11,27 +11,28 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import REPO_ROOT, Cli, TestServer, cli_binary  # noqa: E402
+from signin_support import CliTestCase  # noqa: E402
 
 sys.path.insert(0, os.path.join(REPO_ROOT, "tools", "demo"))
 import bot as demo_bot  # noqa: E402
 import run_demo  # noqa: E402
 
-CLI = cli_binary()
+cli_binary()  # takes a "--cli PATH" argument out of argv before unittest sees it
 
 
-@unittest.skipIf(CLI is None, "set WRENLIX_CLI or pass --cli PATH")
-class DemoBotTest(unittest.TestCase):
+class DemoBotTest(CliTestCase):
     def setUp(self):
+        super().setUp()
         self.folder = tempfile.mkdtemp(prefix="wrenlix-e2e-demo-")
         config, demo, passwords = run_demo.load_demo()
         self.user, self.bot_address = demo["user"], demo["bot"]
         self.server = TestServer(config)
         self.server.start()
         self.addCleanup(self.server.stop)
-        self.bot = run_demo.start_bot(CLI, self.server.info, self.bot_address, passwords[self.bot_address],
+        self.bot = run_demo.start_bot(self.binary, self.server.info, self.bot_address, passwords[self.bot_address],
                                       os.path.join(self.folder, "bot"))
         self.addCleanup(run_demo.stop, self.bot)
-        self.cli = Cli(CLI, self.user, passwords[self.user], self.server, os.path.join(self.folder, "user"),
+        self.cli = Cli(self.binary, self.user, passwords[self.user], self.server, os.path.join(self.folder, "user"),
                        dict(run_demo.server_settings(self.server.info)))
         self.addCleanup(self.cli.close)
         self.addCleanup(shutil.rmtree, self.folder, True)

@@ -14,9 +14,10 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Cli, TestServer, address, cli_binary, mutual_config, text_message  # noqa: E402
+from signin_support import CliTestCase  # noqa: E402
 from proxy import TinyProxy, tinyproxy_binary  # noqa: E402
 
-CLI = cli_binary()
+cli_binary()  # takes a "--cli PATH" argument out of argv before unittest sees it
 NAMES = ["alice", "bob", "peer"]
 # tinyproxy's configuration takes no ':' or blank in a password.
 PROXY_USER = "wrenproxy"
@@ -35,12 +36,11 @@ def online(status):
     return status not in (None, "", "FLN", "OFF")
 
 
-class GatewayCase(unittest.TestCase):
+class GatewayCase(CliTestCase):
     server_options = None
 
     def setUp(self):
-        if CLI is None:
-            self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
+        super().setUp()
         options = dict({"gateway_idle_timeout": IDLE_SECONDS}, **(self.server_options or {}))
         self.server = TestServer(mutual_config(NAMES, options, password))
         self.server.start()
@@ -63,7 +63,7 @@ class GatewayCase(unittest.TestCase):
         # Nothing may reach the notification server except through the
         # gateway: the direct address given to every client is a dead one.
         settings = dict(settings, server="127.0.0.1:1")
-        cli = Cli(CLI, address(name), password(name), self.server, folder, settings,
+        cli = Cli(self.binary, address(name), password(name), self.server, folder, settings,
                   capture_stderr=True)
         self.addCleanup(cli.close)
         return cli

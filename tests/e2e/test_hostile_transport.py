@@ -30,11 +30,12 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Cli, TestServer, cli_binary  # noqa: E402
+from signin_support import CliTestCase  # noqa: E402
 from hostile import (HostileGateway, HostileNotification, HostileSwitchboard,  # noqa: E402
                      SPOOF_NAME, answer_invitation, chat_payload, open_descriptors, p2p_bye,
                      peak_rss_kib, thread_count)
 
-CLI = cli_binary()
+cli_binary()  # takes a "--cli PATH" argument out of argv before unittest sees it
 ALICE = "alice@example.com"
 MALLORY = "mallory@example.com"
 
@@ -83,10 +84,9 @@ class CountingCli(Cli):
             return self.messages
 
 
-class HostileCase(unittest.TestCase):
+class HostileCase(CliTestCase):
     def setUp(self):
-        if CLI is None:
-            self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
+        super().setUp()
         self.server = TestServer(config())
         self.server.start()
         self.addCleanup(self.server.stop)
@@ -98,7 +98,7 @@ class HostileCase(unittest.TestCase):
 
     def launch(self, ns, cli_class=Cli, settings=None):
         settings = dict(settings or {}, server="127.0.0.1:%d" % ns.port, directTransfers="0")
-        cli = cli_class(CLI, ALICE, "pw-alice", self.server, self.folder(), settings,
+        cli = cli_class(self.binary, ALICE, "pw-alice", self.server, self.folder(), settings,
                         capture_stderr=True)
         self.addCleanup(cli.close)
         cli.expect("signed_in", timeout=30)
@@ -188,16 +188,24 @@ class StalledSwitchboard(HostileCase):
                 events["refused"].set()
 
         # A small receive window: what the client writes piles up at once.
-        return self.hostile_sb(stall, receive_buffer=4096), events
+        return self.hostile_sb(stall, receive_buffer=self.RECEIVE_BUFFER), events
 
     REQUESTS = 40000  # their answers: several MB, far more than the socket buffers hold
+    RECEIVE_BUFFER = 4096
+    # Unread answers that show the switchboard's small window is full.
+    STALLED_BYTES = RECEIVE_BUFFER // 2
 
     def test_quit_is_never_held_up_by_a_switchboard_that_takes_nothing(self):
         sb, _ = self.stalling_switchboard(self.REQUESTS)
         ns = self.hostile_ns()
         cli = self.launch(ns)
         ns.ring(MALLORY, sb.port, "1")
-        time.sleep(4)
+        # Quit once the client's answers have filled the switchboard's
+        # receive window: from then on they pile up on the client's side.
+        deadline = time.monotonic() + 60
+        while sb.unread_bytes() < self.STALLED_BYTES and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertGreaterEqual(sb.unread_bytes(), self.STALLED_BYTES, "the client never answered")
         status, seconds = self.quit_and_time(cli, 90)
         report("quit under a switchboard that stopped reading: ended in %.2f s (status %s)"
                % (seconds, status))
@@ -222,16 +230,20 @@ class StalledSwitchboard(HostileCase):
 
 class RingBurst(HostileCase):
     RINGS = 2000
+    UNANSWERED_CAP = 20   # invitations whose switchboard has not let the client in
+    CONNECTION_CAP = 40   # switchboard connections in all
 
-    def run_burst(self, script):
-        ns = self.hostile_ns()
-        sb = self.hostile_sb(script)
-        cli = self.launch(ns)
-        for i in range(self.RINGS):
+    def burst(self, ns, sb, cli, first):
+        """RINGS invitations from new callers, then a name change the client
+        handles after all of them (notifications are handled in order): on
+        return it has decided on every invitation."""
+        for i in range(first, first + self.RINGS):
             ns.ring("caller%d@example.com" % i, sb.port, str(1000 + i), "cookie%d" % i)
-        # Let every invitation be seen and every allowed connection made.
-        ns.conn.send_line("QNG 50")
-        time.sleep(5)
+        marker = "Marker%d" % first
+        ns.conn.send_line("PRP 0 MFN %s" % marker)
+        cli.expect("own_name", timeout=120, name=marker)
+
+    def finish(self, cli, sb):
         self.assertIsNone(cli.process.poll(), "the client died")
         pid = cli.process.pid
         figures = (sb.accepted(), open_descriptors(pid), thread_count(pid))
@@ -239,27 +251,49 @@ class RingBurst(HostileCase):
         self.assertEqual(status, 0)
         return figures, seconds
 
-    def test_a_burst_of_invitations_opens_at_most_the_caps(self):
+    def report_burst(self, name, rings, figures, seconds, cap):
+        accepted, descriptors, threads = figures
+        report("%d RNG lines, %s: %d switchboard connections opened (cap %d), "
+               "%s descriptors, %s threads; quit in %.2f s"
+               % (rings, name, accepted, cap, descriptors, threads, seconds))
+
+    def test_a_burst_of_invitations_to_a_silent_switchboard_opens_the_unanswered_cap(self):
+        ns = self.hostile_ns()
+        sb = self.hostile_sb(None)
+        cli = self.launch(ns)
+        self.burst(ns, sb, cli, 0)
+        self.assertEqual(sb.wait_accepted(self.UNANSWERED_CAP), self.UNANSWERED_CAP)
+        figures, seconds = self.finish(cli, sb)
+        self.report_burst("silent switchboard", self.RINGS, figures, seconds, self.UNANSWERED_CAP)
+        self.assertEqual(figures[0], self.UNANSWERED_CAP)
+
+    def test_a_burst_of_invitations_to_an_answering_switchboard_opens_the_connection_cap(self):
+        let_in = threading.Event()
+
         def answer_and_hold(conn):
+            let_in.wait(120)
             answer_invitation(conn, "x@example.com")
             while conn.read_command() is not None:
                 pass
 
-        cases = [
-            # (name, script, cap): invitations never answered by the
-            # switchboard count against the unanswered cap; answered ones
-            # against the cap of connections.
-            ("silent switchboard", None, 20),
-            ("answering switchboard", answer_and_hold, 40),
-        ]
-        for name, script, cap in cases:
-            with self.subTest(name):
-                (accepted, descriptors, threads), seconds = self.run_burst(script)
-                report("%d RNG lines, %s: %d switchboard connections opened (cap %d), "
-                       "%s descriptors, %s threads; quit in %.2f s"
-                       % (self.RINGS, name, accepted, cap, descriptors, threads, seconds))
-                self.assertGreater(accepted, 0)
-                self.assertLessEqual(accepted, cap)
+        ns = self.hostile_ns()
+        sb = self.hostile_sb(answer_and_hold)
+        cli = self.launch(ns)
+        # Nobody is let in yet: the unanswered cap holds the first burst.
+        self.burst(ns, sb, cli, 0)
+        self.assertEqual(sb.wait_accepted(self.UNANSWERED_CAP), self.UNANSWERED_CAP)
+        let_in.set()
+        for _ in range(self.UNANSWERED_CAP):
+            cli.expect("conversation", timeout=30, change="ready")
+        # Twenty more fit under the connection cap; then nothing more does.
+        self.burst(ns, sb, cli, self.RINGS)
+        self.assertEqual(sb.wait_accepted(self.CONNECTION_CAP), self.CONNECTION_CAP)
+        for _ in range(self.CONNECTION_CAP - self.UNANSWERED_CAP):
+            cli.expect("conversation", timeout=30, change="ready")
+        self.burst(ns, sb, cli, 2 * self.RINGS)
+        figures, seconds = self.finish(cli, sb)
+        self.report_burst("answering switchboard", 3 * self.RINGS, figures, seconds, self.CONNECTION_CAP)
+        self.assertEqual(figures[0], self.CONNECTION_CAP)
 
 
 class BrokenGatewayResponses(HostileCase):
@@ -270,7 +304,7 @@ class BrokenGatewayResponses(HostileCase):
                 self.addCleanup(gateway.close)
                 settings = {"connection": "1", "gatewayServer": "127.0.0.1:%d" % gateway.port,
                             "server": "127.0.0.1:1"}
-                cli = Cli(CLI, ALICE, "pw-alice", self.server, self.folder(), settings,
+                cli = Cli(self.binary, ALICE, "pw-alice", self.server, self.folder(), settings,
                           capture_stderr=True)
                 self.addCleanup(cli.close)
                 cli.expect("signed_in", timeout=40)

@@ -42,7 +42,7 @@ class MalformedSettingsTest(CliTestCase):
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
             if cli.process.poll() is not None:
-                return cli.process.returncode
+                return cli.wait_exit(0)
             if cli.events_of("signed_in"):
                 cli.send("quit")
                 return cli.wait_exit(20)

@@ -93,19 +93,29 @@ class SignInTest(CliTestCase):
             globals_ = self.read_settings(os.path.join(self.data_dir(ALICE), "globals"))
             self.assertEqual(globals_["server"], "127.0.0.1:%d" % server.ns2)
 
-    def test_challenge_is_answered_with_the_configured_product(self):
-        product = {"product_id": "wrenlix@example.com", "product_key": "Q1W2E3R4T5Y6U7I8"}
-        with TestServer(alice_and_bob(chl=True, **product)) as server:
-            cli = self.signed_in(server, ALICE, data="right", settings={
-                "productId": product["product_id"], "productKey": product["product_key"]})
-            # A wrong answer would have cost the connection; it is still usable.
-            cli.send("status BSY")
-            cli.expect("own_status", status="BSY")
-            self.quit(cli)
-        with TestServer(alice_and_bob(chl=True, **product)) as server:
-            cli = self.start(server, ALICE, data="default key")
-            self.assertEqual(cli.wait_exit(30), 4)
-            self.assertEqual(cli.events_of("state")[-1]["state"], 5)
+    def test_challenge_answer_decides_whether_the_connection_stays(self):
+        custom = {"product_id": "wrenlix@example.com", "product_key": "Q1W2E3R4T5Y6U7I8"}
+        client_custom = {"productId": custom["product_id"], "productKey": custom["product_key"]}
+        # (server's product, client's settings, whether the client stays signed in)
+        cases = [
+            ({}, {}, True),                       # the documented pair on both sides
+            ({}, {"productKey": "K7B3M9D2R5T1W8X4"}, True),  # the former default follows
+            (custom, client_custom, True),
+            (custom, {}, False),
+        ]
+        for index, (server_product, settings, stays) in enumerate(cases):
+            with self.subTest(server=server_product, client=settings), \
+                    TestServer(alice_and_bob(chl=True, **server_product)) as server:
+                if stays:
+                    cli = self.signed_in(server, ALICE, data="case%d" % index, settings=settings)
+                    # A wrong answer would have cost the connection; it is still usable.
+                    cli.send("status BSY")
+                    cli.expect("own_status", status="BSY")
+                    self.quit(cli)
+                else:
+                    cli = self.start(server, ALICE, data="case%d" % index, settings=settings)
+                    self.assertEqual(cli.wait_exit(30), 4)
+                    self.assertEqual(cli.events_of("state")[-1]["state"], 5)
 
     def test_password_with_separators_signs_in(self):
         password = "p,a%20s%s=;w"

@@ -18,8 +18,9 @@ import uuid
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from harness import Cli, TestServer, address, cli_binary, mutual_config  # noqa: E402
+from signin_support import CliTestCase  # noqa: E402
 
-CLI = cli_binary()
+cli_binary()  # takes a "--cli PATH" argument out of argv before unittest sees it
 NAMES = ["alice", "bob", "carol", "peer"]
 
 
@@ -138,12 +139,11 @@ class ScriptedSender:
 
 # ---------------------------------------------------------------------------
 
-class TransferCase(unittest.TestCase):
+class TransferCase(CliTestCase):
     server_options = {}
 
     def setUp(self):
-        if CLI is None:
-            self.skipTest("wrenlix-cli not built (set WRENLIX_CLI)")
+        super().setUp()
         self.server = TestServer(mutual_config(NAMES, self.server_options))
         self.server.start()
         self.addCleanup(self.server.stop)
@@ -156,7 +156,7 @@ class TransferCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, folder, True)
         self.folders[name] = folder
         settings = {} if direct else {"directTransfers": "0"}
-        cli = Cli(CLI, address(name), "pw-" + name, self.server, folder, extra_settings=settings)
+        cli = Cli(self.binary, address(name), "pw-" + name, self.server, folder, extra_settings=settings)
         self.addCleanup(cli.close)
         cli.expect("contact_list", timeout=30)
         port = ports if ports is not None else free_port()
@@ -294,8 +294,11 @@ class Bystanders(TransferCase):
         bob.send("accept %s" % transfer)
         bob.expect("transfer", timeout=30, transfer=transfer, change="completed")
         alice.expect("transfer", timeout=30, transfer=transfer, change="completed")
-        time.sleep(0.5)
-        self.assertFalse(carol.events_of("file_offer") + carol.events_of("transfer"))
+        # A later line on the same switchboard: carol handles what it relays
+        # in order, so anything of the transfer would have come before it.
+        alice.send("say %d marker" % alice.events_of("file_offer")[-1]["conv"])
+        carol.expect("message", timeout=20, text="marker")
+        self.assertEqual(carol.events_of("file_offer") + carol.events_of("transfer"), [])
         self.assertEqual(self.received_files("carol"), [])
 
 

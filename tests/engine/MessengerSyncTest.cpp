@@ -209,14 +209,34 @@ TEST_F(MessengerSyncTest, AListSentOverTheCacheDropsWhatItNoLongerNames)
     EXPECT_EQ(cached.GetContacts().size(), 1u);
 }
 
-TEST_F(MessengerSyncTest, ChallengeAnsweredWithTheConfiguredProduct)
+// Answers worked out by hand (md5 of the challenge followed by the key), so a
+// wrong key in the client is caught rather than agreed with.
+struct ChallengeCase
 {
-    folder.GetSettings().WriteString(GlobalSettings::KeyProductId, "wrenlix@example.com");
-    folder.GetSettings().WriteString(GlobalSettings::KeyProductKey, "Q1W2E3R4T5Y6U7I8");
+    const char* storedId;  // nullptr: not in the settings file
+    const char* storedKey; // nullptr: not in the settings file
+    const char* challenge;
+    const char* sentId;
+    const char* answer;
+};
+
+class ChallengeAnswerTest : public MessengerSyncTest, public ::testing::WithParamInterface<ChallengeCase>
+{
+};
+
+TEST_P(ChallengeAnswerTest, QryCarriesTheProductIdAndTheDigest)
+{
+    const ChallengeCase& c = GetParam();
+    if (c.storedId)
+        folder.GetSettings().WriteString(GlobalSettings::KeyProductId, c.storedId);
+    if (c.storedKey)
+        folder.GetSettings().WriteString(GlobalSettings::KeyProductKey, c.storedKey);
+    const std::string qryTail = std::string(" ") + c.sentId + " 32";
+    const std::string answer = c.answer;
     FakeServer server;
     ScriptHandshake(server)
-        .Send("CHL 0 12345\r\n")
-        .Custom([](FakeServer::Peer& peer, std::string& failure) {
+        .Send(std::string("CHL 0 ") + c.challenge + "\r\n")
+        .Custom([qryTail, answer](FakeServer::Peer& peer, std::string& failure) {
             // SYN (owner thread) and QRY (transport thread) may come in
             // either order.
             for (int i = 0; i < 2; ++i) {
@@ -227,13 +247,13 @@ TEST_F(MessengerSyncTest, ChallengeAnsweredWithTheConfiguredProduct)
                 }
                 if (line.rfind("QRY ", 0) != 0)
                     continue;
-                if (line.substr(line.find(' ', 4)) != " wrenlix@example.com 32") {
+                if (line.substr(line.find(' ', 4)) != qryTail) {
                     failure = "QRY line: " + line;
                     return false;
                 }
-                std::string answer;
-                if (!peer.ReadExactly(32, answer) || answer != "63347079f84a293515dff8e16deee00c") {
-                    failure = "QRY answer: " + answer;
+                std::string got;
+                if (!peer.ReadExactly(32, got) || got != answer) {
+                    failure = "QRY answer: " + got;
                     return false;
                 }
                 return true;
@@ -243,6 +263,23 @@ TEST_F(MessengerSyncTest, ChallengeAnsweredWithTheConfiguredProduct)
         });
     SignIn(server);
     EXPECT_TRUE(server.Finish()) << server.Failures();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Products, ChallengeAnswerTest,
+    ::testing::Values(
+        // md5("15570131571988941333" "Q1P7W2E4J9R8U3S5"): the key of msmsgs@msnmsgr.com.
+        ChallengeCase{nullptr, nullptr, "15570131571988941333", "msmsgs@msnmsgr.com",
+                      "8f2f5a91b72102cd28355e9fc9000d6e"},
+        // A file still holding the former default follows the current one.
+        ChallengeCase{nullptr, "K7B3M9D2R5T1W8X4", "15570131571988941333", "msmsgs@msnmsgr.com",
+                      "8f2f5a91b72102cd28355e9fc9000d6e"},
+        // md5("12345" "Q1W2E3R4T5Y6U7I8"): a pair of the user's own.
+        ChallengeCase{"wrenlix@example.com", "Q1W2E3R4T5Y6U7I8", "12345", "wrenlix@example.com",
+                      "63347079f84a293515dff8e16deee00c"}));
+
+TEST(ChallengeAnswer, IsTheLowercaseMd5OfChallengeAndKey)
+{
     EXPECT_EQ(ServerConnection::ComputeChallengeAnswer("12345", "K7B3M9D2R5T1W8X4"),
               "1e735803b7bdf8bfcc193da5b33bd7cb");
 }

@@ -10,7 +10,6 @@
 #include "support/EventPump.h"
 
 #include <wx/filename.h>
-#include <wx/utils.h>
 
 #include <fstream>
 #include <iterator>
@@ -71,6 +70,13 @@ protected:
             sb.Send("CAL " + cal.words[1] + " RINGING 4242\r\n");
         }
         return calls;
+    }
+
+    // Until the switchboard connection's thread has ended and every call it
+    // queued has run (a failed connect has then been handled in full).
+    bool ConnectionSettled()
+    {
+        return PumpUntil([&] { return !session->HoldsSwitchboard() && !testsupport::HaveQueuedCalls(); });
     }
 
     void Join(ScriptedSwitchboard& sb, const wxString& address)
@@ -254,7 +260,7 @@ TEST_F(SessionSwitchboardTest, ConnectFailureAsksForExactlyOneNewSwitchboardForT
     const int firstTrid = session->GetRequestTransactionId();
     ASSERT_TRUE(session->StartSwitchboard(false, "127.0.0.1", deadPort, "cookie", ""));
     ASSERT_TRUE(PumpUntil([&] { return host->requests.size() == 2; }, 30000));
-    testsupport::PumpFor(100);
+    ASSERT_TRUE(ConnectionSettled());
     EXPECT_EQ(host->requests.size(), 2u);
     EXPECT_EQ(session->GetState(), SessionState::Requested);
     EXPECT_EQ(sessions->FindByTrid(firstTrid), nullptr);
@@ -263,7 +269,7 @@ TEST_F(SessionSwitchboardTest, ConnectFailureAsksForExactlyOneNewSwitchboardForT
     // A switchboard that keeps refusing is not asked for in a loop: the
     // second failure of this request cycle asks for nothing more.
     ASSERT_TRUE(session->StartSwitchboard(false, "127.0.0.1", deadPort, "cookie", ""));
-    testsupport::PumpFor(300);
+    ASSERT_TRUE(ConnectionSettled()) << "the second connect never failed";
     EXPECT_EQ(host->requests.size(), 2u);
     EXPECT_EQ(session->GetState(), SessionState::Requested);
 
@@ -369,10 +375,11 @@ TEST_F(SessionSwitchboardTest, TrafficQueuedByAStoppedConnectionIsIgnored)
     LogInCalling(first);
     // The reader queues the join, but the user closes the conversation's
     // switchboard before the owner thread runs it.
+    ASSERT_TRUE(PumpUntil([] { return !testsupport::HaveQueuedCalls(); }));
     first.Send("JOI bob@example.com Bob\r\n");
-    wxMilliSleep(200);
+    ASSERT_TRUE(testsupport::WaitWithoutPumping(testsupport::HaveQueuedCalls)) << "the join was never queued";
     session->CloseConnection();
-    testsupport::PumpFor(100);
+    ASSERT_TRUE(PumpUntil([] { return !testsupport::HaveQueuedCalls(); }));
     EXPECT_EQ(session->GetState(), SessionState::Idle);
     EXPECT_TRUE(host->EventsOf(EVT_MSN_PARTICIPANT_JOINED).empty());
 

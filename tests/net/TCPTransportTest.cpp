@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -350,12 +352,25 @@ TEST(TCPTransport, WorksWithDescriptorsAbove1024)
     server.ExpectLine("VER 1 MSNP10 CVR0").Send("VER 1 MSNP10\r\n").WaitForClose();
     server.Start();
     std::vector<int> filler;
-    for (int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC); fd >= 0 && fd < 1030;
-         fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC))
+    while (filler.empty() || filler.back() < 1030) {
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            break;
         filler.push_back(fd);
+    }
+    std::atomic<int> socketFd{-1};
     {
         RecordingConnection connection;
-        connection.onConnected = [](RecordingConnection& self) {
+        const int port = server.GetPort();
+        connection.onConnected = [&socketFd, port](RecordingConnection& self) {
+            // The descriptor of the socket connected to the server.
+            for (int fd = 0; fd < 4096 && socketFd < 0; ++fd) {
+                sockaddr_in peer{};
+                socklen_t length = sizeof peer;
+                if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+                    peer.sin_family == AF_INET && ntohs(peer.sin_port) == port)
+                    socketFd = fd;
+            }
             const std::string line = "VER 1 MSNP10 CVR0\r\n";
             self.SendBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size());
         };
@@ -364,6 +379,7 @@ TEST(TCPTransport, WorksWithDescriptorsAbove1024)
         EXPECT_TRUE(connection.WaitForEvent("packet VER 1 MSNP10"));
         connection.StopTransport();
     }
+    EXPECT_GT(socketFd.load(), 1024) << "the transport's socket was not above 1024";
     EXPECT_TRUE(server.Finish()) << server.Failures();
     for (int fd : filler)
         ::close(fd);

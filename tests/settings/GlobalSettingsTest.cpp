@@ -20,7 +20,7 @@ TEST(GlobalSettings, EveryKeyReadsItsDefaultWhenAbsent)
     EXPECT_EQ(settings.GetPassportUrl(), "https://login.passport.com/login2.srf");
     EXPECT_EQ(settings.GetPassportCaFile(), "");
     EXPECT_EQ(settings.GetProductId(), "msmsgs@msnmsgr.com");
-    EXPECT_EQ(settings.GetProductKey(), "K7B3M9D2R5T1W8X4");
+    EXPECT_EQ(settings.GetProductKey(), "Q1P7W2E4J9R8U3S5");
     EXPECT_EQ(settings.GetDirectTransfers(), 1);
 
     const HostPort server = settings.GetNotificationServer();
@@ -56,6 +56,28 @@ TEST(GlobalSettings, WritesAreVisibleToASecondInstanceAtOnce)
     EXPECT_EQ(reader.GetHttpProxyUsername(), "bob");
     EXPECT_EQ(reader.GetHttpProxyPassword(), "secret");
     EXPECT_EQ(reader.GetDirectTransfers(), 0);
+}
+
+TEST(GlobalSettings, StoredProductKeyIsKeptUnlessItIsTheFormerDefault)
+{
+    const struct
+    {
+        const char* stored;
+        const char* expected;
+    } cases[] = {
+        {"K7B3M9D2R5T1W8X4", "Q1P7W2E4J9R8U3S5"},
+        {"Q1W2E3R4T5Y6U7I8", "Q1W2E3R4T5Y6U7I8"},
+        {"Q1P7W2E4J9R8U3S5", "Q1P7W2E4J9R8U3S5"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const wxString name = folder.File("globals");
+        GlobalSettings settings(name);
+        settings.WriteString(GlobalSettings::KeyProductKey, c.stored);
+        EXPECT_EQ(settings.GetProductKey(), c.expected) << c.stored;
+        // The setting itself stays as it was written.
+        EXPECT_EQ(SettingsFile(name).ReadString(GlobalSettings::KeyProductKey), c.stored);
+    }
 }
 
 TEST(GlobalSettings, ProxyPasswordIsStoredAsBase64OfItsUtf8Bytes)

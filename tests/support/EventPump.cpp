@@ -7,11 +7,13 @@
 
 namespace testsupport {
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+namespace {
+
+bool Wait(const std::function<bool()>& done, int timeoutMs, bool pump)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        if (wxTheApp)
+        if (pump && wxTheApp)
             wxTheApp->ProcessPendingEvents();
         if (done())
             return true;
@@ -19,6 +21,23 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
             return false;
         wxMilliSleep(2);
     }
+}
+
+} // namespace
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    return Wait(done, timeoutMs, true);
+}
+
+bool HaveQueuedCalls()
+{
+    return wxTheApp && wxTheApp->HasPendingEvents();
+}
+
+bool WaitWithoutPumping(const std::function<bool()>& done, int timeoutMs)
+{
+    return Wait(done, timeoutMs, false);
 }
 
 void PumpFor(int milliseconds)

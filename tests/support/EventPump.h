@@ -12,4 +12,11 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
 // Processes whatever is queued now, for about the given time.
 void PumpFor(int milliseconds);
 
+// True while calls queued for the owner thread wait to be run.
+bool HaveQueuedCalls();
+
+// Waits, running nothing queued, until done() holds (another thread's
+// step, such as a reader queuing a packet's call); false after timeoutMs.
+bool WaitWithoutPumping(const std::function<bool()>& done, int timeoutMs = 10000);
+
 } // namespace testsupport

@@ -1,5 +1,7 @@
 // Test entry point: brings up wxWidgets' base layer (the app object that
 // owns the pending-event queue, and the socket layer) before any test runs.
+#include "support/SkipPolicy.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -15,5 +17,5 @@ int main(int argc, char** argv)
     }
     // Tests check results, not log chatter; keep warnings on stderr.
     delete wxLog::SetActiveTarget(new wxLogStderr);
-    return RUN_ALL_TESTS();
+    return testsupport::ApplySkipPolicy(RUN_ALL_TESTS());
 }

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <poll.h>
@@ -20,6 +22,8 @@ namespace testsupport {
 namespace {
 
 constexpr int kStartupTimeoutMs = 30000;
+// server.py's exit status when any of its handlers raised.
+constexpr int kExitHandlerFailed = 70;
 
 // The ready line is one flat JSON object of numbers and strings.
 std::map<std::string, std::string> ParseFlatJson(const std::string& text)
@@ -147,6 +151,11 @@ TestServerProcess::~TestServerProcess()
             ::kill(pid, SIGTERM);
             ::waitpid(pid, &status, 0);
         }
+        // A handler that raised (its traceback is on standard error) fails
+        // the test that ran against it, even if the test saw only a dropped
+        // connection it expected.
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kExitHandlerFailed)
+            ADD_FAILURE() << "the test server's handlers raised (see its traceback above)";
     }
     if (stdoutFd >= 0)
         ::close(stdoutFd);

@@ -2,7 +2,8 @@
 // Runs tools/testserver/server.py for the life of the object, with a JSON
 // configuration given as text, and exposes the ports and files it reports
 // in its ready line. The server ends when this object closes its standard
-// input (destruction), so it never outlives the test.
+// input (destruction), so it never outlives the test; destruction adds a
+// test failure when any of the server's handlers raised.
 #include <map>
 #include <string>
 #include <vector>

@@ -114,13 +114,20 @@ class SignInAndSync(unittest.TestCase):
     def test_challenge_answers(self):
         with TestServer(config(chl=True)) as server:
             sign_in(server, BOB)  # answers the CHL correctly and stays connected
-            ns = CommandStream(server.ns, on_challenge=lambda s, c: answer_challenge(s, c, key="WRONGKEY00000000"))
-            ns.expect("VER", trid=ns.send("VER", "MSNP10", "CVR0"))
-            challenge = ns.reply(ns.send("USR", "TWN", "I", ALICE))[4]
-            _, ticket = passport_login(server.passport_url, server.ca_file, ALICE, PASSWORDS[ALICE], challenge)
-            ns.expect("USR", trid=ns.send("USR", "TWN", "S", ticket))
-            self.assertEqual(ns.expect("540").name, "540")
-            self.assertTrue(ns.wait_closed())
+            wrong = [("msmsgs@msnmsgr.com", "WRONGKEY00000000"),
+                     ("msmsgs@msnmsgr.com", "K7B3M9D2R5T1W8X4"),
+                     ("other@msnmsgr.com", "Q1P7W2E4J9R8U3S5")]
+            for product_id, key in wrong:
+                with self.subTest(product_id=product_id, key=key):
+                    ns = CommandStream(server.ns, on_challenge=lambda s, c, p=product_id, k=key:
+                                       answer_challenge(s, c, product_id=p, key=k))
+                    ns.expect("VER", trid=ns.send("VER", "MSNP10", "CVR0"))
+                    challenge = ns.reply(ns.send("USR", "TWN", "I", ALICE))[4]
+                    _, ticket = passport_login(server.passport_url, server.ca_file, ALICE,
+                                               PASSWORDS[ALICE], challenge)
+                    ns.expect("USR", trid=ns.send("USR", "TWN", "S", ticket))
+                    self.assertEqual(ns.expect("540").name, "540")
+                    self.assertTrue(ns.wait_closed())
 
 
 class PassportLogin(unittest.TestCase):
@@ -289,9 +296,12 @@ class SwitchboardTests(unittest.TestCase):
             sb.invite(BOB)
             bob_sb, _ = bob.answer_ring()
             trid = bob_sb.send_text("lost")
-            time.sleep(0.5)
-            self.assertFalse([c for c in bob_sb.stream.drain() if c[1] == str(trid)])
-            self.assertFalse([c for c in sb.stream.drain() if c.name == "MSG"])
+            # A later line on each path: once it is answered, a receipt for
+            # "lost" or its relay would have come before the answer.
+            self.assertEqual(bob_sb.invite(ALICE).name, "215")
+            self.assertEqual(sb.invite(BOB).name, "215")
+            self.assertEqual([c for c in bob_sb.stream.drain() if c[1] == str(trid)], [])
+            self.assertEqual([c for c in sb.stream.drain() if c.name == "MSG"], [])
             # A bad cookie is refused.
             bad = CommandStream(server.sb)
             self.assertEqual(bad.reply(bad.send("USR", ALICE, "1.2.3")).name, "911")

@@ -3,6 +3,7 @@
 // notices and arrival notifications. Controls are worked as a person does
 // (typing into the fields, Enter, buttons, menu items) and the checks look
 // at what the window shows, or at what the server holds.
+#include "ContactListSupport.h"
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 #include "engine/ManualClock.h"
@@ -474,6 +475,21 @@ TEST_F(MainWindow, AccountTabsCloseFromTheirMenuAndByADoubleClick)
 
 TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
 {
+    // A server and account folders of its own: the test changes the lists
+    // of alice and of the people who add her.
+    contactlisttest::ForgetAccounts();
+    TestServerProcess server(ServerConfig());
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+    struct Restore
+    {
+        ~Restore()
+        {
+            contactlisttest::ForgetAccounts();
+            UseServer(ServerSuite::Server());
+        }
+    };
+    const Restore restore; // runs once the window (and its engines) went
     Window window;
     MessengerPanel& page = *window.CurrentPage();
     SignInFromForm(page, kAlice, kPassword);
@@ -495,7 +511,7 @@ TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
     std::vector<std::unique_ptr<OtherPerson>> adders;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.adder.ToStdString());
-        adders.push_back(std::make_unique<OtherPerson>(Server(), c.adder));
+        adders.push_back(std::make_unique<OtherPerson>(server, c.adder));
         ASSERT_TRUE(adders.back()->Engine().AddContact(kAlice));
         NotifyWindow* notice = nullptr;
         ASSERT_TRUE(PumpUntil([&] { return (notice = FindNotice(c.adder)) != nullptr; }));
@@ -510,7 +526,7 @@ TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
         Click(static_cast<wxButton*>(notice->FindWindow(wxID_OK)));
         ASSERT_TRUE(PumpUntil([&] { return FindNotice(c.adder) == nullptr; }));
         if (c.signOutFirst) {
-            UseServer(Server());
+            UseServer(server);
             SignInFromForm(page, kAlice, kPassword);
             ASSERT_TRUE(WaitSignedIn(page));
         }
@@ -520,7 +536,7 @@ TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
     // server always sends the whole list; a cached list is announced first
     // and completed in place).
     ChooseMenu(window.Frame(), MainFrameIds::Get().signOut);
-    UseServer(Server());
+    UseServer(server);
     const auto listsReady = CountEvents(page, EVT_MSN_CONTACT_LIST_READY);
     SignInFromForm(page, kAlice, kPassword);
     ASSERT_TRUE(WaitSignedIn(page));
@@ -609,11 +625,15 @@ TEST_F(MainWindow, TypingNoticeAndArrivalNotifications)
     EXPECT_EQ((*notifications)[0].second, "one");
     EXPECT_EQ((*notifications)[1].second, "three");
 
-    // Turned off by the setting.
-    GlobalSettings::Get()->WriteInt("notifications", 0);
+    // Turned off by the setting (put back however the checks end).
+    struct RestoreNotifications
+    {
+        const int value = GlobalSettings::Get()->GetNotifications();
+        ~RestoreNotifications() { GlobalSettings::Get()->WriteInt(GlobalSettings::KeyNotifications, value); }
+    } restoreNotifications;
+    GlobalSettings::Get()->WriteInt(GlobalSettings::KeyNotifications, 0);
     clock.Advance(10);
     ASSERT_TRUE(receive("four"));
     EXPECT_EQ(notifications->size(), 2u);
-    GlobalSettings::Get()->WriteInt("notifications", 1);
     frame.Show();
 }

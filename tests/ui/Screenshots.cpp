@@ -22,8 +22,8 @@
 #include "ui/mainwindow/NotifyWindow.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
+#include "engine/TransferSnapshot.h"
 #include "settings/AccountSettings.h"
-#include "transfer/SessionTransfers.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
@@ -32,7 +32,6 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
-#include "transfer/TransferRecord.h"
 #include "ui/options/ConfigWindow.h"
 #include "ui/transfers/FileTransferWindow.h"
 
@@ -170,7 +169,8 @@ void CaptureMenu(wxTopLevelWindow& window, const wxString& name, const std::func
     Paint(200);
 }
 
-// Each picture test runs only with a display and a folder for the pictures.
+// The picture tests are disabled in test runs: tools/screenshots.sh runs
+// them with a display and a folder for the pictures.
 class Screenshots : public ::testing::Test
 {
 protected:
@@ -185,7 +185,7 @@ protected:
 
 } // namespace
 
-TEST_F(Screenshots, MainWindowStates)
+TEST_F(Screenshots, DISABLED_MainWindowStates)
 {
     testsupport::TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
@@ -248,7 +248,7 @@ TEST_F(Screenshots, MainWindowStates)
     ChooseMenu(frame, MainFrameIds::Get().english);
 }
 
-TEST_F(Screenshots, Conversations)
+TEST_F(Screenshots, DISABLED_Conversations)
 {
     testsupport::TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
@@ -293,7 +293,7 @@ TEST_F(Screenshots, Conversations)
         wxFFile file(path, "wb");
         file.Write(std::string(250000, 'p').data(), 250000);
     }
-    ASSERT_TRUE(bobSide->GetTransfers()->SendFile(path));
+    ASSERT_TRUE(bobSide->SendFile(path));
     ASSERT_TRUE(waitFor(tab, "holiday-photos.zip"));
     Capture(frame, "9-refused-and-file-offer");
 
@@ -323,7 +323,7 @@ TEST_F(Screenshots, Conversations)
 
 // The transfer window with a row in each main state, and every page of the
 // Options dialog, in English and in Chinese.
-TEST_F(Screenshots, TransferWindowAndOptions)
+TEST_F(Screenshots, DISABLED_TransferWindowAndOptions)
 {
     testsupport::TestServerProcess server(ServerConfig());
     ASSERT_TRUE(server.IsRunning());
@@ -349,20 +349,20 @@ TEST_F(Screenshots, TransferWindowAndOptions)
                         {"report.pdf", false, 734003, transferrow::RowState::Waiting}};
     uint32_t id = 1;
     for (const Row& row : rows) {
-        auto record = std::make_shared<TransferRecord>();
-        record->sessionId = id++;
-        record->sending = row.sending;
+        auto record = std::make_shared<TransferSnapshot>();
+        record->id = wxString::Format("%u", id++);
+        record->direction = row.sending ? TransferSnapshot::Direction::Outgoing : TransferSnapshot::Direction::Incoming;
         record->fileName = row.name;
         record->totalSize = row.size;
         record->bytesDone = row.state == transferrow::RowState::Transferring ? row.size / 3 : 0;
         transfers.AddTransfer(record, nullptr);
-        FileTransferPanel* panel = transfers.FindTransferRow(record->GetKey());
+        FileTransferPanel* panel = transfers.FindTransferRow(record->id);
         if (row.state == transferrow::RowState::Done)
-            panel->ShowCompleted();
+            panel->ShowCompleted(record);
         else
             panel->SetState(row.state);
         if (row.state == transferrow::RowState::Transferring)
-            transfers.UpdateProgress(record->GetKey(), 187000);
+            transfers.UpdateProgress(record, 187000);
     }
     transfers.SetSize(420, 520);
     transfers.Move(frame.GetScreenRect().GetRight() + 10, 50);
@@ -388,7 +388,7 @@ TEST_F(Screenshots, TransferWindowAndOptions)
 
 // The contact list: groups with mixed presence and a blocked contact, a
 // search, the contact popup, the status menu, a contact's menu, Chinese.
-TEST_F(Screenshots, ContactList)
+TEST_F(Screenshots, DISABLED_ContactList)
 {
     for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
         wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
@@ -465,7 +465,7 @@ TEST_F(Screenshots, ContactList)
 // The form waiting to sign in again after the server hung up, in English
 // and in Chinese (the wait stands still: the engine runs on a clock the
 // test moves).
-TEST_F(Screenshots, ReconnectWait)
+TEST_F(Screenshots, DISABLED_ReconnectWait)
 {
     testsupport::TestServerProcess server(
         ServerConfig(R"("close_after": {"command": "CHG", "count": 1, "times": 1})"));
@@ -487,7 +487,7 @@ TEST_F(Screenshots, ReconnectWait)
 // The demo as tools/run.sh starts it (server, the bot Wren, contacts that
 // are online, busy or away): signed in to the demo account, a line to Wren
 // and Wren's answer.
-TEST_F(Screenshots, Demo)
+TEST_F(Screenshots, DISABLED_Demo)
 {
     testsupport::TestServerProcess demo(std::vector<std::string>{
         std::string(WRENLIX_SOURCE_DIR) + "/tools/demo/run_demo.py", "--serve-only", "--build", WRENLIX_BINARY_DIR});

@@ -84,33 +84,50 @@ TEST(EnsureDirectory, PrivateFolderIsOwnerOnly)
 TEST(OpenWithDefaultApplication, PassesThePathAsOneArgument)
 {
     TempDir temp;
-    // A stand-in opener records how it was called.
+    // A stand-in opener appends one line per call: its argument count and
+    // first argument.
     const wxString bin = temp.Sub(wxT("bin"));
     ASSERT_TRUE(EnsureDirectory(bin));
     const wxString record = temp.Sub(wxT("record"));
     const wxString opener = bin + wxT("/xdg-open");
     {
         std::ofstream script(std::string(opener.fn_str()));
-        script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" << record.fn_str() << ".tmp'\n"
-               << "mv '" << record.fn_str() << ".tmp' '" << record.fn_str() << "'\n";
+        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << record.fn_str() << "'\n";
     }
     ::chmod(opener.fn_str(), 0755);
 
     wxString oldPath;
     wxGetEnv(wxT("PATH"), &oldPath);
     wxSetEnv(wxT("PATH"), bin + wxT(":") + oldPath);
+    const auto waitForLine = [&](const std::string& line) {
+        for (int i = 0; i < 400; ++i) {
+            if (("\n" + ReadFile(record)).find("\n" + line + "\n") != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        return false;
+    };
 
     OpenWithDefaultApplication(temp.Sub(wxT("missing.log")));
 
     const wxString hostile = temp.Sub(wxT("-x; touch pwned $(id).log"));
     std::ofstream(std::string(hostile.fn_str())) << "log";
     OpenWithDefaultApplication(hostile);
+    const std::string hostileLine = "1|" + std::string(hostile.fn_str());
+    const bool hostileOpened = waitForLine(hostileLine);
 
-    for (int i = 0; i < 200 && !wxFileName::FileExists(record); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A later call on the same path: once its line is there, every earlier
+    // call that was going to run the opener has done so.
+    const wxString marker = temp.Sub(wxT("marker.log"));
+    std::ofstream(std::string(marker.fn_str())) << "log";
+    OpenWithDefaultApplication(marker);
+    const std::string markerLine = "1|" + std::string(marker.fn_str());
+    const bool markerOpened = waitForLine(markerLine);
     wxSetEnv(wxT("PATH"), oldPath);
 
-    EXPECT_EQ(ReadFile(record), "1|" + std::string(hostile.fn_str()));
+    ASSERT_TRUE(hostileOpened && markerOpened) << ReadFile(record);
+    // The missing file opened nothing; the other path came as one argument.
+    EXPECT_EQ(ReadFile(record), hostileLine + "\n" + markerLine + "\n");
     EXPECT_FALSE(wxFileName::FileExists(wxT("pwned")));
 }
 

@@ -13,7 +13,7 @@ import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from wire import close_socket, log
+from wire import close_socket, log, report_failure
 
 MAX_BODY = 1 << 20
 # Bytes held for a client before the session stops reading its server side.
@@ -219,7 +219,7 @@ class GatewayServer(ThreadingHTTPServer):
                 self.forget(session)
 
     def handle_error(self, request, client_address):
-        log("gateway request failed from", client_address)
+        report_failure("gateway request from %s:%d" % client_address[:2])
 
     def close_all(self):
         with self.lock:

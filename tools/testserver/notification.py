@@ -11,8 +11,11 @@ CVR_REPLY = ("7.0.0813 7.0.0813 6.2.0205 "
              "http://download.microsoft.com/download/msnmessenger/install/6.2/w98nt42kmexp/en-us/setup.exe "
              "http://messenger.msn.com")
 
+# The product id and key pair the public MSNP6-MSNP10 protocol documents give
+# for the Messenger client; written here from those documents, never taken
+# from the client under test, so a client with a wrong key fails against it.
 DEFAULT_PRODUCT_ID = "msmsgs@msnmsgr.com"
-DEFAULT_PRODUCT_KEY = "K7B3M9D2R5T1W8X4"
+DEFAULT_PRODUCT_KEY = "Q1P7W2E4J9R8U3S5"
 
 # Commands allowed before the account has signed in.
 _PRE_LOGIN = {"VER", "CVR", "USR", "PNG", "OUT", "QRY"}

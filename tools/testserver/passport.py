@@ -4,7 +4,7 @@ import ssl
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from wire import log
+from wire import log, report_failure
 
 FAILED = ("Passport1.4 da-status=failed,srealm=Passport.NET,ts=-3,prompt,"
           "cburl=http://www.passportimages.com/XPPassportLogo.gif,"
@@ -106,4 +106,4 @@ class PassportServer(ThreadingHTTPServer):
                                         do_handshake_on_connect=False), address
 
     def handle_error(self, request, client_address):
-        log("passport request failed from", client_address)
+        report_failure("passport request from %s:%d" % client_address[:2])

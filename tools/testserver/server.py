@@ -7,6 +7,9 @@ Usage: server.py --config FILE [--verbose] [--ignore-stdin]
 Prints one JSON line when ready and runs until SIGTERM or until its standard
 input reaches end of file (so it never outlives the test that started it):
 {"ns", "sb", "gateway", "passport", "passport_url", "ca_file"[, "ns2"]}.
+Every exception a handler raises is printed to standard error and counted;
+when any was, the server says how many and exits with status 70, which the
+test fixtures report as a failure.
 
 Config: {"accounts": [{"address", "password", "name", "groups": [names],
 "contacts": [{"address", "name", "lists", "groups": [names]}]}], "options": {}}
@@ -57,7 +60,11 @@ from model import Directory  # noqa: E402
 from notification import NotificationSession  # noqa: E402
 from passport import PassportServer  # noqa: E402
 from switchboard import SwitchboardConnection  # noqa: E402
-from wire import Connection, log, set_verbose  # noqa: E402
+from wire import Connection, count_thread_failures, failure_count, log, set_verbose  # noqa: E402
+
+
+# Exit status when any handler raised (EX_SOFTWARE).
+EXIT_HANDLER_FAILED = 70
 
 
 def _listen():
@@ -160,6 +167,7 @@ def main(argv):
                         help="keep running at end of standard input (stop with SIGTERM)")
     args = parser.parse_args(argv)
     set_verbose(args.verbose)
+    count_thread_failures()
     with open(args.config, encoding="utf-8") as f:
         config = json.load(f)
 
@@ -190,8 +198,12 @@ def main(argv):
         shutil.rmtree(temp_dir, ignore_errors=True)
     sys.stdout.flush()
     sys.stderr.flush()
+    failures = failure_count()
+    if failures:
+        sys.stderr.write("[testserver] %d handler exception(s) in this run\n" % failures)
+        sys.stderr.flush()
     # Session threads may still sit in blocking calls; nothing is left to save.
-    os._exit(0)
+    os._exit(EXIT_HANDLER_FAILED if failures else 0)
 
 
 if __name__ == "__main__":

@@ -20,6 +20,7 @@ MAX_LINE = 16384
 
 _log_lock = threading.Lock()
 _verbose = False
+_failures = 0
 
 
 def set_verbose(flag):
@@ -32,6 +33,34 @@ def log(*parts):
         return
     with _log_lock:
         print("[testserver]", *parts, file=sys.stderr, flush=True)
+
+
+def report_failure(where, exc_info=None):
+    """A handler of this server raised: always told on standard error, with
+    its traceback, and counted (a client's hang-up is no failure). Tests
+    that expect a dropped connection must not pass because the server broke."""
+    global _failures
+    exc_type, exc, tb = exc_info or sys.exc_info()
+    if exc_type is None or issubclass(exc_type, OSError):
+        return
+    with _log_lock:
+        _failures += 1
+        print("[testserver] %s raised:\n%s" % (where, "".join(traceback.format_exception(exc_type, exc, tb))),
+              file=sys.stderr, end="", flush=True)
+
+
+def failure_count():
+    with _log_lock:
+        return _failures
+
+
+def count_thread_failures():
+    """Every uncaught exception of any thread counts as a handler failure."""
+    def hook(args):
+        if args.exc_type is not SystemExit:
+            report_failure("thread %s" % (args.thread.name if args.thread else "?"),
+                           (args.exc_type, args.exc_value, args.exc_traceback))
+    threading.excepthook = hook
 
 
 def url_encode(text):
@@ -217,7 +246,7 @@ def serve_commands(conn, lock, payload_limits, handle, finish, settle=None):
             if settle is not None:
                 settle()
     except Exception:
-        log(conn.label, "session failed:\n" + traceback.format_exc())
+        report_failure(conn.label + " session")
     finally:
         with lock:
             finish()
