@@ -20,41 +20,39 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
-#include "transfer/SessionTransfers.h"
-#include "transfer/TransferRecord.h"
+#include "engine/TransferSnapshot.h"
 
 namespace {
 
-const char* Direction(const TransferRecord& record)
+const char* Direction(const TransferSnapshot& transfer)
 {
-    return record.sending ? "out" : "in";
+    return transfer.IsOutgoing() ? "out" : "in";
 }
 
-// The unfinished transfer with this id in any conversation, and its owner.
-std::shared_ptr<TransferRecord> FindTransfer(CliContext& context, const wxString& key, SessionTransfers*& owner)
+// The unfinished transfer with this id in any conversation, and its
+// conversation.
+std::shared_ptr<const TransferSnapshot> FindTransfer(CliContext& context, const wxString& key,
+                                                     std::shared_ptr<MsnSession>& owner)
 {
     for (const auto& session : context.GetMessenger().GetSessions()) {
-        SessionTransfers* transfers = session->GetTransfers();
-        if (!transfers)
-            continue;
-        if (auto record = transfers->Find(key)) {
-            owner = transfers;
-            return record;
+        if (auto transfer = session->FindTransfer(key)) {
+            owner = session;
+            return transfer;
         }
     }
     context.Error(wxT("unknown transfer: ") + key);
     return nullptr;
 }
 
-JsonObject TransferLine(const TransferRecord& record, const char* change)
+JsonObject TransferLine(const TransferSnapshot& transfer, const char* change)
 {
     JsonObject line = CliEventPrinter::Event("transfer");
-    line.Add("transfer", record.GetKey());
+    line.Add("transfer", transfer.id);
     line.Add("change", change);
-    line.Add("direction", Direction(record));
-    line.Add("via", record.direct ? "direct" : "switchboard");
-    line.Add("bytes", static_cast<long long>(record.bytesDone));
-    line.Add("path", record.path);
+    line.Add("direction", Direction(transfer));
+    line.Add("via", transfer.via == TransferSnapshot::Via::Direct ? "direct" : "switchboard");
+    line.Add("bytes", static_cast<long long>(transfer.bytesDone));
+    line.Add("path", transfer.path);
     return line;
 }
 
@@ -66,10 +64,10 @@ void PrintOffer(CliEventPrinter& printer, MsnEvent& event)
     const wxString self = printer.GetMessenger().GetAccount();
     JsonObject line = CliEventPrinter::Event("file_offer");
     line.Add("conv", CliConversationNumber(event.GetSession()));
-    line.Add("transfer", record->GetKey());
+    line.Add("transfer", record->id);
     line.Add("direction", Direction(*record));
-    line.Add("from", record->sending ? self : record->peer);
-    line.Add("to", record->sending ? record->peer : self);
+    line.Add("from", record->IsOutgoing() ? self : record->peer);
+    line.Add("to", record->IsOutgoing() ? record->peer : self);
     line.Add("file", record->fileName);
     line.Add("size", static_cast<long long>(record->totalSize));
     printer.Print(line);
@@ -116,30 +114,29 @@ void AddTransferCommands(CliCommandTable& table, CliEventPrinter& printer)
         }
         auto session = context.GetMessenger().GetSessions().GetOrCreate(address);
         CliConversationNumber(session);
-        SessionTransfers* transfers = session->GetTransfers();
-        if (!transfers || !transfers->SendFile(path))
+        if (!session->SendFile(path))
             context.Error(wxT("cannot read file: ") + path);
     });
     table.Add(wxT("accept"), wxT("TRANSFER [PATH]"), [](CliContext& context, const wxString& args) {
         wxString key, path;
-        SessionTransfers* owner = nullptr;
+        std::shared_ptr<MsnSession> owner;
         if (!SplitTransferArgs(context, wxT("accept"), wxT("TRANSFER [PATH]"), args, key, path))
             return;
         auto record = FindTransfer(context, key, owner);
-        if (record && !owner->AcceptTransfer(record, path))
+        if (record && !owner->AcceptTransfer(key, path))
             context.Error(wxT("cannot accept transfer: ") + key);
     });
     table.Add(wxT("decline"), wxT("TRANSFER"), [](CliContext& context, const wxString& args) {
-        SessionTransfers* owner = nullptr;
+        std::shared_ptr<MsnSession> owner;
         if (auto record = FindTransfer(context, args, owner)) {
-            owner->DeclineTransfer(record);
+            owner->DeclineTransfer(args);
             context.GetPrinter().Print(TransferLine(*record, "failed").Add("reason", "declined"));
         }
     });
     table.Add(wxT("cancel"), wxT("TRANSFER"), [](CliContext& context, const wxString& args) {
-        SessionTransfers* owner = nullptr;
+        std::shared_ptr<MsnSession> owner;
         if (auto record = FindTransfer(context, args, owner)) {
-            owner->CancelTransfer(record);
+            owner->CancelTransfer(args);
             context.GetPrinter().Print(TransferLine(*record, "failed").Add("reason", "cancelled"));
         }
     });
@@ -152,7 +149,7 @@ void AddTransferCommands(CliCommandTable& table, CliEventPrinter& printer)
             UsageError(context, wxT("direct-ports"), wxT("FIRST LAST"));
             return;
         }
-        SessionTransfers::SetDefaultListenPorts(int(firstPort), int(lastPort));
+        MsnSession::SetDirectListenPorts(int(firstPort), int(lastPort));
     });
     // Test aid: peers may announce loopback addresses for direct transfers
     // (both clients on one machine). Off by default.
@@ -162,6 +159,6 @@ void AddTransferCommands(CliCommandTable& table, CliEventPrinter& printer)
             UsageError(context, wxT("direct-loopback"), wxT("on|off"));
             return;
         }
-        SessionTransfers::SetLoopbackPeersAllowed(value == wxT("on"));
+        MsnSession::SetLoopbackPeersAllowed(value == wxT("on"));
     });
 }

@@ -17,7 +17,7 @@ class MsnContact;
 class MsnGroup;
 class MsnSession;
 class IncomingText;
-class TransferRecord;
+struct TransferSnapshot;
 
 class MsnEvent : public wxThreadEvent
 {
@@ -46,8 +46,9 @@ public:
     const std::shared_ptr<IncomingText>& GetText() const { return m_text; }
     void SetText(std::shared_ptr<IncomingText> text) { m_text = std::move(text); }
 
-    const std::shared_ptr<TransferRecord>& GetTransfer() const { return m_transfer; }
-    void SetTransfer(std::shared_ptr<TransferRecord> transfer) { m_transfer = std::move(transfer); }
+    // The transfer as it stood when the event was posted.
+    const std::shared_ptr<const TransferSnapshot>& GetTransfer() const { return m_transfer; }
+    void SetTransfer(std::shared_ptr<const TransferSnapshot> transfer) { m_transfer = std::move(transfer); }
 
     // Transfer progress: bytes moved since the last report and the rate in
     // bytes per second.
@@ -61,7 +62,7 @@ private:
     std::shared_ptr<MsnGroup> m_group;
     std::shared_ptr<MsnSession> m_session;
     std::shared_ptr<IncomingText> m_text;
-    std::shared_ptr<TransferRecord> m_transfer;
+    std::shared_ptr<const TransferSnapshot> m_transfer;
     int64_t m_bytes = 0;
     int64_t m_rate = 0;
 };
@@ -99,9 +100,9 @@ wxDECLARE_EVENT(EVT_MSN_MESSAGE_FAILED, MsnEvent);         // session; string: m
 wxDECLARE_EVENT(EVT_MSN_FILE_INVITE_RECEIVED, MsnEvent);   // session, transfer
 wxDECLARE_EVENT(EVT_MSN_FILE_INVITE_SENT, MsnEvent);       // session, transfer
 
-// Transfer events.
-wxDECLARE_EVENT(EVT_MSN_TRANSFER_PROGRESS, MsnEvent);      // string: transfer session id; bytes, rate
-wxDECLARE_EVENT(EVT_MSN_TRANSFER_STARTED, MsnEvent);       // string: transfer session id
+// Transfer events (posted by MsnSession; each carries the session too).
+wxDECLARE_EVENT(EVT_MSN_TRANSFER_PROGRESS, MsnEvent);      // string: transfer session id; transfer; bytes, rate
+wxDECLARE_EVENT(EVT_MSN_TRANSFER_STARTED, MsnEvent);       // string: transfer session id; transfer
 wxDECLARE_EVENT(EVT_MSN_TRANSFER_COMPLETED, MsnEvent);     // string: transfer session id; transfer
 wxDECLARE_EVENT(EVT_MSN_TRANSFER_FAILED, MsnEvent);        // string: transfer session id; transfer
 

@@ -6,13 +6,14 @@
 #include "engine/IncomingText.h"
 #include "engine/MsnEvent.h"
 #include "engine/SessionHost.h"
-#include "engine/SessionSwitchboard.h"
-#include "engine/SessionTransferHost.h"
+#include "engine/TransferSnapshot.h"
 #include "messages/ControlMessage.h"
 #include "messages/InstantMessage.h"
+#include "messages/P2PMessage.h"
 #include "util/ByteBuffer.h"
 #include "protocol/SessionConnection.h"
 #include "transfer/SessionTransfers.h"
+#include "transfer/TransferRecord.h"
 
 namespace {
 
@@ -26,6 +27,57 @@ bool IsChatText(const MsnMessage& message)
 const wxString& TextOf(const MsnMessage& message)
 {
     return static_cast<const InstantMessage&>(message).GetText();
+}
+
+wxEventType EventTypeOf(TransferEventKind kind)
+{
+    switch (kind) {
+    case TransferEventKind::InviteSent:
+        return EVT_MSN_FILE_INVITE_SENT;
+    case TransferEventKind::InviteReceived:
+        return EVT_MSN_FILE_INVITE_RECEIVED;
+    case TransferEventKind::Started:
+        return EVT_MSN_TRANSFER_STARTED;
+    case TransferEventKind::Progress:
+        return EVT_MSN_TRANSFER_PROGRESS;
+    case TransferEventKind::Completed:
+        return EVT_MSN_TRANSFER_COMPLETED;
+    case TransferEventKind::Failed:
+        return EVT_MSN_TRANSFER_FAILED;
+    }
+    return EVT_MSN_TRANSFER_FAILED;
+}
+
+TransferSnapshot::State StateOf(TransferState state)
+{
+    switch (state) {
+    case TransferState::Offered:
+        return TransferSnapshot::State::Offered;
+    case TransferState::Accepted:
+        return TransferSnapshot::State::Accepted;
+    case TransferState::Transferring:
+        return TransferSnapshot::State::Transferring;
+    case TransferState::Completed:
+        return TransferSnapshot::State::Completed;
+    case TransferState::Failed:
+        return TransferSnapshot::State::Failed;
+    }
+    return TransferSnapshot::State::Failed;
+}
+
+std::shared_ptr<const TransferSnapshot> SnapshotOf(const TransferRecord& record)
+{
+    auto snapshot = std::make_shared<TransferSnapshot>();
+    snapshot->id = record.GetKey();
+    snapshot->direction = record.sending ? TransferSnapshot::Direction::Outgoing : TransferSnapshot::Direction::Incoming;
+    snapshot->peer = record.peer;
+    snapshot->fileName = record.fileName;
+    snapshot->path = record.path;
+    snapshot->totalSize = record.totalSize;
+    snapshot->bytesDone = record.bytesDone;
+    snapshot->state = StateOf(record.state);
+    snapshot->via = record.direct ? TransferSnapshot::Via::Direct : TransferSnapshot::Via::Switchboard;
+    return snapshot;
 }
 
 } // namespace
@@ -42,11 +94,8 @@ SessionClock DefaultSessionClock()
 MsnSession::MsnSession(SessionHost* host, SessionClock clock)
     : m_host(host)
     , m_clock(clock ? std::move(clock) : DefaultSessionClock())
-    , m_switchboardHandler(std::make_unique<SessionSwitchboard>(*this))
-    , m_transferHost(std::make_unique<SessionTransferHost>(*this))
-    , m_transfers(std::make_unique<SessionTransfers>(*m_transferHost))
 {
-    m_p2pHandler = m_transfers.get();
+    m_transfers = std::make_unique<SessionTransfers>(static_cast<TransferHost&>(*this));
 }
 
 MsnSession::~MsnSession()
@@ -85,7 +134,7 @@ bool MsnSession::StartSwitchboard(bool answering, const wxString& host, int port
     m_state = SessionState::Requested;
 
     ++m_generation;
-    auto connection = std::make_unique<SessionConnection>(m_switchboardHandler.get(), m_generation, answering);
+    auto connection = std::make_unique<SessionConnection>(this, m_generation, answering);
     m_host->PrepareConnection(*connection);
     connection->SetHostPort(host, port);
     connection->SetCookie(cookie);
@@ -273,7 +322,6 @@ void MsnSession::Detach(int signOffMilliseconds)
         m_connection->SignOffAndStop(signOffMilliseconds);
     CloseConnection();
     m_connection.reset();
-    m_p2pHandler = nullptr;
     m_transfers.reset();
     m_host = nullptr;
 }
@@ -303,8 +351,8 @@ void MsnSession::SweepPending()
         ++it;
     }
     for (const auto& message : undelivered)
-        if (m_p2pHandler)
-            m_p2pHandler->OnP2PUndelivered(*message);
+        if (m_transfers)
+            m_transfers->OnP2PUndelivered(*message);
 
     if (IsAnsweringInvitation() && now - m_answeredAt >= kAnswerTimeoutSeconds * kMillisPerSecond) {
         StopConnection();
@@ -339,6 +387,11 @@ void MsnSession::ReportFailed(PendingMessage& record)
 
 // ---------------------------------------------------------------------------
 // Switchboard callbacks
+
+bool MsnSession::IsCurrentConnection(unsigned generation) const
+{
+    return generation == m_generation && !IsDetached();
+}
 
 void MsnSession::OnSwitchboardLoggedIn()
 {
@@ -429,8 +482,8 @@ void MsnSession::OnControlMessage(const ControlMessage& message)
 
 void MsnSession::OnP2PMessage(const MsnMessage& message)
 {
-    if (m_p2pHandler)
-        m_p2pHandler->OnP2PMessage(message);
+    if (m_transfers)
+        m_transfers->OnP2PMessage(message);
 }
 
 PendingMessage* MsnSession::FindPending(int transactionId)
@@ -453,8 +506,8 @@ void MsnSession::OnAck(int transactionId)
     if (IsChatText(message)) {
         if (m_host && m_host->KeepHistory())
             LogMessage(message);
-    } else if (message.GetKind() == MessageKind::P2P && m_p2pHandler) {
-        m_p2pHandler->OnP2PAcknowledged(message);
+    } else if (message.GetKind() == MessageKind::P2P && m_transfers) {
+        m_transfers->OnP2PAcknowledged(message);
     }
 }
 
@@ -465,8 +518,8 @@ void MsnSession::OnNak(int transactionId)
         return;
     record->status = PendingMessage::kRefused;
     ReportFailed(*record);
-    if (record->message && record->message->GetKind() == MessageKind::P2P && m_p2pHandler)
-        m_p2pHandler->OnP2PUndelivered(*record->message);
+    if (record->message && record->message->GetKind() == MessageKind::P2P && m_transfers)
+        m_transfers->OnP2PUndelivered(*record->message);
 }
 
 void MsnSession::OnConnectionLost()
@@ -572,4 +625,103 @@ void MsnSession::PostSessionEvent(const wxEventType& type, const wxString& text)
     event.SetSession(weak_from_this().lock());
     event.SetString(text);
     m_host->PostEvent(event);
+}
+
+// ---------------------------------------------------------------------------
+// File transfers
+
+std::shared_ptr<const TransferSnapshot> MsnSession::SendFile(const wxString& path)
+{
+    if (!m_transfers)
+        return nullptr;
+    const auto record = m_transfers->SendFile(path);
+    return record ? SnapshotOf(*record) : nullptr;
+}
+
+bool MsnSession::AcceptTransfer(const wxString& id, const wxString& path)
+{
+    return m_transfers && m_transfers->AcceptTransfer(m_transfers->Find(id), path);
+}
+
+bool MsnSession::DeclineTransfer(const wxString& id)
+{
+    const auto record = m_transfers ? m_transfers->Find(id) : nullptr;
+    if (record)
+        m_transfers->DeclineTransfer(record);
+    return record != nullptr;
+}
+
+bool MsnSession::CancelTransfer(const wxString& id)
+{
+    const auto record = m_transfers ? m_transfers->Find(id) : nullptr;
+    if (record)
+        m_transfers->CancelTransfer(record);
+    return record != nullptr;
+}
+
+std::shared_ptr<const TransferSnapshot> MsnSession::FindTransfer(const wxString& id) const
+{
+    const auto record = m_transfers ? m_transfers->Find(id) : nullptr;
+    return record ? SnapshotOf(*record) : nullptr;
+}
+
+void MsnSession::SetDirectListenPorts(int first, int last)
+{
+    SessionTransfers::SetDefaultListenPorts(first, last);
+}
+
+void MsnSession::SetLoopbackPeersAllowed(bool allowed)
+{
+    SessionTransfers::SetLoopbackPeersAllowed(allowed);
+}
+
+// ---------------------------------------------------------------------------
+// TransferHost
+
+wxString MsnSession::GetAccount() const
+{
+    return m_host ? m_host->GetAccount() : wxString();
+}
+
+size_t MsnSession::CountAccountPendingOffers() const
+{
+    return m_host ? m_host->CountPendingOffers() : 0;
+}
+
+void MsnSession::SendP2P(std::unique_ptr<P2PMessage> packet)
+{
+    SendMessage(std::move(packet));
+}
+
+void MsnSession::PostTransferEvent(const TransferEvent& report)
+{
+    if (!m_host)
+        return;
+    MsnEvent event(EventTypeOf(report.kind));
+    event.SetString(report.record->GetKey());
+    event.SetTransfer(SnapshotOf(*report.record));
+    event.SetBytes(report.bytes);
+    event.SetRate(report.rate);
+    event.SetSession(weak_from_this().lock());
+    m_host->PostEvent(event);
+}
+
+wxString MsnSession::GetReceivedFilesFolder() const
+{
+    return m_host ? m_host->GetReceivedFilesFolder() : wxString();
+}
+
+wxString MsnSession::GetClientIP() const
+{
+    return m_host ? m_host->GetClientIP() : wxString();
+}
+
+wxString MsnSession::GetLocalIP() const
+{
+    return m_host ? m_host->GetLocalIP() : wxString();
+}
+
+bool MsnSession::DirectTransfersEnabled() const
+{
+    return m_host && m_host->DirectTransfersEnabled();
 }

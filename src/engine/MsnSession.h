@@ -1,7 +1,9 @@
 #pragma once
 // One conversation: its participants, the switchboard connection that
 // carries it, the outgoing messages waiting for that connection or for
-// their acknowledgement, and its history log.
+// their acknowledgement, its history log and its file transfers. It is the
+// handler of its switchboard connection and the host of its transfers,
+// and the one door through which views and the CLI reach both.
 //
 // Threads: every member runs on the owner thread (the thread that owns the
 // account's MsnMessenger). The switchboard connection reads on its own
@@ -25,7 +27,8 @@
 #include <wx/string.h>
 
 #include "engine/PendingMessage.h"
-#include "transfer/P2PHandler.h"
+#include "protocol/SwitchboardHandler.h"
+#include "transfer/TransferHost.h"
 
 class ControlMessage;
 class HistoryLog;
@@ -34,8 +37,7 @@ class MsnMessage;
 class SessionConnection;
 class SessionHost;
 class SessionTransfers;
-class SwitchboardHandler;
-class TransferHost;
+struct TransferSnapshot;
 
 enum class SessionState
 {
@@ -50,7 +52,12 @@ enum class SessionState
 using SessionClock = std::function<int64_t()>;
 SessionClock DefaultSessionClock();
 
-class MsnSession : public wxEvtHandler, public std::enable_shared_from_this<MsnSession>
+// The switchboard callbacks are private: only the connection calls them
+// (tests that play a switchboard call them through SwitchboardHandler).
+class MsnSession : public wxEvtHandler,
+                   public std::enable_shared_from_this<MsnSession>,
+                   public SwitchboardHandler,
+                   private TransferHost
 {
 public:
     // A message is reported failed when it is not acknowledged within this.
@@ -142,38 +149,88 @@ public:
     void AddParticipant(const wxString& address);
     void RemoveParticipant(const wxString& address);
 
+    // --- File transfers (views / CLI). A transfer is named by the id of
+    // its snapshot; its events (EVT_MSN_FILE_INVITE_* and
+    // EVT_MSN_TRANSFER_*) carry this session and a fresh snapshot.
+
+    // Offers the file to the first participant: the offer as it stands, or
+    // null (nothing sent) when the file cannot be read or the conversation
+    // is detached.
+    std::shared_ptr<const TransferSnapshot> SendFile(const wxString& path);
+    // Accepts the waiting incoming offer `id` into `path` (used as given;
+    // an existing file there is replaced, but only by the whole received
+    // file), or, when it is empty, into the received-files folder under the
+    // first free name. False when no such offer waits, or when the file
+    // cannot be created (the offer is then declined and the transfer
+    // fails).
+    bool AcceptTransfer(const wxString& id, const wxString& path = wxString());
+    // Declines the waiting incoming offer `id`. No event follows. False
+    // when the id names no unfinished transfer here.
+    bool DeclineTransfer(const wxString& id);
+    // Ends the unfinished transfer `id` from this side (the peer is told; a
+    // partial received file is removed). No event follows. False when the
+    // id names no unfinished transfer here.
+    bool CancelTransfer(const wxString& id);
+    // The unfinished transfer `id` as it stands now; null when none.
+    std::shared_ptr<const TransferSnapshot> FindTransfer(const wxString& id) const;
+
+    // Test aids for the whole program: the ports a direct transfer
+    // listens on (2899-2909 unless changed), and whether peers may announce
+    // loopback addresses (both ends on one machine).
+    static void SetDirectListenPorts(int first, int last);
+    static void SetLoopbackPeersAllowed(bool allowed);
+
     // Null once detached.
     SessionHost* GetHost() const { return m_host; }
-    // The file transfers of this conversation (they are its P2P handler);
-    // null once detached.
+    // The file transfers of this conversation, for the engine and its
+    // tests (views go through the operations above); null once detached.
     SessionTransfers* GetTransfers() const { return m_transfers.get(); }
 
     void SetClock(SessionClock clock) { m_clock = std::move(clock); }
-    // Not owned; must outlive the session or be reset first.
-    void SetP2PHandler(SessionP2PHandler* handler) { m_p2pHandler = handler; }
-
-    // --- Switchboard callbacks: the switchboard connection's reports
-    // (through SessionSwitchboard, on the owner thread); public so tests
-    // can drive a session directly.
-    void OnSwitchboardLoggedIn(); // USR reply (calling mode): call everyone
-    void OnParticipantJoined(const wxString& address);
-    void OnRosterEntry(const wxString& address);
-    void OnParticipantLeft(const wxString& address);
-    void OnInstantMessage(const InstantMessage& message);
-    void OnControlMessage(const ControlMessage& message);
-    void OnP2PMessage(const MsnMessage& message);
-    void OnAck(int transactionId);
-    void OnNak(int transactionId);
-    // The switchboard closed or broke.
-    void OnConnectionLost();
-    // A calling connection could not connect.
-    void OnConnectFailed();
 
     // The generation of the current connection; queued calls carrying
     // another one are stale.
     unsigned GetConnectionGeneration() const { return m_generation; }
 
 private:
+    // --- SwitchboardHandler: the switchboard connection's reports, on the
+    // owner thread.
+    wxEvtHandler& GetOwnerThread() override { return *this; }
+    // The connection is the current one and the session is not detached.
+    bool IsCurrentConnection(unsigned generation) const override;
+    void OnSwitchboardLoggedIn() override; // USR reply (calling mode): call everyone
+    void OnParticipantJoined(const wxString& address) override;
+    void OnRosterEntry(const wxString& address) override;
+    void OnParticipantLeft(const wxString& address) override;
+    void OnInstantMessage(const InstantMessage& message) override;
+    void OnControlMessage(const ControlMessage& message) override;
+    void OnP2PMessage(const MsnMessage& message) override;
+    void OnAck(int transactionId) override;
+    void OnNak(int transactionId) override;
+    // The switchboard closed or broke.
+    void OnConnectionLost() override;
+    // A calling connection could not connect.
+    void OnConnectFailed() override;
+
+    // --- TransferHost: what the transfers need from their conversation.
+    // Packets go out through the message queue, each report becomes its
+    // event, and the account's settings come through the host (defaults
+    // once detached).
+    wxString GetAccount() const override;
+    wxString GetFirstParticipant() const override { return FirstParticipant(); }
+    size_t GetParticipantCount() const override { return m_participants.size(); }
+    size_t CountAccountPendingOffers() const override;
+    void SendP2P(std::unique_ptr<P2PMessage> packet) override;
+    // Posts the report's event (EVT_MSN_FILE_INVITE_SENT ...
+    // EVT_MSN_TRANSFER_FAILED) with a snapshot of the transfer, its id as
+    // the string, the progress figures and the session; nothing once
+    // detached.
+    void PostTransferEvent(const TransferEvent& event) override;
+    wxString GetReceivedFilesFolder() const override;
+    wxString GetClientIP() const override;
+    wxString GetLocalIP() const override;
+    bool DirectTransfersEnabled() const override;
+
     void StartRequestCycle();
     void RequestSwitchboard();
     void BecomeReady();
@@ -190,8 +247,6 @@ private:
     SessionHost* m_host;
     SessionClock m_clock;
     std::vector<wxString> m_participants;
-    // Declared before the connection, which reports to it.
-    std::unique_ptr<SwitchboardHandler> m_switchboardHandler;
     std::unique_ptr<SessionConnection> m_connection;
     unsigned m_generation = 0;
     SessionState m_state = SessionState::Idle;
@@ -208,9 +263,8 @@ private:
     int64_t m_lastTypingSent = 0;
     std::list<PendingMessage> m_pending;
     std::unique_ptr<HistoryLog> m_history;
-    SessionP2PHandler* m_p2pHandler = nullptr;
-    // Declared in this order so the transfers (and their workers) go first.
-    std::unique_ptr<TransferHost> m_transferHost;
+    // Reset first of all in the destructor, so their workers are joined
+    // before anything they report to goes.
     std::unique_ptr<SessionTransfers> m_transfers;
     bool m_historyOpened = false;
 };

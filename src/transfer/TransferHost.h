@@ -3,7 +3,7 @@
 // a way to send P2P packets on the switchboard, somewhere to report what
 // happens to a transfer, and the settings that decide where files go and
 // whether direct connections are tried. The engine provides it for a
-// conversation (SessionTransferHost); tests provide their own. Every call
+// conversation (MsnSession); tests provide their own. Every call
 // is made on the owner thread.
 #include <cstddef>
 #include <cstdint>

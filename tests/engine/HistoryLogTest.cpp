@@ -141,21 +141,22 @@ TEST_F(HistoryLogTest, TheConversationLogsOnlyWhileKeepingHistory)
     host->labels["bob@example.com"] = "Bob";
     MsnSessionList sessions(host);
     auto session = sessions.GetOrCreate("bob@example.com");
+    SwitchboardHandler& switchboard = *session;
 
     InstantMessage incoming;
     incoming.SetSender("bob@example.com");
     incoming.SetText("not kept");
-    session->OnInstantMessage(incoming);
+    switchboard.OnInstantMessage(incoming);
 
     host->keepHistory = true;
     incoming.SetText("kept\nacross lines");
-    session->OnInstantMessage(incoming);
+    switchboard.OnInstantMessage(incoming);
 
     session->AddParticipant("carol@example.com");
-    session->OnRosterEntry(wxString()); // Ready (no connection: nothing is sent)
+    switchboard.OnRosterEntry(wxString()); // Ready (no connection: nothing is sent)
     host->keepHistory = false;
     incoming.SetText("off again");
-    session->OnInstantMessage(incoming);
+    switchboard.OnInstantMessage(incoming);
 
     const std::string text = testsupport::ReadWholeFile(folder + "/bob@example.com.log");
     EXPECT_EQ(text.find("not kept"), std::string::npos);

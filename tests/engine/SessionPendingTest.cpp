@@ -93,9 +93,10 @@ TEST_F(SessionPendingTest, NoRepeatWithoutUnsentLines)
 TEST_F(SessionPendingTest, AReceiptForAnUnknownIdChangesNothing)
 {
     session->SendText("queued");
-    session->OnAck(12345);
-    session->OnNak(12345);
-    session->OnAck(0);
+    SwitchboardHandler& switchboard = *session;
+    switchboard.OnAck(12345);
+    switchboard.OnNak(12345);
+    switchboard.OnAck(0);
     EXPECT_TRUE(host->FailedTexts().empty());
     EXPECT_EQ(session->GetPendingCount(), 1u);
 }

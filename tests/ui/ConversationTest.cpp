@@ -12,10 +12,9 @@
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
 #include "engine/PresenceStatus.h"
+#include "engine/TransferSnapshot.h"
 #include "settings/AccountSettings.h"
 #include "settings/GlobalSettings.h"
-#include "transfer/SessionTransfers.h"
-#include "transfer/TransferRecord.h"
 #include "ui/conversations/ConversationTransfers.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
@@ -494,32 +493,34 @@ namespace {
 class Transfers : public ConversationTransfers
 {
 public:
-    std::map<const MsnSession*, std::vector<std::shared_ptr<TransferRecord>>> records;
+    using Records = std::vector<std::shared_ptr<const TransferSnapshot>>;
+    std::map<const MsnSession*, Records> records;
     int cancelled = 0;
 
-    static bool Active(const std::vector<std::shared_ptr<TransferRecord>>& list)
+    // One of the conversation's transfers is still unfinished.
+    static bool Active(const MsnSession* session, const Records& list)
     {
         for (const auto& record : list)
-            if (!record->IsFinished())
+            if (session->FindTransfer(record->id))
                 return true;
         return false;
     }
     bool HasActiveTransfers(const MsnSession& session) const override
     {
         auto found = records.find(&session);
-        return found != records.end() && Active(found->second);
+        return found != records.end() && Active(found->first, found->second);
     }
     bool HasAnyActiveTransfer() const override
     {
         for (const auto& entry : records)
-            if (Active(entry.second))
+            if (Active(entry.first, entry.second))
                 return true;
         return false;
     }
     bool HasActiveTransfersExcept(const MsnSession& session) const override
     {
         for (const auto& entry : records)
-            if (entry.first != &session && Active(entry.second))
+            if (entry.first != &session && Active(entry.first, entry.second))
                 return true;
         return false;
     }
@@ -527,7 +528,7 @@ public:
     {
         for (auto& record : records[session]) {
             ++cancelled;
-            const_cast<MsnSession*>(session)->GetTransfers()->CancelTransfer(record);
+            const_cast<MsnSession*>(session)->CancelTransfer(record->id);
         }
     }
     void CancelTransfers(const MsnSession& session) override { Cancel(&session); }
@@ -567,7 +568,7 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
         transfers.records[event.GetSession().get()].push_back(event.GetTransfer());
     });
     Peer bob(Server(), kBob);
-    std::vector<std::shared_ptr<TransferRecord>> bobsFailed;
+    std::vector<std::shared_ptr<const TransferSnapshot>> bobsFailed;
     bob.Bind(EVT_MSN_TRANSFER_FAILED, [&](MsnEvent& event) { bobsFailed.push_back(event.GetTransfer()); });
     Peer carol(Server(), kCarol);
 
@@ -586,14 +587,14 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
     fromCarol->SendText("a file for you");
     ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 2; }));
     ASSERT_TRUE(PumpUntil([&] { return fromCarol->GetState() == SessionState::Ready; }));
-    auto carolsOffer = fromCarol->GetTransfers()->SendFile(WriteFile("wrenlix-small.txt", 500));
+    auto carolsOffer = fromCarol->SendFile(WriteFile("wrenlix-small.txt", 500));
     ASSERT_TRUE(carolsOffer);
     SessionPanel* carolTab = notebook.GetTab(1);
     ASSERT_TRUE(PumpUntil([&] {
         return Transcript(*carolTab).EndsWith("Carol is sending below file to you\n  wrenlix-small.txt (1 KB)\n");
     })) << Transcript(*carolTab);
     // She gives up: the result is a note too.
-    fromCarol->GetTransfers()->CancelTransfer(carolsOffer);
+    fromCarol->CancelTransfer(carolsOffer->id);
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*carolTab).EndsWith("Transfering wrenlix-small.txt cancelled\n"); }))
         << Transcript(*carolTab);
 
@@ -618,7 +619,8 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
     EXPECT_EQ(notebook.GetPageCount(), 1u);
     EXPECT_EQ(transfers.cancelled, 0);
     ASSERT_EQ(transfers.records[&bobTab->GetSession()].size(), 1u);
-    EXPECT_FALSE(transfers.records[&bobTab->GetSession()][0]->IsFinished());
+    // Still unfinished in the conversation.
+    EXPECT_TRUE(bobTab->GetSession().FindTransfer(transfers.records[&bobTab->GetSession()][0]->id));
 
     // Yes cancels it (Bob sees the cancel) and closes the tab.
     answers = std::make_unique<DialogAnswers>(wxID_YES);

@@ -22,8 +22,8 @@
 #include "ui/mainwindow/NotifyWindow.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
+#include "engine/TransferSnapshot.h"
 #include "settings/AccountSettings.h"
-#include "transfer/SessionTransfers.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
@@ -32,7 +32,6 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
-#include "transfer/TransferRecord.h"
 #include "ui/options/ConfigWindow.h"
 #include "ui/transfers/FileTransferWindow.h"
 
@@ -294,7 +293,7 @@ TEST_F(Screenshots, DISABLED_Conversations)
         wxFFile file(path, "wb");
         file.Write(std::string(250000, 'p').data(), 250000);
     }
-    ASSERT_TRUE(bobSide->GetTransfers()->SendFile(path));
+    ASSERT_TRUE(bobSide->SendFile(path));
     ASSERT_TRUE(waitFor(tab, "holiday-photos.zip"));
     Capture(frame, "9-refused-and-file-offer");
 
@@ -350,20 +349,20 @@ TEST_F(Screenshots, DISABLED_TransferWindowAndOptions)
                         {"report.pdf", false, 734003, transferrow::RowState::Waiting}};
     uint32_t id = 1;
     for (const Row& row : rows) {
-        auto record = std::make_shared<TransferRecord>();
-        record->sessionId = id++;
-        record->sending = row.sending;
+        auto record = std::make_shared<TransferSnapshot>();
+        record->id = wxString::Format("%u", id++);
+        record->direction = row.sending ? TransferSnapshot::Direction::Outgoing : TransferSnapshot::Direction::Incoming;
         record->fileName = row.name;
         record->totalSize = row.size;
         record->bytesDone = row.state == transferrow::RowState::Transferring ? row.size / 3 : 0;
         transfers.AddTransfer(record, nullptr);
-        FileTransferPanel* panel = transfers.FindTransferRow(record->GetKey());
+        FileTransferPanel* panel = transfers.FindTransferRow(record->id);
         if (row.state == transferrow::RowState::Done)
-            panel->ShowCompleted();
+            panel->ShowCompleted(record);
         else
             panel->SetState(row.state);
         if (row.state == transferrow::RowState::Transferring)
-            transfers.UpdateProgress(record->GetKey(), 187000);
+            transfers.UpdateProgress(record, 187000);
     }
     transfers.SetSize(420, 520);
     transfers.Move(frame.GetScreenRect().GetRight() + 10, 50);

@@ -9,9 +9,8 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
+#include "engine/TransferSnapshot.h"
 #include "settings/GlobalSettings.h"
-#include "transfer/SessionTransfers.h"
-#include "transfer/TransferRecord.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/transfers/FileTransferWindow.h"
@@ -24,6 +23,7 @@
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
 
+#include <map>
 #include <vector>
 
 using namespace mainwindowtest;
@@ -34,7 +34,9 @@ namespace {
 const wxString kAlice = "alice@example.com";
 const wxString kBob = "bob@example.com";
 
-// The offers reaching Bob's engine.
+using TransferShot = std::shared_ptr<const TransferSnapshot>;
+
+// The offers reaching Bob's engine, and how his transfers ended.
 class OfferCollector : public wxEvtHandler
 {
 public:
@@ -42,8 +44,18 @@ public:
     {
         engine.SetEventSink(this);
         Bind(EVT_MSN_FILE_INVITE_RECEIVED, [this](MsnEvent& event) { offers.push_back(event.GetTransfer()); });
+        const auto end = [this](MsnEvent& event) { ended[event.GetTransfer()->id] = event.GetTransfer()->state; };
+        Bind(EVT_MSN_TRANSFER_COMPLETED, end);
+        Bind(EVT_MSN_TRANSFER_FAILED, end);
     }
-    std::vector<std::shared_ptr<TransferRecord>> offers;
+    // Whether the transfer `id` ended in `state`.
+    bool Ended(const wxString& id, TransferSnapshot::State state) const
+    {
+        const auto found = ended.find(id);
+        return found != ended.end() && found->second == state;
+    }
+    std::vector<TransferShot> offers;
+    std::map<wxString, TransferSnapshot::State> ended;
 };
 
 wxString WriteFile(const wxString& path, const std::string& bytes)
@@ -89,6 +101,15 @@ void ClickLink(FileTransferPanel& row, FileTransferPanel::Link which)
     link->GetEventHandler()->ProcessEvent(click);
 }
 
+// Data of the row's transfer has reached this side: the conversation's
+// transfer as it stands now, not the row's last event.
+bool DataArrived(const FileTransferPanel& row)
+{
+    const auto session = row.GetSession();
+    const auto now = session ? session->FindTransfer(row.GetTransfer().id) : nullptr;
+    return now && now->bytesDone > 0;
+}
+
 std::string ShownLinks(FileTransferPanel& row)
 {
     std::string shown;
@@ -130,20 +151,19 @@ protected:
             wxFileName::Rmdir(outbox, wxPATH_RMDIR_RECURSIVE);
     }
 
-    // Bob offers a file of `bytes`; returns Bob's record and Alice's row.
-    std::shared_ptr<TransferRecord> BobOffers(const wxString& name, const std::string& bytes,
-                                              FileTransferPanel** row)
+    // Bob offers a file of `bytes`; returns Bob's offer and Alice's row.
+    TransferShot BobOffers(const wxString& name, const std::string& bytes, FileTransferPanel** row)
     {
         const wxString path = WriteFile(outbox + "/" + name, bytes);
-        auto record = bob->Engine().GetSessions().GetOrCreate(kAlice)->GetTransfers()->SendFile(path);
-        EXPECT_TRUE(record);
-        if (!record)
+        auto offer = bob->Engine().GetSessions().GetOrCreate(kAlice)->SendFile(path);
+        EXPECT_TRUE(offer);
+        if (!offer)
             return nullptr;
         EXPECT_TRUE(PumpUntil([&] {
             FileTransferWindow* transfers = page->GetTransferWindow();
-            return transfers && (*row = transfers->FindTransferRow(record->GetKey())) != nullptr;
+            return transfers && (*row = transfers->FindTransferRow(offer->id)) != nullptr;
         }));
-        return record;
+        return offer;
     }
 
     FileTransferWindow& Transfers() { return *page->GetTransferWindow(); }
@@ -180,7 +200,7 @@ TEST_F(TransferWindow, AcceptReceivesTheFileAndRowsStayAcrossClosing)
     EXPECT_EQ(ShownLinks(*row), "000100");
     ASSERT_TRUE(PumpUntil([&] { return row->GetState() == RowState::Done; }));
     // Bob's side ends once Alice confirmed the whole file.
-    EXPECT_TRUE(PumpUntil([&] { return sent->state == TransferState::Completed; }));
+    EXPECT_TRUE(PumpUntil([&] { return bobOffers->Ended(sent->id, TransferSnapshot::State::Completed); }));
     EXPECT_EQ(ShownLinks(*row), "000011");
     EXPECT_EQ(row->GetStatusLabel()->GetLabel(), "Done");
     EXPECT_TRUE(row->GetGauge()->IsShown());
@@ -207,7 +227,7 @@ TEST_F(TransferWindow, AcceptReceivesTheFileAndRowsStayAcrossClosing)
     EXPECT_EQ(ReadFile(second->GetTransfer().path), "again");
     EXPECT_EQ(ReadFile(received), bytes);
 
-    const wxString key = row->GetTransfer().GetKey();
+    const wxString key = row->GetTransfer().id;
     ClickLink(*row, FileTransferPanel::LinkRemove);
     EXPECT_EQ(Transfers().GetRowCount(), 1u);
     EXPECT_EQ(Transfers().FindTransferRow(key), nullptr);
@@ -231,7 +251,7 @@ TEST_F(TransferWindow, DeclineAndCancelReachThePeerAndLeaveNoFile)
         {"cancel while transferring",
          [](FileTransferPanel& row) {
              ClickLink(row, FileTransferPanel::LinkAccept);
-             ASSERT_TRUE(PumpUntil([&] { return row.GetTransfer().bytesDone > 0; }));
+             ASSERT_TRUE(PumpUntil([&] { return DataArrived(row); }));
              ClickLink(row, FileTransferPanel::LinkCancel);
          }},
         {"save as over an existing file, then cancel",
@@ -247,7 +267,7 @@ TEST_F(TransferWindow, DeclineAndCancelReachThePeerAndLeaveNoFile)
              });
              ClickLink(row, FileTransferPanel::LinkSaveAs);
              ASSERT_EQ(row.GetState(), RowState::Accepting);
-             ASSERT_TRUE(PumpUntil([&] { return row.GetTransfer().bytesDone > 0; }));
+             ASSERT_TRUE(PumpUntil([&] { return DataArrived(row); }));
              ClickLink(row, FileTransferPanel::LinkCancel);
          }},
     };
@@ -262,7 +282,7 @@ TEST_F(TransferWindow, DeclineAndCancelReachThePeerAndLeaveNoFile)
         EXPECT_EQ(row->GetState(), RowState::Cancelled);
         EXPECT_EQ(row->GetStatusLabel()->GetLabel(), "Cancelled");
         EXPECT_EQ(ShownLinks(*row), "000001");
-        ASSERT_TRUE(PumpUntil([&] { return sent->state == TransferState::Failed; }));
+        ASSERT_TRUE(PumpUntil([&] { return bobOffers->Ended(sent->id, TransferSnapshot::State::Failed); }));
         EXPECT_TRUE(FolderEntries(folder).empty());
         EXPECT_EQ(FolderEntries(outbox).size(), 2u); // big.bin and keep.txt, nothing beside them
         EXPECT_EQ(ReadFile(own), "my own words");
@@ -274,27 +294,26 @@ TEST_F(TransferWindow, DeclineAndCancelReachThePeerAndLeaveNoFile)
 TEST_F(TransferWindow, OutgoingRowForASentFile)
 {
     const wxString path = WriteFile(outbox + "/photo.jpg", Pattern(3000));
-    auto record = page->GetEngine().GetSessions().GetOrCreate(kBob)->GetTransfers()->SendFile(path);
-    ASSERT_TRUE(record);
+    auto offer = page->GetEngine().GetSessions().GetOrCreate(kBob)->SendFile(path);
+    ASSERT_TRUE(offer);
     FileTransferPanel* row = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
-        return page->GetTransferWindow() && (row = Transfers().FindTransferRow(record->GetKey())) != nullptr;
+        return page->GetTransferWindow() && (row = Transfers().FindTransferRow(offer->id)) != nullptr;
     }));
     EXPECT_EQ(row->GetState(), RowState::Waiting);
     EXPECT_EQ(ShownLinks(*row), "000100");
     EXPECT_EQ(row->GetNameLabel()->GetLabel(), "photo.jpg (2 KB)");
 
     ASSERT_TRUE(PumpUntil([&] { return !bobOffers->offers.empty(); }));
-    auto offer = bobOffers->offers.front();
     auto bobSession = bob->Engine().GetSessions().FindSingleWith(kAlice);
     ASSERT_TRUE(bobSession);
-    ASSERT_TRUE(bobSession->GetTransfers()->AcceptTransfer(offer, outbox + "/got.jpg"));
+    ASSERT_TRUE(bobSession->AcceptTransfer(bobOffers->offers.front()->id, outbox + "/got.jpg"));
     ASSERT_TRUE(PumpUntil([&] { return row->GetState() == RowState::Done; }));
     EXPECT_EQ(ShownLinks(*row), "000001");
     EXPECT_EQ(row->GetGauge()->GetValue(), 3000);
 }
 
-// Rows in every state follow a language switch; a 3 GiB offer (a record,
+// Rows in every state follow a language switch; a 3 GiB offer (a snapshot,
 // no real transfer) shows exact figures and a gauge in range.
 TEST_F(TransferWindow, LanguageSwitchAndHugeSizes)
 {
@@ -303,18 +322,18 @@ TEST_F(TransferWindow, LanguageSwitchAndHugeSizes)
                                           RowState::Done, RowState::Cancelled};
     std::vector<FileTransferPanel*> rows;
     for (size_t i = 0; i < states.size(); ++i) {
-        auto record = std::make_shared<TransferRecord>();
-        record->sessionId = uint32_t(100 + i);
-        record->fileName = "big.iso";
-        record->totalSize = 3ull << 30;
-        record->bytesDone = record->totalSize / 2;
-        Transfers().AddTransfer(record, nullptr);
-        FileTransferPanel* row = Transfers().FindTransferRow(record->GetKey());
+        auto transfer = std::make_shared<TransferSnapshot>();
+        transfer->id = wxString::Format("%zu", 100 + i);
+        transfer->fileName = "big.iso";
+        transfer->totalSize = 3ull << 30;
+        transfer->bytesDone = transfer->totalSize / 2;
+        Transfers().AddTransfer(transfer, nullptr);
+        FileTransferPanel* row = Transfers().FindTransferRow(transfer->id);
         row->SetState(states[i]);
         rows.push_back(row);
     }
     FileTransferPanel& moving = *rows[2];
-    Transfers().UpdateProgress(moving.GetTransfer().GetKey(), 2048);
+    Transfers().UpdateProgress(std::make_shared<TransferSnapshot>(moving.GetTransfer()), 2048);
     EXPECT_EQ(moving.GetNameLabel()->GetLabel(), "big.iso (3145728 KB)");
     EXPECT_EQ(moving.GetStatusLabel()->GetLabel(), "Transferred: 1572864 KB  Speed: 2 KB/s");
     EXPECT_EQ(moving.GetGauge()->GetRange(), 1000);

@@ -3,7 +3,6 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
-#include "transfer/SessionTransfers.h"
 #include "ui/conversations/ConversationLogic.h"
 
 #include <algorithm>
@@ -83,8 +82,7 @@ void ConversationPresenter::SendFile()
 
 void ConversationPresenter::SendFile(const wxString& path)
 {
-    if (SessionTransfers* transfers = m_session->GetTransfers())
-        transfers->SendFile(path);
+    m_session->SendFile(path);
 }
 
 void ConversationPresenter::Close()

@@ -7,7 +7,7 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
-#include "transfer/TransferRecord.h"
+#include "engine/TransferSnapshot.h"
 #include "ui/conversations/ConversationLogic.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/mainwindow/AppHost.h"
@@ -183,18 +183,18 @@ void SessionNotebook::OnConversationEvent(MsnEvent& event)
             tab->ShowSendFailure(event.GetString());
         return;
     }
-    const std::shared_ptr<TransferRecord>& record = event.GetTransfer();
-    if (!record)
+    const std::shared_ptr<const TransferSnapshot>& transfer = event.GetTransfer();
+    if (!transfer)
         return;
     if (type == EVT_MSN_FILE_INVITE_SENT) {
-        ShowConversation(session)->OnFileOfferSent(*record);
+        ShowConversation(session)->OnFileOfferSent(*transfer);
     } else if (type == EVT_MSN_FILE_INVITE_RECEIVED) {
-        ShowConversation(session)->OnFileOfferReceived(*record);
+        ShowConversation(session)->OnFileOfferReceived(*transfer);
     } else if (SessionPanel* tab = FindTab(session.get())) {
         if (type == EVT_MSN_TRANSFER_COMPLETED)
-            tab->OnTransferFinished(*record);
+            tab->OnTransferFinished(*transfer);
         else if (type == EVT_MSN_TRANSFER_FAILED)
-            tab->OnTransferCancelled(*record);
+            tab->OnTransferCancelled(*transfer);
     }
 }
 

@@ -5,8 +5,8 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
+#include "engine/TransferSnapshot.h"
 #include "settings/AccountSettings.h"
-#include "transfer/TransferRecord.h"
 #include "ui/conversations/ConversationLogic.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionViewer.h"
@@ -135,26 +135,26 @@ void SessionPanel::ShowReceived(const IncomingText& text)
     AppendMessage(text.sender, text.text, MakeFont(text.style), MakeColour(text.style));
 }
 
-void SessionPanel::OnFileOfferSent(const TransferRecord& record)
+void SessionPanel::OnFileOfferSent(const TransferSnapshot& transfer)
 {
     AppendNote(conversation::FileOfferSentNote(m_engine.GetContactLabel(m_session->FirstParticipant()),
-                                               record.fileName));
+                                               transfer.fileName));
 }
 
-void SessionPanel::OnFileOfferReceived(const TransferRecord& record)
+void SessionPanel::OnFileOfferReceived(const TransferSnapshot& transfer)
 {
     AppendNote(conversation::FileOfferReceivedNote(m_engine.GetContactLabel(m_session->FirstParticipant()),
-                                                   record.fileName, static_cast<int64_t>(record.totalSize)));
+                                                   transfer.fileName, static_cast<int64_t>(transfer.totalSize)));
 }
 
-void SessionPanel::OnTransferFinished(const TransferRecord& record)
+void SessionPanel::OnTransferFinished(const TransferSnapshot& transfer)
 {
-    AppendNote(conversation::TransferFinishedNote(record.fileName));
+    AppendNote(conversation::TransferFinishedNote(transfer.fileName));
 }
 
-void SessionPanel::OnTransferCancelled(const TransferRecord& record)
+void SessionPanel::OnTransferCancelled(const TransferSnapshot& transfer)
 {
-    AppendNote(conversation::TransferCancelledNote(record.fileName));
+    AppendNote(conversation::TransferCancelledNote(transfer.fileName));
 }
 
 wxString SessionPanel::GetInput() const

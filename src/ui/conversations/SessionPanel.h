@@ -19,7 +19,7 @@ class MsnSession;
 class IncomingText;
 class SessionEditor;
 class SessionViewer;
-class TransferRecord;
+struct TransferSnapshot;
 class wxSplitterWindow;
 
 class SessionPanel : public wxPanel, private ConversationView
@@ -44,10 +44,10 @@ public:
     void ShowSendFailure(const wxString& text);
 
     void ShowReceived(const IncomingText& text);
-    void OnFileOfferSent(const TransferRecord& record);
-    void OnFileOfferReceived(const TransferRecord& record);
-    void OnTransferFinished(const TransferRecord& record);
-    void OnTransferCancelled(const TransferRecord& record);
+    void OnFileOfferSent(const TransferSnapshot& transfer);
+    void OnFileOfferReceived(const TransferSnapshot& transfer);
+    void OnTransferFinished(const TransferSnapshot& transfer);
+    void OnTransferCancelled(const TransferSnapshot& transfer);
 private:
     // ConversationView
     wxString GetInput() const override;

@@ -394,16 +394,16 @@ void MessengerPanel::OnTransferEvent(MsnEvent& event)
     if (!m_transferWindow)
         return;
     const wxEventType type = event.GetEventType();
-    const wxString& key = event.GetString();
+    const auto& transfer = event.GetTransfer();
     if (type == EVT_MSN_TRANSFER_STARTED) {
-        m_transferWindow->OnTransferStarted(key);
+        m_transferWindow->OnTransferStarted(transfer);
     } else if (type == EVT_MSN_TRANSFER_PROGRESS) {
-        m_transferWindow->UpdateProgress(key, event.GetRate());
+        m_transferWindow->UpdateProgress(transfer, event.GetRate());
     } else if (type == EVT_MSN_TRANSFER_COMPLETED) {
-        m_transferWindow->OnTransferCompleted(key);
+        m_transferWindow->OnTransferCompleted(transfer);
         m_host.RequestAttention();
     } else if (type == EVT_MSN_TRANSFER_FAILED) {
-        m_transferWindow->OnTransferFailed(key);
+        m_transferWindow->OnTransferFailed(transfer);
         m_host.RequestAttention();
     }
 }

@@ -2,8 +2,7 @@
 
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
-#include "transfer/SessionTransfers.h"
-#include "transfer/TransferRecord.h"
+#include "engine/TransferSnapshot.h"
 #include "util/SystemHelpers.h"
 
 #include <wx/artprov.h>
@@ -30,10 +29,10 @@ wxString ShowSaveDialog(wxWindow* parent, const wxString& folder, const wxString
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
-// The conversation's transfers, or null when the conversation is gone.
-SessionTransfers* TransfersOf(const std::shared_ptr<MsnSession>& session)
+// The conversation, or null when it is gone.
+std::shared_ptr<MsnSession> Live(std::shared_ptr<MsnSession> session)
 {
-    return session && !session->IsDetached() ? session->GetTransfers() : nullptr;
+    return session && !session->IsDetached() ? session : nullptr;
 }
 
 } // namespace
@@ -41,7 +40,8 @@ SessionTransfers* TransfersOf(const std::shared_ptr<MsnSession>& session)
 // ---------------------------------------------------------------- row
 
 FileTransferPanel::FileTransferPanel(FileTransferWindow& window, wxWindow* list,
-                                     std::shared_ptr<TransferRecord> transfer, std::weak_ptr<MsnSession> session)
+                                     std::shared_ptr<const TransferSnapshot> transfer,
+                                     std::weak_ptr<MsnSession> session)
     : wxPanel(list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "panel"), m_window(window),
       m_transfer(std::move(transfer)), m_session(std::move(session))
 {
@@ -81,14 +81,14 @@ FileTransferPanel::FileTransferPanel(FileTransferWindow& window, wxWindow* list,
 wxString FileTransferPanel::ShownFileName() const
 {
     // A received file may have landed under another name than offered.
-    if (!m_transfer->sending && m_state == RowState::Done && !m_transfer->path.empty())
+    if (!m_transfer->IsOutgoing() && m_state == RowState::Done && !m_transfer->path.empty())
         return wxFileName(m_transfer->path).GetFullName();
     return m_transfer->fileName;
 }
 
 void FileTransferPanel::ApplyLook()
 {
-    const transferrow::RowLook look = transferrow::LookFor(m_state, m_transfer->sending);
+    const transferrow::RowLook look = transferrow::LookFor(m_state, m_transfer->IsOutgoing());
     const bool shown[LinkCount] = {look.accept, look.saveAs, look.decline, look.cancel, look.open, look.remove};
     for (int i = 0; i < LinkCount; ++i)
         m_links[i]->Show(shown[i]);
@@ -122,14 +122,16 @@ void FileTransferPanel::RefreshTexts()
     ApplyLook();
 }
 
-void FileTransferPanel::ShowStarted()
+void FileTransferPanel::ShowStarted(std::shared_ptr<const TransferSnapshot> transfer)
 {
+    m_transfer = std::move(transfer);
     if (IsUnfinished())
         SetState(RowState::Transferring);
 }
 
-void FileTransferPanel::ShowProgress(int64_t rate)
+void FileTransferPanel::ShowProgress(std::shared_ptr<const TransferSnapshot> transfer, int64_t rate)
 {
+    m_transfer = std::move(transfer);
     if (!IsUnfinished())
         return;
     m_rate = rate;
@@ -153,8 +155,9 @@ void FileTransferPanel::PaintProgress()
     m_throttle.Repainted();
 }
 
-void FileTransferPanel::ShowCompleted()
+void FileTransferPanel::ShowCompleted(std::shared_ptr<const TransferSnapshot> transfer)
 {
+    m_transfer = std::move(transfer);
     if (!IsUnfinished())
         return;
     m_gauge->SetValue(m_gauge->GetRange());
@@ -162,39 +165,40 @@ void FileTransferPanel::ShowCompleted()
     m_name->SetToolTip(m_transfer->path);
 }
 
-void FileTransferPanel::ShowFailed()
+void FileTransferPanel::ShowFailed(std::shared_ptr<const TransferSnapshot> transfer)
 {
+    m_transfer = std::move(transfer);
     if (IsUnfinished())
         SetState(RowState::Cancelled);
 }
 
 void FileTransferPanel::Accept()
 {
-    SessionTransfers* transfers = TransfersOf(GetSession());
-    if (m_state != RowState::Waiting || m_transfer->sending || !transfers)
+    const std::shared_ptr<MsnSession> session = Live(GetSession());
+    if (m_state != RowState::Waiting || m_transfer->IsOutgoing() || !session)
         return;
-    SetState(transfers->AcceptTransfer(m_transfer) ? RowState::Accepting : RowState::Failed);
+    SetState(session->AcceptTransfer(m_transfer->id) ? RowState::Accepting : RowState::Failed);
 }
 
 void FileTransferPanel::SaveAs()
 {
-    if (m_state != RowState::Waiting || m_transfer->sending)
+    if (m_state != RowState::Waiting || m_transfer->IsOutgoing())
         return;
     const wxString path = m_window.ChooseSavePath(this, m_transfer->fileName);
-    SessionTransfers* transfers = TransfersOf(GetSession());
+    const std::shared_ptr<MsnSession> session = Live(GetSession());
     // Cancelled by the person (or the conversation went meanwhile): the
     // offer keeps waiting.
-    if (path.empty() || !transfers || m_state != RowState::Waiting)
+    if (path.empty() || !session || m_state != RowState::Waiting)
         return;
-    SetState(transfers->AcceptTransfer(m_transfer, path) ? RowState::Accepting : RowState::Failed);
+    SetState(session->AcceptTransfer(m_transfer->id, path) ? RowState::Accepting : RowState::Failed);
 }
 
 void FileTransferPanel::Decline()
 {
-    if (m_state != RowState::Waiting || m_transfer->sending)
+    if (m_state != RowState::Waiting || m_transfer->IsOutgoing())
         return;
-    if (SessionTransfers* transfers = TransfersOf(GetSession()))
-        transfers->DeclineTransfer(m_transfer);
+    if (const std::shared_ptr<MsnSession> session = Live(GetSession()))
+        session->DeclineTransfer(m_transfer->id);
     SetState(RowState::Cancelled);
 }
 
@@ -202,14 +206,14 @@ void FileTransferPanel::Cancel()
 {
     if (!IsUnfinished())
         return;
-    if (SessionTransfers* transfers = TransfersOf(GetSession()))
-        transfers->CancelTransfer(m_transfer);
+    if (const std::shared_ptr<MsnSession> session = Live(GetSession()))
+        session->CancelTransfer(m_transfer->id);
     SetState(RowState::Cancelled);
 }
 
 void FileTransferPanel::Open()
 {
-    if (m_state == RowState::Done && !m_transfer->sending)
+    if (m_state == RowState::Done && !m_transfer->IsOutgoing())
         OpenWithDefaultApplication(m_transfer->path);
 }
 
@@ -248,12 +252,12 @@ FileTransferWindow::FileTransferWindow(wxWindow* parent, MsnMessenger& engine)
     });
 }
 
-void FileTransferWindow::AddTransfer(const std::shared_ptr<TransferRecord>& transfer,
+void FileTransferWindow::AddTransfer(const std::shared_ptr<const TransferSnapshot>& transfer,
                                      const std::shared_ptr<MsnSession>& session)
 {
     if (!transfer)
         return;
-    const wxString key = transfer->GetKey();
+    const wxString key = transfer->id;
     // A later offer with the same key takes the key; the earlier row stays.
     auto* row = new FileTransferPanel(*this, m_list, transfer, session);
     m_rows[key] = row;
@@ -268,28 +272,28 @@ FileTransferPanel* FileTransferWindow::FindTransferRow(const wxString& key) cons
     return found == m_rows.end() ? nullptr : found->second;
 }
 
-void FileTransferWindow::OnTransferStarted(const wxString& key)
+void FileTransferWindow::OnTransferStarted(const std::shared_ptr<const TransferSnapshot>& transfer)
 {
-    if (FileTransferPanel* row = FindTransferRow(key))
-        row->ShowStarted();
+    if (FileTransferPanel* row = transfer ? FindTransferRow(transfer->id) : nullptr)
+        row->ShowStarted(transfer);
 }
 
-void FileTransferWindow::UpdateProgress(const wxString& key, int64_t rate)
+void FileTransferWindow::UpdateProgress(const std::shared_ptr<const TransferSnapshot>& transfer, int64_t rate)
 {
-    if (FileTransferPanel* row = FindTransferRow(key))
-        row->ShowProgress(rate);
+    if (FileTransferPanel* row = transfer ? FindTransferRow(transfer->id) : nullptr)
+        row->ShowProgress(transfer, rate);
 }
 
-void FileTransferWindow::OnTransferCompleted(const wxString& key)
+void FileTransferWindow::OnTransferCompleted(const std::shared_ptr<const TransferSnapshot>& transfer)
 {
-    if (FileTransferPanel* row = FindTransferRow(key))
-        row->ShowCompleted();
+    if (FileTransferPanel* row = transfer ? FindTransferRow(transfer->id) : nullptr)
+        row->ShowCompleted(transfer);
 }
 
-void FileTransferWindow::OnTransferFailed(const wxString& key)
+void FileTransferWindow::OnTransferFailed(const std::shared_ptr<const TransferSnapshot>& transfer)
 {
-    if (FileTransferPanel* row = FindTransferRow(key))
-        row->ShowFailed();
+    if (FileTransferPanel* row = transfer ? FindTransferRow(transfer->id) : nullptr)
+        row->ShowFailed(transfer);
 }
 
 void FileTransferWindow::RefreshTexts()
@@ -344,7 +348,7 @@ void FileTransferWindow::CancelAllTransfers()
 
 void FileTransferWindow::RemoveRow(FileTransferPanel* row)
 {
-    const auto found = m_rows.find(row->GetTransfer().GetKey());
+    const auto found = m_rows.find(row->GetTransfer().id);
     if (found != m_rows.end() && found->second == row)
         m_rows.erase(found);
     m_order.erase(std::remove(m_order.begin(), m_order.end(), row), m_order.end());

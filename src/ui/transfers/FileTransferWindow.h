@@ -6,7 +6,8 @@
 //
 // Rows act through the conversation's transfer operations only (accept,
 // save as, decline, cancel); the engine tells the peer, stops workers and
-// keeps or removes files. A row never deletes a file itself.
+// keeps or removes files. A row never deletes a file itself. A row shows
+// the latest snapshot of its transfer the events brought.
 //
 // Thread: GUI.
 #include "ui/transfers/TransferRowLogic.h"
@@ -24,7 +25,7 @@
 class FileTransferWindow;
 class MsnMessenger;
 class MsnSession;
-class TransferRecord;
+struct TransferSnapshot;
 class wxGauge;
 class wxHyperlinkCtrl;
 class wxScrolledWindow;
@@ -34,21 +35,21 @@ class wxStaticText;
 class FileTransferPanel : public wxPanel
 {
 public:
-    FileTransferPanel(FileTransferWindow& window, wxWindow* list, std::shared_ptr<TransferRecord> transfer,
+    FileTransferPanel(FileTransferWindow& window, wxWindow* list, std::shared_ptr<const TransferSnapshot> transfer,
                       std::weak_ptr<MsnSession> session);
 
     void SetState(transferrow::RowState state);
     transferrow::RowState GetState() const { return m_state; }
     bool IsUnfinished() const { return transferrow::IsUnfinished(m_state); }
-    const TransferRecord& GetTransfer() const { return *m_transfer; }
+    const TransferSnapshot& GetTransfer() const { return *m_transfer; }
     std::shared_ptr<MsnSession> GetSession() const { return m_session.lock(); }
 
-    // Transfer events.
-    void ShowStarted();
+    // Transfer events, each with the transfer as it now stands.
+    void ShowStarted(std::shared_ptr<const TransferSnapshot> transfer);
     // Shown at once or, when the last repaint was too recent, a moment later.
-    void ShowProgress(int64_t rate);
-    void ShowCompleted();
-    void ShowFailed();
+    void ShowProgress(std::shared_ptr<const TransferSnapshot> transfer, int64_t rate);
+    void ShowCompleted(std::shared_ptr<const TransferSnapshot> transfer);
+    void ShowFailed(std::shared_ptr<const TransferSnapshot> transfer);
     // Labels and status word again in the current language.
     void RefreshTexts();
 
@@ -73,7 +74,7 @@ private:
     wxString ShownFileName() const;
 
     FileTransferWindow& m_window;
-    std::shared_ptr<TransferRecord> m_transfer;
+    std::shared_ptr<const TransferSnapshot> m_transfer;
     std::weak_ptr<MsnSession> m_session;
     transferrow::RowState m_state = transferrow::RowState::Waiting;
     wxStaticText* m_name = nullptr;
@@ -96,14 +97,16 @@ public:
     FileTransferWindow(wxWindow* parent, MsnMessenger& engine);
 
     // A row for a new offer (sent or received), at the top.
-    void AddTransfer(const std::shared_ptr<TransferRecord>& transfer, const std::shared_ptr<MsnSession>& session);
+    void AddTransfer(const std::shared_ptr<const TransferSnapshot>& transfer,
+                     const std::shared_ptr<MsnSession>& session);
     FileTransferPanel* FindTransferRow(const wxString& key) const;
 
-    // Transfer events; a key without a row is ignored.
-    void OnTransferStarted(const wxString& key);
-    void UpdateProgress(const wxString& key, int64_t rate);
-    void OnTransferCompleted(const wxString& key);
-    void OnTransferFailed(const wxString& key);
+    // Transfer events, found by the transfer's id; an id without a row is
+    // ignored.
+    void OnTransferStarted(const std::shared_ptr<const TransferSnapshot>& transfer);
+    void UpdateProgress(const std::shared_ptr<const TransferSnapshot>& transfer, int64_t rate);
+    void OnTransferCompleted(const std::shared_ptr<const TransferSnapshot>& transfer);
+    void OnTransferFailed(const std::shared_ptr<const TransferSnapshot>& transfer);
 
     // After a language change.
     void RefreshTexts();
