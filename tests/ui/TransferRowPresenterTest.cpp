@@ -4,6 +4,7 @@
 // the row for a path; the rest of the links are worked in the window's
 // own test (TransferWindowTest).
 #include "MainWindowSupport.h"
+#include "settings/TempFolder.h"
 
 #include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
@@ -93,9 +94,7 @@ protected:
         aliceEvents = std::make_unique<TransferEvents>(alice->Engine());
         bob = std::make_unique<OtherPerson>(Server(), kBob);
         bobEvents = std::make_unique<TransferEvents>(bob->Engine());
-        outbox = wxFileName::CreateTempFileName("wrenlix-outbox");
-        wxRemoveFile(outbox);
-        wxFileName::Mkdir(outbox, 0700);
+        ASSERT_FALSE(outbox.Path().empty());
     }
     void TearDown() override
     {
@@ -104,20 +103,18 @@ protected:
         alice.reset();
         aliceEvents.reset();
         GlobalSettings::Get()->WriteInt(GlobalSettings::KeyDirectTransfers, 1);
-        if (!outbox.empty())
-            wxFileName::Rmdir(outbox, wxPATH_RMDIR_RECURSIVE);
     }
 
     wxString Write(const wxString& name, size_t size)
     {
-        const wxString path = outbox + "/" + name;
+        const wxString path = outbox.File(name);
         wxFFile(path, "wb").Write(std::string(size, 'z').data(), size);
         return path;
     }
 
     std::unique_ptr<OtherPerson> alice, bob;
     std::unique_ptr<TransferEvents> aliceEvents, bobEvents;
-    wxString outbox;
+    TempFolder outbox;
 };
 
 } // namespace
@@ -128,7 +125,7 @@ protected:
 // was. Outgoing-only links do nothing on an incoming row.
 TEST_F(TransferRowPresenterTest, SaveAsAsksForThePathThenAcceptsThere)
 {
-    const wxString own = outbox + "/keep.txt";
+    const wxString own = outbox.File("keep.txt");
     wxFFile(own, "w").Write("my own words");
     const TransferShot sent = bob->Engine().GetSessions().GetOrCreate(kAlice)->SendFile(Write("big.bin", 4 << 20));
     ASSERT_TRUE(sent);
@@ -171,7 +168,7 @@ TEST_F(TransferRowPresenterTest, SaveAsAsksForThePathThenAcceptsThere)
     EXPECT_EQ(kept, "my own words");
     // Nothing beside the offered file and the user's own (no temporary).
     wxArrayString left;
-    wxDir::GetAllFiles(outbox, &left, wxString(), wxDIR_FILES | wxDIR_HIDDEN);
+    wxDir::GetAllFiles(outbox.Path(), &left, wxString(), wxDIR_FILES | wxDIR_HIDDEN);
     EXPECT_EQ(left.size(), 2u);
     presenter.Remove();
     EXPECT_EQ(row.removed, 1);
