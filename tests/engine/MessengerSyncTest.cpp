@@ -220,6 +220,11 @@ struct ChallengeCase
     const char* answer;
 };
 
+void PrintTo(const ChallengeCase& c, std::ostream* out)
+{
+    *out << "key " << (c.storedKey ? c.storedKey : "(default)") << ", challenge " << c.challenge;
+}
+
 class ChallengeAnswerTest : public MessengerSyncTest, public ::testing::WithParamInterface<ChallengeCase>
 {
 };

@@ -358,7 +358,7 @@ TEST_F(Screenshots, DISABLED_TransferWindowAndOptions)
         transfers.AddTransfer(record, nullptr);
         FileTransferPanel* panel = transfers.FindTransferRow(record->id);
         if (row.state == transferrow::RowState::Done)
-            panel->ShowCompleted(record);
+            panel->GetPresenter().OnCompleted(record);
         else
             panel->SetState(row.state);
         if (row.state == transferrow::RowState::Transferring)

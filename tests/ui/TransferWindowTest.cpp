@@ -235,9 +235,10 @@ TEST_F(TransferWindow, AcceptReceivesTheFileAndRowsStayAcrossClosing)
     EXPECT_TRUE(wxFileExists(received));
 }
 
-// Decline, Cancel and a cancelled "Save as" over an existing file: Bob's
-// side sees the transfer fail, and no received file (nor a leftover
-// temporary file) is there; the user's own file keeps its content.
+// Decline and Cancel: Bob's side sees the transfer fail, and no received
+// file (nor a leftover temporary file) is there; the user's own file keeps
+// its content. ("Save as", which asks for a path, over an existing file:
+// TransferRowPresenterTest.)
 TEST_F(TransferWindow, DeclineAndCancelReachThePeerAndLeaveNoFile)
 {
     const wxString own = WriteFile(outbox + "/keep.txt", "my own words");
@@ -251,22 +252,6 @@ TEST_F(TransferWindow, DeclineAndCancelReachThePeerAndLeaveNoFile)
         {"cancel while transferring",
          [](FileTransferPanel& row) {
              ClickLink(row, FileTransferPanel::LinkAccept);
-             ASSERT_TRUE(PumpUntil([&] { return DataArrived(row); }));
-             ClickLink(row, FileTransferPanel::LinkCancel);
-         }},
-        {"save as over an existing file, then cancel",
-         [&](FileTransferPanel& row) {
-             // The chooser first says no: the offer keeps waiting.
-             Transfers().SetSavePathChooser([](wxWindow*, const wxString&, const wxString&) { return wxString(); });
-             ClickLink(row, FileTransferPanel::LinkSaveAs);
-             ASSERT_EQ(row.GetState(), RowState::Waiting);
-             Transfers().SetSavePathChooser([&](wxWindow*, const wxString& start, const wxString& name) {
-                 EXPECT_EQ(start, folder);
-                 EXPECT_EQ(name, "big.bin");
-                 return own;
-             });
-             ClickLink(row, FileTransferPanel::LinkSaveAs);
-             ASSERT_EQ(row.GetState(), RowState::Accepting);
              ASSERT_TRUE(PumpUntil([&] { return DataArrived(row); }));
              ClickLink(row, FileTransferPanel::LinkCancel);
          }},

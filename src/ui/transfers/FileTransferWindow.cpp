@@ -23,18 +23,6 @@ namespace {
 
 const wxColour kRowColour(208, 227, 232);
 
-wxString ShowSaveDialog(wxWindow* parent, const wxString& folder, const wxString& fileName)
-{
-    wxFileDialog dialog(parent, _("Save file as..."), folder, fileName, "*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
-}
-
-// The conversation, or null when it is gone.
-std::shared_ptr<MsnSession> Live(std::shared_ptr<MsnSession> session)
-{
-    return session && !session->IsDetached() ? session : nullptr;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- row
@@ -43,11 +31,11 @@ FileTransferPanel::FileTransferPanel(FileTransferWindow& window, wxWindow* list,
                                      std::shared_ptr<const TransferSnapshot> transfer,
                                      std::weak_ptr<MsnSession> session)
     : wxPanel(list, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, "panel"), m_window(window),
-      m_transfer(std::move(transfer)), m_session(std::move(session))
+      m_presenter(std::move(transfer), std::move(session), *this)
 {
     SetBackgroundColour(kRowColour);
     m_name = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
-    m_gauge = new wxGauge(this, wxID_ANY, transferrow::GaugeRange(m_transfer->totalSize), wxDefaultPosition,
+    m_gauge = new wxGauge(this, wxID_ANY, m_presenter.GaugeRange(), wxDefaultPosition,
                           wxDefaultSize, wxGA_HORIZONTAL, wxDefaultValidator, "gauge");
     m_status = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, "staticText");
 
@@ -56,16 +44,16 @@ FileTransferPanel::FileTransferPanel(FileTransferWindow& window, wxWindow* list,
     info->Add(m_gauge, 0, wxEXPAND | wxTOP | wxBOTTOM, 2);
     info->Add(m_status, 0, wxALL, 0);
 
-    using Action = void (FileTransferPanel::*)();
-    const Action actions[LinkCount] = {&FileTransferPanel::Accept, &FileTransferPanel::SaveAs,
-                                       &FileTransferPanel::Decline, &FileTransferPanel::Cancel,
-                                       &FileTransferPanel::Open,   &FileTransferPanel::Remove};
+    using Action = void (TransferRowPresenter::*)();
+    const Action actions[LinkCount] = {&TransferRowPresenter::Accept, &TransferRowPresenter::SaveAs,
+                                       &TransferRowPresenter::Decline, &TransferRowPresenter::Cancel,
+                                       &TransferRowPresenter::Open,   &TransferRowPresenter::Remove};
     auto* links = new wxBoxSizer(wxVERTICAL);
     for (int i = 0; i < LinkCount; ++i) {
         m_links[i] = new wxHyperlinkCtrl(this, wxID_ANY, "-", wxString(), wxDefaultPosition, wxDefaultSize,
                                          wxBORDER_NONE | wxHL_ALIGN_CENTRE, "hyperlink");
         const Action action = actions[i];
-        m_links[i]->Bind(wxEVT_HYPERLINK, [this, action](wxHyperlinkEvent&) { (this->*action)(); });
+        m_links[i]->Bind(wxEVT_HYPERLINK, [this, action](wxHyperlinkEvent&) { (m_presenter.*action)(); });
         links->Add(m_links[i], 0, wxALL, 2);
     }
 
@@ -74,42 +62,64 @@ FileTransferPanel::FileTransferPanel(FileTransferWindow& window, wxWindow* list,
     row->Add(links, 0, wxALL, 10);
     SetSizer(row);
 
-    m_repaintTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { PaintProgress(); });
+    m_repaintTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_presenter.OnRepaintDue(); });
     RefreshTexts();
 }
 
-wxString FileTransferPanel::ShownFileName() const
+void FileTransferPanel::ShowLook(const transferrow::RowLook& look, const wxString& nameLine,
+                                 const wxString& statusLine)
 {
-    // A received file may have landed under another name than offered.
-    if (!m_transfer->IsOutgoing() && m_state == RowState::Done && !m_transfer->path.empty())
-        return wxFileName(m_transfer->path).GetFullName();
-    return m_transfer->fileName;
-}
-
-void FileTransferPanel::ApplyLook()
-{
-    const transferrow::RowLook look = transferrow::LookFor(m_state, m_transfer->IsOutgoing());
     const bool shown[LinkCount] = {look.accept, look.saveAs, look.decline, look.cancel, look.open, look.remove};
     for (int i = 0; i < LinkCount; ++i)
         m_links[i]->Show(shown[i]);
     m_gauge->Show(look.gauge);
-    m_name->SetLabel(transferrow::NameLine(ShownFileName(), m_transfer->totalSize));
-    if (m_state == RowState::Transferring)
-        m_status->SetLabel(m_rate > 0 || m_transfer->bytesDone > 0
-                               ? transferrow::ProgressText(m_transfer->bytesDone, uint64_t(m_rate))
-                               : wxString());
-    else
-        m_status->SetLabel(look.status);
+    m_name->SetLabel(nameLine);
+    m_status->SetLabel(statusLine);
     Layout();
     m_window.RelayoutList();
 }
 
-void FileTransferPanel::SetState(RowState state)
+void FileTransferPanel::ShowGauge(int value)
 {
-    m_state = state;
-    if (state != RowState::Transferring)
-        m_repaintTimer.Stop();
-    ApplyLook();
+    m_gauge->SetValue(value);
+}
+
+void FileTransferPanel::ShowStatus(const wxString& text)
+{
+    m_status->SetLabel(text);
+}
+
+void FileTransferPanel::ShowLandedPath(const wxString& path)
+{
+    m_name->SetToolTip(path);
+}
+
+void FileTransferPanel::RepaintLater(int64_t delayMs)
+{
+    if (!m_repaintTimer.IsRunning())
+        m_repaintTimer.StartOnce(int(delayMs));
+}
+
+void FileTransferPanel::StopRepaint()
+{
+    m_repaintTimer.Stop();
+}
+
+wxString FileTransferPanel::ChooseSavePath(const wxString& fileName)
+{
+    wxFileDialog dialog(this, _("Save file as..."), m_window.GetReceivedFilesFolder(), fileName, "*.*",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+void FileTransferPanel::OpenFile(const wxString& path)
+{
+    OpenWithDefaultApplication(path);
+}
+
+void FileTransferPanel::RemoveRow()
+{
+    m_window.RemoveRow(this);
 }
 
 void FileTransferPanel::RefreshTexts()
@@ -119,108 +129,7 @@ void FileTransferPanel::RefreshTexts()
                                         transferrow::OpenLabel(),   transferrow::RemoveLabel()};
     for (int i = 0; i < LinkCount; ++i)
         m_links[i]->SetLabel(labels[i]);
-    ApplyLook();
-}
-
-void FileTransferPanel::ShowStarted(std::shared_ptr<const TransferSnapshot> transfer)
-{
-    m_transfer = std::move(transfer);
-    if (IsUnfinished())
-        SetState(RowState::Transferring);
-}
-
-void FileTransferPanel::ShowProgress(std::shared_ptr<const TransferSnapshot> transfer, int64_t rate)
-{
-    m_transfer = std::move(transfer);
-    if (!IsUnfinished())
-        return;
-    m_rate = rate;
-    if (m_state != RowState::Transferring) {
-        SetState(RowState::Transferring);
-        m_throttle.Repainted();
-        return;
-    }
-    if (m_throttle.ShouldRepaintNow())
-        PaintProgress();
-    else if (!m_repaintTimer.IsRunning())
-        m_repaintTimer.StartOnce(int(m_throttle.DelayMs()) + 1);
-}
-
-void FileTransferPanel::PaintProgress()
-{
-    if (m_state != RowState::Transferring)
-        return;
-    m_gauge->SetValue(transferrow::GaugeValue(m_transfer->bytesDone, m_transfer->totalSize));
-    m_status->SetLabel(transferrow::ProgressText(m_transfer->bytesDone, uint64_t(m_rate)));
-    m_throttle.Repainted();
-}
-
-void FileTransferPanel::ShowCompleted(std::shared_ptr<const TransferSnapshot> transfer)
-{
-    m_transfer = std::move(transfer);
-    if (!IsUnfinished())
-        return;
-    m_gauge->SetValue(m_gauge->GetRange());
-    SetState(RowState::Done);
-    m_name->SetToolTip(m_transfer->path);
-}
-
-void FileTransferPanel::ShowFailed(std::shared_ptr<const TransferSnapshot> transfer)
-{
-    m_transfer = std::move(transfer);
-    if (IsUnfinished())
-        SetState(RowState::Cancelled);
-}
-
-void FileTransferPanel::Accept()
-{
-    const std::shared_ptr<MsnSession> session = Live(GetSession());
-    if (m_state != RowState::Waiting || m_transfer->IsOutgoing() || !session)
-        return;
-    SetState(session->AcceptTransfer(m_transfer->id) ? RowState::Accepting : RowState::Failed);
-}
-
-void FileTransferPanel::SaveAs()
-{
-    if (m_state != RowState::Waiting || m_transfer->IsOutgoing())
-        return;
-    const wxString path = m_window.ChooseSavePath(this, m_transfer->fileName);
-    const std::shared_ptr<MsnSession> session = Live(GetSession());
-    // Cancelled by the person (or the conversation went meanwhile): the
-    // offer keeps waiting.
-    if (path.empty() || !session || m_state != RowState::Waiting)
-        return;
-    SetState(session->AcceptTransfer(m_transfer->id, path) ? RowState::Accepting : RowState::Failed);
-}
-
-void FileTransferPanel::Decline()
-{
-    if (m_state != RowState::Waiting || m_transfer->IsOutgoing())
-        return;
-    if (const std::shared_ptr<MsnSession> session = Live(GetSession()))
-        session->DeclineTransfer(m_transfer->id);
-    SetState(RowState::Cancelled);
-}
-
-void FileTransferPanel::Cancel()
-{
-    if (!IsUnfinished())
-        return;
-    if (const std::shared_ptr<MsnSession> session = Live(GetSession()))
-        session->CancelTransfer(m_transfer->id);
-    SetState(RowState::Cancelled);
-}
-
-void FileTransferPanel::Open()
-{
-    if (m_state == RowState::Done && !m_transfer->IsOutgoing())
-        OpenWithDefaultApplication(m_transfer->path);
-}
-
-void FileTransferPanel::Remove()
-{
-    if (!IsUnfinished())
-        m_window.RemoveRow(this);
+    m_presenter.ShowLook();
 }
 
 // ---------------------------------------------------------------- window
@@ -228,7 +137,7 @@ void FileTransferPanel::Remove()
 FileTransferWindow::FileTransferWindow(wxWindow* parent, MsnMessenger& engine)
     : wxFrame(parent, wxID_ANY, _("File Transfer"), wxDefaultPosition, wxSize(400, 400), wxDEFAULT_FRAME_STYLE,
               "frame"),
-      m_engine(&engine), m_chooser(ShowSaveDialog)
+      m_engine(&engine)
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
                               "panel");
@@ -275,25 +184,25 @@ FileTransferPanel* FileTransferWindow::FindTransferRow(const wxString& key) cons
 void FileTransferWindow::OnTransferStarted(const std::shared_ptr<const TransferSnapshot>& transfer)
 {
     if (FileTransferPanel* row = transfer ? FindTransferRow(transfer->id) : nullptr)
-        row->ShowStarted(transfer);
+        row->GetPresenter().OnStarted(transfer);
 }
 
 void FileTransferWindow::UpdateProgress(const std::shared_ptr<const TransferSnapshot>& transfer, int64_t rate)
 {
     if (FileTransferPanel* row = transfer ? FindTransferRow(transfer->id) : nullptr)
-        row->ShowProgress(transfer, rate);
+        row->GetPresenter().OnProgress(transfer, rate);
 }
 
 void FileTransferWindow::OnTransferCompleted(const std::shared_ptr<const TransferSnapshot>& transfer)
 {
     if (FileTransferPanel* row = transfer ? FindTransferRow(transfer->id) : nullptr)
-        row->ShowCompleted(transfer);
+        row->GetPresenter().OnCompleted(transfer);
 }
 
 void FileTransferWindow::OnTransferFailed(const std::shared_ptr<const TransferSnapshot>& transfer)
 {
     if (FileTransferPanel* row = transfer ? FindTransferRow(transfer->id) : nullptr)
-        row->ShowFailed(transfer);
+        row->GetPresenter().OnFailed(transfer);
 }
 
 void FileTransferWindow::RefreshTexts()
@@ -328,7 +237,7 @@ template <class Pick> void FileTransferWindow::CancelWhere(Pick pick)
     const std::vector<FileTransferPanel*> rows = m_order;
     for (FileTransferPanel* row : rows)
         if (row->IsUnfinished() && pick(row->GetSession().get()))
-            row->Cancel();
+            row->GetPresenter().Cancel();
 }
 
 void FileTransferWindow::CancelTransfers(const MsnSession* session)
@@ -367,9 +276,4 @@ void FileTransferWindow::RelayoutList()
 wxString FileTransferWindow::GetReceivedFilesFolder() const
 {
     return m_engine ? m_engine->GetReceivedFilesFolder() : wxString();
-}
-
-wxString FileTransferWindow::ChooseSavePath(wxWindow* parent, const wxString& fileName) const
-{
-    return m_chooser(parent, GetReceivedFilesFolder(), fileName);
 }

@@ -4,20 +4,20 @@
 // the first offer, adds a row for every offer and passes the transfer
 // events on; closing the window only hides it.
 //
-// Rows act through the conversation's transfer operations only (accept,
-// save as, decline, cancel); the engine tells the peer, stops workers and
-// keeps or removes files. A row never deletes a file itself. A row shows
-// the latest snapshot of its transfer the events brought.
+// Each row is the view of a TransferRowPresenter, which acts through the
+// conversation's transfer operations only (accept, save as, decline,
+// cancel); the engine tells the peer, stops workers and keeps or removes
+// files. A row never deletes a file itself. A row shows the latest snapshot
+// of its transfer the events brought.
 //
 // Thread: GUI.
-#include "ui/transfers/TransferRowLogic.h"
+#include "ui/transfers/TransferRowPresenter.h"
 
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -32,34 +32,22 @@ class wxScrolledWindow;
 class wxStaticText;
 
 // One transfer: name line, gauge, status line and the actions of its state.
-class FileTransferPanel : public wxPanel
+class FileTransferPanel : public wxPanel, private TransferRowView
 {
 public:
     FileTransferPanel(FileTransferWindow& window, wxWindow* list, std::shared_ptr<const TransferSnapshot> transfer,
                       std::weak_ptr<MsnSession> session);
 
-    void SetState(transferrow::RowState state);
-    transferrow::RowState GetState() const { return m_state; }
-    bool IsUnfinished() const { return transferrow::IsUnfinished(m_state); }
-    const TransferSnapshot& GetTransfer() const { return *m_transfer; }
-    std::shared_ptr<MsnSession> GetSession() const { return m_session.lock(); }
+    void SetState(transferrow::RowState state) { m_presenter.SetState(state); }
+    transferrow::RowState GetState() const { return m_presenter.GetState(); }
+    bool IsUnfinished() const { return m_presenter.IsUnfinished(); }
+    const TransferSnapshot& GetTransfer() const { return m_presenter.GetTransfer(); }
+    std::shared_ptr<MsnSession> GetSession() const { return m_presenter.GetSession(); }
+    // The row's decisions: the transfer events and the links' actions.
+    TransferRowPresenter& GetPresenter() { return m_presenter; }
 
-    // Transfer events, each with the transfer as it now stands.
-    void ShowStarted(std::shared_ptr<const TransferSnapshot> transfer);
-    // Shown at once or, when the last repaint was too recent, a moment later.
-    void ShowProgress(std::shared_ptr<const TransferSnapshot> transfer, int64_t rate);
-    void ShowCompleted(std::shared_ptr<const TransferSnapshot> transfer);
-    void ShowFailed(std::shared_ptr<const TransferSnapshot> transfer);
     // Labels and status word again in the current language.
     void RefreshTexts();
-
-    // The actions of the links.
-    void Accept();
-    void SaveAs();
-    void Decline();
-    void Cancel();
-    void Open();
-    void Remove();
 
     // ---- for tests ----
     wxStaticText* GetNameLabel() const { return m_name; }
@@ -69,31 +57,29 @@ public:
     wxHyperlinkCtrl* GetLink(Link link) const { return m_links[link]; }
 
 private:
-    void ApplyLook();
-    void PaintProgress();
-    wxString ShownFileName() const;
+    // TransferRowView
+    void ShowLook(const transferrow::RowLook& look, const wxString& nameLine, const wxString& statusLine) override;
+    void ShowGauge(int value) override;
+    void ShowStatus(const wxString& text) override;
+    void ShowLandedPath(const wxString& path) override;
+    void RepaintLater(int64_t delayMs) override;
+    void StopRepaint() override;
+    wxString ChooseSavePath(const wxString& fileName) override;
+    void OpenFile(const wxString& path) override;
+    void RemoveRow() override;
 
     FileTransferWindow& m_window;
-    std::shared_ptr<const TransferSnapshot> m_transfer;
-    std::weak_ptr<MsnSession> m_session;
-    transferrow::RowState m_state = transferrow::RowState::Waiting;
+    TransferRowPresenter m_presenter;
     wxStaticText* m_name = nullptr;
     wxGauge* m_gauge = nullptr;
     wxStaticText* m_status = nullptr;
     wxHyperlinkCtrl* m_links[LinkCount] = {};
-    transferrow::RepaintThrottle m_throttle;
     wxTimer m_repaintTimer;
-    int64_t m_rate = 0;
 };
 
 class FileTransferWindow : public wxFrame
 {
 public:
-    // Asks where to save an offered file: the chosen path, or empty when
-    // the person cancelled.
-    using SavePathChooser =
-        std::function<wxString(wxWindow* parent, const wxString& folder, const wxString& fileName)>;
-
     FileTransferWindow(wxWindow* parent, MsnMessenger& engine);
 
     // A row for a new offer (sent or received), at the top.
@@ -125,8 +111,6 @@ public:
 
     // Where received files go (the start of "Save as").
     wxString GetReceivedFilesFolder() const;
-    wxString ChooseSavePath(wxWindow* parent, const wxString& fileName) const;
-    void SetSavePathChooser(SavePathChooser chooser) { m_chooser = std::move(chooser); }
     // The account page goes: nothing may reach its engine any more.
     void DetachEngine() { m_engine = nullptr; }
 
@@ -141,5 +125,4 @@ private:
     wxScrolledWindow* m_list = nullptr;
     std::map<wxString, FileTransferPanel*> m_rows;
     std::vector<FileTransferPanel*> m_order;
-    SavePathChooser m_chooser;
 };
