@@ -131,7 +131,7 @@ TEST(ConversationLogic, MessageHeaderLayouts)
 
 TEST(ConversationLogic, FileNotes)
 {
-    EXPECT_EQ(FileOfferSentNote("Bob", "a.txt"), " You are sending below file to Bob\n  a.txt");
+    EXPECT_EQ(FileOfferSentNote("Bob", "a.txt"), "You are sending this file to Bob:\n  a.txt");
     struct Case
     {
         int64_t size;
@@ -139,11 +139,11 @@ TEST(ConversationLogic, FileNotes)
     };
     for (const Case& c : {Case{0, " (1 KB)"}, Case{500, " (1 KB)"}, Case{2047, " (1 KB)"}, Case{2048, " (2 KB)"},
                           Case{3000, " (2 KB)"}}) {
-        EXPECT_EQ(FileOfferReceivedNote("Bob", "a.txt", c.size), "Bob is sending below file to you\n  a.txt" + c.tail);
+        EXPECT_EQ(FileOfferReceivedNote("Bob", "a.txt", c.size), "Bob is sending you this file:\n  a.txt" + c.tail);
     }
-    EXPECT_EQ(TransferFinishedNote("a.txt"), "Transfering a.txt finished");
-    EXPECT_EQ(TransferCancelledNote("a\x1b.txt"), "Transfering a.txt cancelled");
-    EXPECT_EQ(FileOfferSentNote("Bo\r\nb", "a\nb.txt"), " You are sending below file to Bo b\n  a b.txt");
+    EXPECT_EQ(TransferFinishedNote("a.txt"), "Transferring a.txt finished.");
+    EXPECT_EQ(TransferCancelledNote("a\x1b.txt"), "Transferring a.txt was cancelled.");
+    EXPECT_EQ(FileOfferSentNote("Bo\r\nb", "a\nb.txt"), "You are sending this file to Bo b:\n  a b.txt");
 }
 
 TEST(ConversationLogic, TabImagesEditorAndTabMenu)

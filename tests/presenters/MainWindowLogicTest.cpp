@@ -4,6 +4,7 @@
 #include "engine/MsnMessenger.h"
 #include "ui/mainwindow/LoginPanelLogic.h"
 #include "ui/mainwindow/MainFrameLogic.h"
+#include "ui/mainwindow/MessengerPanelLogic.h"
 #include "ui/mainwindow/NotifyWindowLogic.h"
 
 #include <gtest/gtest.h>
@@ -92,12 +93,18 @@ TEST(MainFrameLogic, ArrivalNotificationsAtMostEveryFiveSecondsPerConversation)
     EXPECT_EQ(mainframe::FirstLine("single"), "single");
 }
 
-TEST(MainFrameLogic, AboutTextNamesVersionAndTheProjectAddress)
+TEST(MainFrameLogic, AboutNamesVersionPageLicenceAndAuthors)
 {
-    EXPECT_EQ(mainframe::AboutCaption(), "About Wrenlix");
-    EXPECT_EQ(mainframe::AboutText(),
-              "Wrenlix is a simple MSN client application, the current version is 0.3.1.\r\n\r\n"
-              "If you have any problems or advices, please contact: maintainers@wrenlix.org.");
+    const mainframe::AboutInfo about = mainframe::About();
+    EXPECT_EQ(about.name, "Wrenlix");
+    EXPECT_EQ(about.version, "0.3.1");
+    EXPECT_EQ(about.website, "https://wrenlix.org/");
+    EXPECT_TRUE(about.licence.Contains("MIT licence")) << about.licence;
+    EXPECT_TRUE(about.licence.Contains("maintainers@wrenlix.org")) << about.licence;
+    EXPECT_TRUE(about.copyright.Contains("Wrenlix maintainers"));
+    ASSERT_EQ(about.authors.size(), 1u);
+    EXPECT_EQ(about.authors[0], "Wrenlix maintainers <maintainers@wrenlix.org>");
+    EXPECT_FALSE(about.description.empty());
 }
 
 TEST(AddedYouLogic, TheAnswerSendsTheChosenLists)
@@ -108,4 +115,13 @@ TEST(AddedYouLogic, TheAnswerSendsTheChosenLists)
     EXPECT_EQ(addednotice::AnswerActions(true, true, true), Actions({ListAction::AddToContacts, ListAction::Block}));
     EXPECT_EQ(addednotice::AnswerActions(true, true, false), Actions({ListAction::AddToContacts, ListAction::Allow}));
     EXPECT_TRUE(addednotice::AnswerActions(false, true, true).empty());
+}
+
+TEST(MessengerPageLogic, ClosingAsksOnlyWithConversationsOpen)
+{
+    EXPECT_EQ(messengerpage::CloseQuestion(0), "");
+    EXPECT_EQ(messengerpage::CloseQuestion(1),
+              "Closing signs the account out and ends 1 open conversation. Close anyway?");
+    EXPECT_EQ(messengerpage::CloseQuestion(3),
+              "Closing signs the account out and ends 3 open conversations. Close anyway?");
 }

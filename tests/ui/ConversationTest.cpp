@@ -24,6 +24,7 @@
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
+#include "ui/mainwindow/MessengerPanelLogic.h"
 
 #include <gtest/gtest.h>
 #include <wx/filename.h>
@@ -579,7 +580,7 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
     const wxString path = WriteFile("wrenlix-offer.txt", 3000);
     bobTab->GetPresenter().SendFile(path);
     ASSERT_TRUE(PumpUntil([&] {
-        return Transcript(*bobTab).EndsWith(" You are sending below file to Bob\n  wrenlix-offer.txt\n");
+        return Transcript(*bobTab).EndsWith("You are sending this file to Bob:\n  wrenlix-offer.txt\n");
     })) << Transcript(*bobTab);
 
     // Carol offers Alice one: a tab for her with the note.
@@ -591,11 +592,11 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
     ASSERT_TRUE(carolsOffer);
     SessionPanel* carolTab = notebook.GetTab(1);
     ASSERT_TRUE(PumpUntil([&] {
-        return Transcript(*carolTab).EndsWith("Carol is sending below file to you\n  wrenlix-small.txt (1 KB)\n");
+        return Transcript(*carolTab).EndsWith("Carol is sending you this file:\n  wrenlix-small.txt (1 KB)\n");
     })) << Transcript(*carolTab);
     // She gives up: the result is a note too.
     fromCarol->CancelTransfer(carolsOffer->id);
-    ASSERT_TRUE(PumpUntil([&] { return Transcript(*carolTab).EndsWith("Transfering wrenlix-small.txt cancelled\n"); }))
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*carolTab).EndsWith("Transferring wrenlix-small.txt was cancelled.\n"); }))
         << Transcript(*carolTab);
 
     // The tab menu with two tabs: "Close Others" asks only for Bob's file.
@@ -697,9 +698,10 @@ TEST_F(Conversation, TabMenuAndDoubleClickClose)
     EXPECT_EQ(notebook.GetPageText(0), "Dave");
     EXPECT_EQ(page->GetEngine().GetSessions().GetCount(), 1u);
 
-    // Closing the account's page closes its tabs without asking.
+    // Closing the account's page asks once, about its open conversation,
+    // and then closes its tabs without asking about each.
     DialogAnswers answers(wxID_YES);
     ChooseMenu(window.Frame(), MainFrameIds::Get().close);
     ASSERT_TRUE(PumpUntil([&] { return window.Frame().GetNotebook()->GetPanel(0) != page; }));
-    EXPECT_TRUE(answers.messages.empty()) << "asked while closing the page";
+    EXPECT_EQ(answers.messages, std::vector<wxString>{messengerpage::CloseQuestion(1)});
 }

@@ -78,7 +78,6 @@ void ExpectPageCommands(MainFrame& frame, bool enabled)
     const MainFrameIds& ids = MainFrameIds::Get();
     EXPECT_EQ(MenuEnabled(frame, ids.close), enabled);
     EXPECT_EQ(MenuEnabled(frame, ids.closeAll), enabled);
-    EXPECT_EQ(frame.GetToolBar()->GetToolEnabled(ids.closeTool), enabled);
 }
 
 } // namespace
@@ -608,7 +607,7 @@ TEST_F(MainWindow, TypingNoticeAndArrivalNotifications)
     bobClock.Advance(10);
     ASSERT_TRUE(conversation->SendTyping());
     ASSERT_TRUE(PumpUntil([&] { return *typings == 2; }));
-    const wxString notice = "bob@example.com is typing...";
+    const wxString notice = L"bob@example.com is typing\u2026";
     EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1), notice);
     clock.Advance(5);
     frame.GetStatusTimer().Notify();

@@ -116,24 +116,24 @@ wxString MessageHeader(const wxString& label, bool showTimeStamp, bool showNewLi
 
 wxString FileOfferSentNote(const wxString& participantLabel, const wxString& fileName)
 {
-    return _(" You are sending below file to ") + LabelText(participantLabel) + "\n  "
+    return wxString::Format(_("You are sending this file to %s:"), LabelText(participantLabel)) + "\n  "
            + LabelText(fileName);
 }
 
 wxString FileOfferReceivedNote(const wxString& participantLabel, const wxString& fileName, int64_t sizeBytes)
 {
-    return LabelText(participantLabel) + _(" is sending below file to you") + "\n  " + LabelText(fileName)
-           + wxString::Format(" (%lld KB)", static_cast<long long>(ToKilobytes(sizeBytes)));
+    return wxString::Format(_("%s is sending you this file:"), LabelText(participantLabel)) + "\n  "
+           + wxString::Format(_("%s (%lld KB)"), LabelText(fileName), static_cast<long long>(ToKilobytes(sizeBytes)));
 }
 
 wxString TransferFinishedNote(const wxString& fileName)
 {
-    return _("Transfering ") + LabelText(fileName) + _(" finished");
+    return wxString::Format(_("Transferring %s finished."), LabelText(fileName));
 }
 
 wxString TransferCancelledNote(const wxString& fileName)
 {
-    return _("Transfering ") + LabelText(fileName) + _(" cancelled");
+    return wxString::Format(_("Transferring %s was cancelled."), LabelText(fileName));
 }
 
 wxString SendFailureHeading()

@@ -15,6 +15,7 @@
 #include "ui/options/ConfigWindow.h"
 #include "util/SystemHelpers.h"
 
+#include <wx/aboutdlg.h>
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/icon.h>
@@ -41,8 +42,7 @@ const MainFrameIds& MainFrameIds::Get()
 {
     static const MainFrameIds ids = [] {
         MainFrameIds reserved;
-        for (wxWindowID* id : {&reserved.newPage, &reserved.newPageTool, &reserved.close, &reserved.closeTool,
-                               &reserved.closeAll, &reserved.signOut, &reserved.addContact, &reserved.addGroup,
+        for (wxWindowID* id : {&reserved.newPage, &reserved.close, &reserved.closeAll, &reserved.signOut, &reserved.addContact, &reserved.addGroup,
                                &reserved.options, &reserved.optionsTool, &reserved.transferWindow,
                                &reserved.transferWindowTool, &reserved.receivedFolder, &reserved.historyFolder,
                                &reserved.chinese, &reserved.english, &reserved.notebook, &reserved.statusTimer})
@@ -158,12 +158,8 @@ void MainFrame::BuildToolBar()
     }
     wxToolBar* bar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, wxID_ANY, "toolBar");
     bar->SetToolBitmapSize(wxSize(16, 16));
-    bar->AddTool(ids.newPageTool, wxString(), GetToolbarBitmap(ToolbarIcon::NewPage), _("New"));
-    bar->AddTool(ids.closeTool, wxString(), GetToolbarBitmap(ToolbarIcon::ClosePage), _("Close"));
-    bar->AddSeparator();
     bar->AddTool(ids.optionsTool, wxString(), GetToolbarBitmap(ToolbarIcon::Options), _("Options"));
-    bar->AddTool(ids.transferWindowTool, wxString(), GetToolbarBitmap(ToolbarIcon::Transfers),
-                 _("Open File Transfer Window"));
+    bar->AddTool(ids.transferWindowTool, wxString(), GetToolbarBitmap(ToolbarIcon::Transfers), _("File Transfers"));
     bar->Realize();
 }
 
@@ -176,18 +172,18 @@ void MainFrame::BindCommands()
             Bind(wxEVT_TOOL, [action](wxCommandEvent&) { action(); }, toolId);
     };
 
-    onBoth(ids.newPage, ids.newPageTool, [this] {
+    onBoth(ids.newPage, wxID_NONE, [this] {
         m_notebook->AddNewPage();
         UpdateCommandStates();
     });
-    onBoth(ids.close, ids.closeTool, [this] {
+    onBoth(ids.close, wxID_NONE, [this] {
         const int selected = m_notebook->GetSelection();
         if (selected != wxNOT_FOUND)
-            m_notebook->DeletePage(static_cast<size_t>(selected));
+            m_notebook->ClosePage(selected);
         UpdateCommandStates();
     });
     onBoth(ids.closeAll, wxID_NONE, [this] {
-        m_notebook->DeleteAllPages();
+        m_notebook->CloseAllPages();
         UpdateCommandStates();
     });
     onBoth(ids.signOut, wxID_NONE, [this] {
@@ -207,9 +203,7 @@ void MainFrame::BindCommands()
     onBoth(ids.historyFolder, wxID_NONE, [this] { OpenAccountFolder(true); });
     onBoth(ids.chinese, wxID_NONE, [this] { SwitchLanguage(GlobalSettings::LanguageChineseSimplified); });
     onBoth(ids.english, wxID_NONE, [this] { SwitchLanguage(GlobalSettings::LanguageEnglish); });
-    onBoth(MainFrameIds::kAbout, wxID_NONE, [] {
-        wxMessageBox(mainframe::AboutText(), mainframe::AboutCaption(), wxOK | wxCENTRE, nullptr);
-    });
+    onBoth(MainFrameIds::kAbout, wxID_NONE, [this] { ShowAbout(); });
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnCloseBox, this);
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this, ids.notebook);
@@ -240,6 +234,22 @@ void MainFrame::SetPageImage(const wxWindow& page, int image)
     const int index = m_notebook->FindPage(&page);
     if (index != wxNOT_FOUND)
         m_notebook->SetPageImage(static_cast<size_t>(index), image);
+}
+
+void MainFrame::ShowAbout()
+{
+    const mainframe::AboutInfo about = mainframe::About();
+    wxAboutDialogInfo info;
+    info.SetName(about.name);
+    info.SetVersion(about.version);
+    info.SetDescription(about.description);
+    info.SetWebSite(about.website);
+    info.SetCopyright(about.copyright);
+    info.SetLicence(about.licence);
+    for (const wxString& author : about.authors)
+        info.AddDeveloper(author);
+    info.SetIcon(GetIcon());
+    wxAboutBox(info, this);
 }
 
 void MainFrame::ShowOptions()
@@ -280,7 +290,6 @@ void MainFrame::UpdateCommandStates()
     tools->EnableTool(ids.transferWindowTool, states.accountCommands);
     bar->Enable(ids.close, states.pageCommands);
     bar->Enable(ids.closeAll, states.pageCommands);
-    tools->EnableTool(ids.closeTool, states.pageCommands);
 }
 
 void MainFrame::UpdateIcons()

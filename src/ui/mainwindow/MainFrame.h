@@ -32,7 +32,7 @@ struct MainFrameIds
     static constexpr int kQuit = 1001;
     static constexpr int kAbout = 1004;
 
-    wxWindowID newPage, newPageTool, close, closeTool, closeAll, signOut, addContact, addGroup, options,
+    wxWindowID newPage, close, closeAll, signOut, addContact, addGroup, options,
         optionsTool, transferWindow, transferWindowTool, receivedFolder, historyFolder, chinese, english,
         notebook, statusTimer;
 
@@ -97,6 +97,7 @@ private:
     // TrayOwner
     void QuitFromTray() override { Destroy(); }
 
+    void ShowAbout();
     void BuildMenuBar();
     void BuildToolBar();
     void BindCommands();

@@ -53,16 +53,20 @@ bool ShowNewMessagePicture(bool windowShown)
     return !windowShown;
 }
 
-wxString AboutCaption()
+AboutInfo About()
 {
-    return _("About") + wxT(" Wrenlix");
-}
-
-wxString AboutText()
-{
-    return _("Wrenlix is a simple MSN client application, the current version is ") + wxT(WRENLIX_VERSION) + wxT(".") +
-           wxT("\r\n\r\n") + _("If you have any problems or advices, please contact") + wxT(": ") + wxT(WRENLIX_CONTACT) +
-           wxT(".");
+    AboutInfo about;
+    about.name = wxT("Wrenlix");
+    about.version = wxT(WRENLIX_VERSION);
+    about.description = _("Chat and send files on the MSN Messenger network.");
+    about.website = wxT(WRENLIX_HOMEPAGE);
+    about.copyright = wxT("Copyright \u00a9 2026 Wrenlix maintainers");
+    about.licence = wxString::Format(_("Wrenlix is free software under the MIT licence: you may use, copy, change "
+                                       "and share it, as long as the copyright and this permission go with it. It "
+                                       "comes without any warranty.\n\nQuestions and problems: %s"),
+                                     wxT(WRENLIX_CONTACT));
+    about.authors = {wxString::Format(wxT("Wrenlix maintainers <%s>"), wxT(WRENLIX_CONTACT))};
+    return about;
 }
 
 bool ArrivalNotifications::ShouldNotify(const void* conversation, int64_t now, bool enabled, bool windowActive)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -72,9 +73,18 @@ TrayPicture TrayPictureFor(bool anyAccountSignedIn);
 // hidden; otherwise the picture stays as it is (returns false).
 bool ShowNewMessagePicture(bool windowShown);
 
-// The About box.
-wxString AboutCaption();
-wxString AboutText();
+// What the About dialog shows.
+struct AboutInfo
+{
+    wxString name;
+    wxString version;
+    wxString description;
+    wxString website;
+    wxString copyright;
+    wxString licence;
+    std::vector<wxString> authors;
+};
+AboutInfo About();
 
 // Desktop notifications for arriving messages: only when enabled and the
 // window is not the active one, at most one per conversation every

@@ -5,6 +5,9 @@
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
 
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
 MessengerNotebook::MessengerNotebook(wxWindow* parent, MessengerPageHost& host, wxWindowID id)
     : NotebookCtrl(parent, id, wxNB_BOTTOM, "notebook"), m_host(host)
 {
@@ -38,4 +41,40 @@ bool MessengerNotebook::AnySignedIn() const
         if (GetPanel(i)->GetEngine().IsSignedIn())
             return true;
     return false;
+}
+
+bool MessengerNotebook::MayClose(const std::vector<size_t>& pages)
+{
+    size_t open = 0;
+    for (size_t page : pages)
+        if (MessengerPanel* panel = GetPanel(page))
+            open += panel->CountConversations();
+    const wxString question = messengerpage::CloseQuestion(open);
+    return question.empty() ||
+           wxMessageBox(question, _("Close Page"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
+}
+
+void MessengerNotebook::ClosePage(int index)
+{
+    if (index >= 0 && MayClose({static_cast<size_t>(index)}))
+        NotebookCtrl::ClosePage(index);
+}
+
+void MessengerNotebook::CloseAllPages()
+{
+    std::vector<size_t> pages;
+    for (size_t i = 0; i < GetPageCount(); ++i)
+        pages.push_back(i);
+    if (MayClose(pages))
+        NotebookCtrl::CloseAllPages();
+}
+
+void MessengerNotebook::CloseOtherPages(int index)
+{
+    std::vector<size_t> pages;
+    for (size_t i = 0; i < GetPageCount(); ++i)
+        if (static_cast<int>(i) != index)
+            pages.push_back(i);
+    if (MayClose(pages))
+        NotebookCtrl::CloseOtherPages(index);
 }

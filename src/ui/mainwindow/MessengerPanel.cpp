@@ -219,6 +219,11 @@ void MessengerPanel::ShowFormOrList()
     m_leftPane->Layout();
 }
 
+size_t MessengerPanel::CountConversations() const
+{
+    return m_conversations->GetPageCount();
+}
+
 void MessengerPanel::OnCharHook(wxKeyEvent& event)
 {
     // The page's keys, whichever of its controls has the focus.

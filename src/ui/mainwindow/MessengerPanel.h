@@ -64,6 +64,8 @@ public:
     SessionNotebook* GetConversationNotebook() const { return m_conversations; }
     // Null until the first offer (or the menu command) opened it.
     FileTransferWindow* GetTransferWindow() const { return m_transferWindow; }
+    // The conversation tabs open on the page.
+    size_t CountConversations() const;
     // Null until somebody first added the account.
     AddedYouWindow* GetAddedYouWindow() const { return m_addedYou; }
 

@@ -46,7 +46,17 @@ wxString TypingNotice(const wxString& address, bool isCurrentPage)
 {
     if (!isCurrentPage)
         return wxString();
-    return address + _(" is typing...");
+    return wxString::Format(_(L"%s is typing…"), address);
+}
+
+wxString CloseQuestion(size_t openConversations)
+{
+    if (openConversations == 0)
+        return wxString();
+    return wxString::Format(wxPLURAL("Closing signs the account out and ends %zu open conversation. Close anyway?",
+                                     "Closing signs the account out and ends %zu open conversations. Close anyway?",
+                                     openConversations),
+                            openConversations);
 }
 
 } // namespace messengerpage

@@ -31,4 +31,8 @@ wxString PageTextAfterLanguageChange(bool keepsAccount, const wxString& currentT
 // the one in front (only the page in front reports typing).
 wxString TypingNotice(const wxString& address, bool isCurrentPage);
 
+// Closing pages asks first while they have conversations open; the
+// question (empty: close without asking).
+wxString CloseQuestion(size_t openConversations);
+
 } // namespace messengerpage

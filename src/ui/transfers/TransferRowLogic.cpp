@@ -72,8 +72,7 @@ wxString NameLine(const wxString& fileName, uint64_t totalSize)
 
 wxString ProgressText(uint64_t bytesDone, uint64_t ratePerSecond)
 {
-    return _("Transferred") + ": " + Kilobytes(bytesDone) + " KB " + _(" Speed") + ": " + Kilobytes(ratePerSecond)
-        + " KB/s";
+    return wxString::Format(_("Transferred: %s KB  Speed: %s KB/s"), Kilobytes(bytesDone), Kilobytes(ratePerSecond));
 }
 
 int GaugeRange(uint64_t totalSize)
