@@ -51,6 +51,8 @@ public:
     bool ShowMessage(MsnEvent& event);
     void OnConversationEvent(MsnEvent& event);
     void OnContactStatusChanged(const MsnContact& contact);
+    // A contact's new name: the titles of the tabs with them.
+    void OnContactNameChanged(const MsnContact& contact);
 
     // The account's transfer window, once it has one (not owned; null:
     // nothing is moving).
