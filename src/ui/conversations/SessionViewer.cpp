@@ -38,6 +38,26 @@ wxString DisplayText(const TranscriptEntry& entry)
     return text;
 }
 
+// Where each character of a text ends, trailing spaces included (the
+// toolkit gives a space at the end of a text no width).
+std::vector<int> Extents(wxDC& dc, const wxString& text)
+{
+    std::vector<int> extents;
+    if (!text.empty()) {
+        wxArrayInt measured;
+        dc.GetPartialTextExtents(text + "x", measured);
+        const size_t count = std::min<size_t>(measured.size(), text.length());
+        extents.assign(measured.begin(), measured.begin() + static_cast<ptrdiff_t>(count));
+    }
+    return extents;
+}
+
+int TextWidth(wxDC& dc, const wxString& text)
+{
+    const std::vector<int> extents = Extents(dc, text);
+    return extents.empty() ? 0 : extents.back();
+}
+
 // Measuring without a shown window.
 class MeasuringDC
 {
@@ -58,6 +78,28 @@ private:
 };
 
 } // namespace
+
+// ---- BitmapPicture ----
+
+BitmapPicture::BitmapPicture(const wxBitmap& bitmap, const wxString& text) : m_bitmap(bitmap), m_text(text)
+{
+}
+
+int BitmapPicture::GetWidth() const
+{
+    return m_bitmap.IsOk() ? m_bitmap.GetWidth() : 0;
+}
+
+int BitmapPicture::GetHeight() const
+{
+    return m_bitmap.IsOk() ? m_bitmap.GetHeight() : 0;
+}
+
+void BitmapPicture::Draw(wxDC& dc, int x, int y) const
+{
+    if (m_bitmap.IsOk())
+        dc.DrawBitmap(m_bitmap, x, y, true);
+}
 
 // ---- TranscriptFonts ----
 
@@ -97,10 +139,10 @@ const TranscriptFonts::Font& TranscriptFonts::Get(const RunLook& look, wxDC& dc)
 
 // ---- SessionViewer ----
 
-SessionViewer::SessionViewer(wxWindow* parent, wxWindowID id, const TranscriptLooks& looks)
+SessionViewer::SessionViewer(wxWindow* parent, wxWindowID id, const TranscriptLooks& looks, size_t limit)
     : wxWindow(parent, id, wxDefaultPosition, wxDefaultSize,
                wxVSCROLL | wxALWAYS_SHOW_SB | wxBORDER_THEME | wxWANTS_CHARS | wxFULL_REPAINT_ON_RESIZE, "text"),
-      m_presenter(*this, looks)
+      m_presenter(*this, looks, limit)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetBackgroundColour(*wxWHITE);
@@ -151,10 +193,8 @@ void SessionViewer::ShowPending()
         // left the front moved it), unless the view follows the newest.
         if (m_follow)
             m_scrollY = MaxScroll();
-        else if (m_viewRow >= FirstRow() && m_viewRow < EndRow())
-            m_scrollY = std::clamp<int64_t>(RowTop(m_viewRow) + m_viewOffset, 0, MaxScroll());
         else
-            m_scrollY = 0;
+            m_scrollY = std::clamp<int64_t>(m_viewTop - FrontTop() + BannerHeight(), 0, MaxScroll());
         RememberView();
         UpdateScrollbar();
         Refresh();
@@ -194,22 +234,17 @@ const TranscriptEntry* SessionViewer::RowEntry(int64_t row) const
 int64_t SessionViewer::RowTop(int64_t row) const
 {
     const TranscriptModel& model = m_presenter.GetModel();
-    const TranscriptEntry* banner = model.GetBanner();
-    const int64_t bannerHeight = banner && banner->layoutWidth >= 0 ? banner->height : 0;
-    const int64_t first = static_cast<int64_t>(model.FirstNumber());
-    if (row < first || model.Empty())
+    if (row < static_cast<int64_t>(model.FirstNumber()) || model.Empty())
         return 0;
     const TranscriptEntry* entry = RowEntry(row);
-    return bannerHeight + (entry ? entry->top : 0) - model.At(0).top;
+    return BannerHeight() + (entry ? entry->top : 0) - model.At(0).top;
 }
 
 int64_t SessionViewer::ContentHeight() const
 {
     const TranscriptModel& model = m_presenter.GetModel();
-    if (model.FirstUnlaid() == 0) {
-        const TranscriptEntry* banner = model.GetBanner();
-        return banner && banner->layoutWidth >= 0 ? banner->height : 0;
-    }
+    if (model.FirstUnlaid() == 0)
+        return BannerHeight();
     const int64_t last = EndRow() - 1;
     return RowTop(last) + RowEntry(last)->height;
 }
@@ -272,12 +307,11 @@ void SessionViewer::LayOut(TranscriptEntry& entry, wxDC& dc, int width)
     };
     std::vector<Metrics> metrics;
     metrics.reserve(entry.GetRuns().size());
-    wxArrayInt extents;
+    std::vector<int> extents;
     for (const TranscriptRun& run : entry.GetRuns()) {
-        if (run.picture && run.picture->bitmap.IsOk()) {
-            const wxSize size = run.picture->bitmap.GetSize();
-            advance[run.start] = size.GetWidth();
-            metrics.push_back({size.GetHeight(), size.GetHeight()});
+        if (run.picture) {
+            advance[run.start] = run.picture->GetWidth();
+            metrics.push_back({run.picture->GetHeight(), run.picture->GetHeight()});
             continue;
         }
         const TranscriptFonts::Font& font = m_fonts.Get(run.look, dc);
@@ -291,8 +325,7 @@ void SessionViewer::LayOut(TranscriptEntry& entry, wxDC& dc, int width)
             while (to < end && text[to] != '\n')
                 ++to;
             if (to > from) {
-                extents.clear();
-                dc.GetPartialTextExtents(text.substr(from, to - from), extents);
+                extents = Extents(dc, text.substr(from, to - from));
                 int previous = 0;
                 for (size_t i = 0; i < extents.size() && from + i < to; ++i) {
                     advance[from + i] = std::max(0, extents[i] - previous);
@@ -399,8 +432,19 @@ void SessionViewer::SetScroll(int64_t y)
 
 void SessionViewer::RememberView()
 {
-    m_viewRow = RowAtY(m_scrollY);
-    m_viewOffset = m_viewRow < EndRow() ? m_scrollY - RowTop(m_viewRow) : 0;
+    m_viewTop = m_scrollY - BannerHeight() + FrontTop();
+}
+
+int64_t SessionViewer::BannerHeight() const
+{
+    const TranscriptEntry* banner = m_presenter.GetModel().GetBanner();
+    return banner && banner->layoutWidth >= 0 ? banner->height : 0;
+}
+
+int64_t SessionViewer::FrontTop() const
+{
+    const TranscriptModel& model = m_presenter.GetModel();
+    return model.FirstUnlaid() > 0 ? model.At(0).top : 0;
 }
 
 void SessionViewer::ScrollToEnd()
@@ -515,11 +559,11 @@ std::vector<SessionViewer::Piece> SessionViewer::Pieces(int64_t row, const Trans
             piece.link = piece.link || (address.first <= from && to <= address.second);
         piece.selected = selectedFrom <= from && to <= selectedTo && selectedFrom < selectedTo;
         piece.x = x;
-        if (piece.run->picture && piece.run->picture->bitmap.IsOk()) {
-            piece.width = piece.run->picture->bitmap.GetWidth();
+        if (piece.run->picture) {
+            piece.width = piece.run->picture->GetWidth();
         } else {
             dc.SetFont(m_fonts.Get(piece.run->look, dc).font);
-            piece.width = dc.GetTextExtent(text.substr(from, to - from)).GetWidth();
+            piece.width = TextWidth(dc, text.substr(from, to - from));
         }
         x += piece.width;
         pieces.push_back(piece);
@@ -540,8 +584,8 @@ void SessionViewer::DrawLine(wxDC& dc, int64_t row, const TranscriptEntry& entry
             dc.SetBrush(wxBrush(selectedBack));
             dc.DrawRectangle(piece.x, y, piece.width, line.height);
         }
-        if (run.picture && run.picture->bitmap.IsOk()) {
-            dc.DrawBitmap(run.picture->bitmap, piece.x, y + line.ascent - run.picture->bitmap.GetHeight(), true);
+        if (run.picture) {
+            run.picture->Draw(dc, piece.x, y + line.ascent - run.picture->GetHeight());
             continue;
         }
         const TranscriptFonts::Font& font = m_fonts.Get(run.look, dc);
@@ -611,8 +655,7 @@ std::optional<SessionViewer::Mark> SessionViewer::HitTest(const wxPoint& point)
         if (piece.run->picture)
             return Mark{row, point.x < piece.x + piece.width / 2 ? piece.from : piece.to};
         dc.SetFont(m_fonts.Get(piece.run->look, dc).font);
-        wxArrayInt extents;
-        dc.GetPartialTextExtents(text.substr(piece.from, piece.to - piece.from), extents);
+        const std::vector<int> extents = Extents(dc, text.substr(piece.from, piece.to - piece.from));
         int previous = 0;
         for (size_t i = 0; i < extents.size(); ++i) {
             if (point.x - piece.x < (previous + extents[i]) / 2)
@@ -776,11 +819,15 @@ wxPoint SessionViewer::GetPointOf(long position)
             for (const Piece& piece : Pieces(mark->row, *entry, text, line, dc)) {
                 if (mark->offset < piece.from || mark->offset >= piece.to)
                     continue;
-                dc.SetFont(m_fonts.Get(piece.run->look, dc).font);
-                const int before = dc.GetTextExtent(text.substr(piece.from, mark->offset - piece.from)).GetWidth();
                 if (y < 0 || y + line.height > GetClientSize().GetHeight())
                     return wxPoint(-1, -1);
-                return wxPoint(piece.x + before + 1, static_cast<int>(y) + line.height / 2);
+                // A quarter into the character: a click there lands before it.
+                dc.SetFont(m_fonts.Get(piece.run->look, dc).font);
+                const std::vector<int> extents = Extents(dc, text.substr(piece.from, piece.to - piece.from));
+                const size_t at = mark->offset - piece.from;
+                const int left = at == 0 || extents.empty() ? 0 : extents[std::min(at, extents.size()) - 1];
+                const int right = at < extents.size() ? extents[at] : left;
+                return wxPoint(piece.x + left + (right - left) / 4, static_cast<int>(y) + line.height / 2);
             }
         }
         y += line.height;

@@ -12,6 +12,7 @@
 // Thread: GUI.
 #include "ui/conversations/TranscriptPresenter.h"
 
+#include <wx/bitmap.h>
 #include <wx/font.h>
 #include <wx/timer.h>
 #include <wx/window.h>
@@ -23,6 +24,22 @@
 
 class wxDC;
 class wxMenu;
+
+// A picture inside a transcript line (an emoticon): a bitmap and the text
+// copying gives for it.
+class BitmapPicture : public TranscriptPicture
+{
+public:
+    BitmapPicture(const wxBitmap& bitmap, const wxString& text);
+    int GetWidth() const override;
+    int GetHeight() const override;
+    void Draw(wxDC& dc, int x, int y) const override;
+    wxString GetText() const override { return m_text; }
+
+private:
+    wxBitmap m_bitmap;
+    wxString m_text;
+};
 
 // The fonts a transcript draws with, made once per look and kept in a
 // bounded cache (least recently used out), with their line metrics.
@@ -56,7 +73,9 @@ private:
 class SessionViewer : public wxWindow, private TranscriptView
 {
 public:
-    SessionViewer(wxWindow* parent, wxWindowID id, const TranscriptLooks& looks);
+    // Keeps the newest `limit` entries.
+    SessionViewer(wxWindow* parent, wxWindowID id, const TranscriptLooks& looks,
+                  size_t limit = TranscriptModel::kDefaultLimit);
     ~SessionViewer() override;
 
     TranscriptPresenter& GetPresenter() { return m_presenter; }
@@ -150,9 +169,12 @@ private:
     void UpdateScrollbar();
     int MaxScroll() const;
     void SetScroll(int64_t y);
-    // The row at the top of the view and how far into it, kept across
-    // frames (entries leaving the front move everything up).
+    // Where the view starts among all entries ever laid out, kept across
+    // frames (entries leaving the front move the others up).
     void RememberView();
+    int64_t BannerHeight() const;
+    // Where the first kept entry starts among all entries ever laid out.
+    int64_t FrontTop() const;
 
     // The pieces of one line of an entry, left to right.
     std::vector<Piece> Pieces(int64_t row, const TranscriptEntry& entry, const wxString& text,
@@ -174,8 +196,7 @@ private:
     int m_widest = 0;
     int64_t m_scrollY = 0;
     bool m_follow = true;
-    int64_t m_viewRow = 0;
-    int64_t m_viewOffset = 0;
+    int64_t m_viewTop = 0;
     Mark m_anchor;
     Mark m_caret;
     bool m_selecting = false;

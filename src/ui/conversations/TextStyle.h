@@ -8,7 +8,7 @@
 // code reads as normal.
 #include "engine/ChatStyle.h"
 #include "settings/AccountSettings.h"
-#include "ui/conversations/TranscriptModel.h"
+#include "ui/conversations/TranscriptLogic.h"
 
 #include <wx/colour.h>
 #include <wx/font.h>

@@ -10,7 +10,7 @@
 // selects.
 //
 // Thread: GUI.
-#include "ui/conversations/TranscriptModel.h"
+#include "ui/conversations/TranscriptLogic.h"
 
 #include <wx/datetime.h>
 #include <wx/string.h>

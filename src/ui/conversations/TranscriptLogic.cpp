@@ -1,4 +1,4 @@
-#include "ui/conversations/TranscriptModel.h"
+#include "ui/conversations/TranscriptLogic.h"
 
 #include <algorithm>
 
@@ -47,7 +47,7 @@ wxString TranscriptEntry::GetCopyText(size_t from, size_t to) const
         if (text[i] == wxUniChar(kPictureCharacter)) {
             const TranscriptRun* run = RunAt(i);
             if (run && run->picture) {
-                out += run->picture->text;
+                out += run->picture->GetText();
                 continue;
             }
         }

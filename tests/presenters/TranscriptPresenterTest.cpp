@@ -1,17 +1,25 @@
 // The transcript without its window: entries queued and shown in one frame,
 // the limit with its note about older lines, the day-change note, the
 // context menu, web addresses and what a click on one does, pictures in
-// copied text, and the bounded font cache.
-#include "ui/conversations/SessionViewer.h"
+// copied text.
 #include "ui/conversations/TranscriptPresenter.h"
 
 #include <gtest/gtest.h>
-#include <wx/dcmemory.h>
 
 #include <memory>
 #include <vector>
 
 namespace {
+
+// A picture that draws nothing.
+class FakePicture : public TranscriptPicture
+{
+public:
+    int GetWidth() const override { return 16; }
+    int GetHeight() const override { return 16; }
+    void Draw(wxDC&, int, int) const override {}
+    wxString GetText() const override { return ":)"; }
+};
 
 class FakeTranscriptView : public TranscriptView
 {
@@ -184,9 +192,7 @@ TEST(TranscriptPresenter, PicturesInsideALineCopyAsTheirText)
 {
     FakeTranscriptView view;
     TranscriptPresenter transcript(view, Looks());
-    auto smile = std::make_shared<TranscriptPicture>();
-    smile->bitmap = wxBitmap(16, 16);
-    smile->text = ":)";
+    auto smile = std::make_shared<FakePicture>();
     TranscriptEntry entry;
     entry.AddText("hello ", Blue());
     entry.AddPicture(smile, Blue());
@@ -198,29 +204,7 @@ TEST(TranscriptPresenter, PicturesInsideALineCopyAsTheirText)
     EXPECT_EQ(shown.GetCopyText(0, shown.GetLength()), "hello :) there");
     EXPECT_EQ(shown.GetCopyText(6, 7), ":)");
     ASSERT_TRUE(shown.RunAt(6));
-    EXPECT_EQ(shown.RunAt(6)->picture, smile);
+    EXPECT_EQ(shown.RunAt(6)->picture.get(), smile.get());
     EXPECT_FALSE(shown.RunAt(7)->picture);
     EXPECT_EQ(view.frames, 1);
-}
-
-TEST(TranscriptFonts, OneFontPerLookAndNoMoreThanTheCapacity)
-{
-    wxBitmap bitmap(1, 1);
-    wxMemoryDC dc(bitmap);
-    TranscriptFonts fonts;
-    const wxFont& first = fonts.Get(Blue(), dc).font;
-    RunLook red = Blue();
-    red.red = 255;
-    // The colour is not part of the font.
-    EXPECT_TRUE(fonts.Get(red, dc).font.IsSameAs(first));
-    EXPECT_EQ(fonts.Size(), 1u);
-    // A peer naming another font on every line.
-    for (int i = 0; i < 3000; ++i) {
-        RunLook look = Blue();
-        look.face = wxString::Format("Font %d", i).utf8_string();
-        const TranscriptFonts::Font& font = fonts.Get(look, dc);
-        EXPECT_TRUE(font.font.IsOk());
-        EXPECT_GT(font.height, 0);
-    }
-    EXPECT_EQ(fonts.Size(), TranscriptFonts::kCapacity);
 }

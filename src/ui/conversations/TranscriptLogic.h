@@ -18,8 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include <wx/bitmap.h>
 #include <wx/string.h>
+
+class wxDC;
 
 // How a run of text looks: face (empty: the default face), size and
 // effects, colour.
@@ -42,11 +43,17 @@ struct RunLook
 };
 
 // A small picture drawn inside a line (an emoticon); copying the text
-// gives `text` in its place.
-struct TranscriptPicture
+// gives its text in its place. The views give the pictures (BitmapPicture).
+class TranscriptPicture
 {
-    wxBitmap bitmap;
-    wxString text;
+public:
+    virtual ~TranscriptPicture() = default;
+    virtual int GetWidth() const = 0;
+    virtual int GetHeight() const = 0;
+    // Draws it with its top left corner at (x, y).
+    virtual void Draw(wxDC& dc, int x, int y) const = 0;
+    // What copying gives in its place.
+    virtual wxString GetText() const = 0;
 };
 
 // One run of an entry: `length` characters (code points) of the entry's
