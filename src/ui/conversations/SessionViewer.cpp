@@ -936,9 +936,9 @@ wxMenu* SessionViewer::CreateContextMenu() const
 {
     const TranscriptPresenter::Menu state = m_presenter.GetMenu(HasSelection());
     auto* menu = new wxMenu;
-    menu->Append(wxID_SELECTALL, _("Select All"));
+    menu->Append(wxID_SELECTALL, _("Select &All"));
     menu->AppendSeparator();
-    menu->Append(wxID_COPY, _("Copy"));
+    menu->Append(wxID_COPY, _("&Copy"));
     menu->Enable(wxID_SELECTALL, state.selectAll);
     menu->Enable(wxID_COPY, state.copy);
     return menu;
