@@ -79,6 +79,7 @@ wxDECLARE_EVENT(EVT_MSN_OWN_STATUS_CHANGED, MsnEvent);     // string: code
 wxDECLARE_EVENT(EVT_MSN_OWN_NAME_CHANGED, MsnEvent);       // string: name
 wxDECLARE_EVENT(EVT_MSN_CONTACT_NAME_CHANGED, MsnEvent);   // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_STATUS_CHANGED, MsnEvent); // contact
+wxDECLARE_EVENT(EVT_MSN_CONTACT_PICTURE_CHANGED, MsnEvent); // contact (its GetPicture())
 wxDECLARE_EVENT(EVT_MSN_CONTACT_ADDED, MsnEvent);          // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_REMOVED, MsnEvent);        // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_BLOCKED, MsnEvent);        // contact

@@ -17,6 +17,7 @@
 #include "protocol/ServerConnection.h"
 #include "protocol/SessionConnection.h"
 #include "protocol/SwitchboardHandler.h"
+#include "util/UrlCoding.h"
 
 namespace {
 
@@ -71,6 +72,10 @@ public:
     void OnOwnNameChanged(const wxString& n) override { Record("OwnName", n); }
     void OnContactNameChanged(const wxString& a, const wxString& n) override { Record("ContactName", a, n); }
     void OnContactStatusChanged(const wxString& a, const wxString& c) override { Record("ContactStatus", a, c); }
+    void OnContactPictureChanged(const wxString& a, const std::optional<MsnObject>& p) override
+    {
+        Record("ContactPicture", a, p ? p->sha1d : wxString());
+    }
     // "AddedFL address|id|name|group"
     void OnListChanged(const ListChange& c) override
     {
@@ -171,13 +176,39 @@ TEST(NotificationConnectionScript, EachServerLineBecomesItsReport)
         const std::vector<std::string> expected = *c.report ? std::vector<std::string>{c.report}
                                                             : std::vector<std::string>{};
         if (std::string(c.line).rfind("ILN", 0) == 0 || std::string(c.line).rfind("NLN", 0) == 0) {
-            // Presence carries the name first, then the status.
-            ASSERT_EQ(handler.reports.size(), 2u) << c.line;
+            // Presence carries the name first, then the status, then the picture.
+            ASSERT_EQ(handler.reports.size(), 3u) << c.line;
             EXPECT_EQ(handler.reports[0], c.report) << c.line;
             EXPECT_EQ(handler.reports[1].rfind("ContactStatus bob@example.com|", 0), 0u) << c.line;
+            EXPECT_EQ(handler.reports[2].rfind("ContactPicture bob@example.com|", 0), 0u) << c.line;
             continue;
         }
         EXPECT_EQ(handler.reports, expected) << c.line;
+    }
+}
+
+TEST(NotificationConnectionScript, PresenceReportsTheAnnouncedPictureOrNone)
+{
+    const wxString object = UrlEncode(wxString("<msnobj Creator=\"bob@example.com\" Size=\"3\" Type=\"3\" ") +
+                                      wxT("Location=\"0\" SHA1D=\"qZk+NkcGgWq6PiVxeFDCbJzQ2J0=\"/>"));
+    struct Case
+    {
+        wxString line;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {wxT("NLN NLN bob@example.com Bob 268435456 ") + object, "ContactPicture bob@example.com|qZk+NkcGgWq6PiVxeFDCbJzQ2J0="},
+        {wxT("ILN 9 BSY bob@example.com Bob 268435456 ") + object, "ContactPicture bob@example.com|qZk+NkcGgWq6PiVxeFDCbJzQ2J0="},
+        {wxT("NLN NLN bob@example.com Bob 268435456"), "ContactPicture bob@example.com|"},
+        {wxT("NLN NLN bob@example.com Bob 268435456 0"), "ContactPicture bob@example.com|"},
+        {wxT("NLN NLN bob@example.com Bob 268435456 %3Cmsnobj%20SHA1D%3D%22..%2F..%2Fx%22%2F%3E"), "ContactPicture bob@example.com|"},
+    };
+    for (const Case& c : cases) {
+        RecordingNotifications handler;
+        ServerConnection connection(&handler, handler.current);
+        Feed(connection, c.line.ToStdString());
+        ASSERT_EQ(handler.reports.size(), 3u) << c.line;
+        EXPECT_EQ(handler.reports[2], c.picture) << c.line;
     }
 }
 
