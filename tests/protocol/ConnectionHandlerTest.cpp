@@ -108,6 +108,7 @@ public:
     void OnParticipantLeft(const wxString& a) override { Record("Left", a); }
     void OnInstantMessage(const InstantMessage& m) override { Record("Text", m.GetSender(), m.GetText()); }
     void OnControlMessage(const ControlMessage& m) override { Record("Control", m.GetSender()); }
+    void OnNudge(const wxString& sender) override { Record("Nudge", sender); }
     void OnP2PMessage(const MsnMessage& m) override { Record("P2P", m.GetSender()); }
     void OnAck(int trid) override { Record("Ack", wxString::Format("%d", trid)); }
     void OnNak(int trid) override { Record("Nak", wxString::Format("%d", trid)); }
@@ -240,13 +241,19 @@ TEST(SwitchboardConnectionScript, EachSwitchboardLineBecomesItsReport)
     const std::string typing = "MIME-Version: 1.0\r\nContent-Type: text/x-msmsgscontrol\r\nTypingUser: bob@example.com\r\n\r\n";
     Feed(connection, "MSG bob@example.com Bob " + std::to_string(typing.size()), typing);
     Feed(connection, "MSG bob@example.com Bob 5", "junk!");
+    // Datacasts: only ID 1, a nudge, is reported.
+    for (const char* id : {"1", "2", "-1", "01x", ""}) {
+        const std::string datacast =
+            std::string("MIME-Version: 1.0\r\nContent-Type: text/x-msnmsgr-datacast\r\n\r\nID: ") + id + "\r\n\r\n";
+        Feed(connection, "MSG bob@example.com Bob " + std::to_string(datacast.size()), datacast);
+    }
     Feed(connection, "ACK 7");
     Feed(connection, "NAK 8");
     Feed(connection, "BYE carol@example.com");
     Feed(connection, "217 9");
     const std::vector<std::string> expected = {
         "LoggedIn", "Roster bob@example.com", "Roster ", "Joined carol@example.com",
-        "Text bob@example.com|hello", "Control bob@example.com", "Ack 7", "Nak 8", "Left carol@example.com",
+        "Text bob@example.com|hello", "Control bob@example.com", "Nudge bob@example.com", "Ack 7", "Nak 8", "Left carol@example.com",
     };
     EXPECT_EQ(handler.reports, expected);
 }
