@@ -2,7 +2,7 @@
 // Shared pieces of the contact list's window tests and pictures: an account
 // with groups and contacts of every kind, and the way a person works the
 // tree (finding items by text, menu commands, clicks on an icon).
-#include "support/TestServerProcess.h"
+#include "uisupport/TestAccounts.h"
 #include "ui/contacts/ContactTreeLogic.h"
 
 #include <wx/treectrl.h>
@@ -15,17 +15,13 @@ class ContactTreeCtrl;
 
 namespace contactlisttest {
 
-// alice (groups Friends and Work) with bob (Friends and Work), carol, dave,
-// frank and gina (Friends), erin and John (no group; John only on the
-// forward list), Smith (jo.smith@...), Bojo, and xavier (allow list only,
-// not shown). bob, carol, dave, erin and frank are accounts too.
-std::string ServerConfig();
-// Deletes the accounts' folders (and cached lists): each test's server
-// gives the groups new ids.
-void ForgetAccounts();
-// A server of ServerConfig() for one test (the tests change alice's list),
-// with no cached list from an earlier one.
-std::unique_ptr<testsupport::TestServerProcess> StartFreshServer();
+// The contact list's accounts (uitest::ContactListServerConfig).
+inline std::string ServerConfig()
+{
+    return uitest::ContactListServerConfig();
+}
+using uitest::ForgetAccounts;
+using uitest::StartFreshServer;
 
 // Texts of the children of `parent` (the root when not given), in order.
 std::vector<wxString> Texts(const ContactTreeCtrl& tree, wxTreeItemId parent = wxTreeItemId());

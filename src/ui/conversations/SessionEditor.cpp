@@ -131,7 +131,7 @@ void SessionEditor::OnContextMenu(wxContextMenuEvent& event)
     wxPoint where = event.GetPosition();
     where = where == wxDefaultPosition ? wxPoint(0, 0) : ScreenToClient(where);
     std::unique_ptr<wxMenu> menu(CreateContextMenu());
-    PresentMenu(m_presenter, *this, *menu, where);
+    PopupMenu(menu.get(), where);
 }
 
 void SessionEditor::OnChangeFont(wxCommandEvent&)

@@ -1,7 +1,7 @@
 #include "ui/mainwindow/LoginPanelLogic.h"
 
 #include "engine/MsnMessenger.h"
-#include "ui/mainwindow/SignInMessages.h"
+#include "ui/mainwindow/SignInMessageLogic.h"
 
 #include <wx/intl.h>
 

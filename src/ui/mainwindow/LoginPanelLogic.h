@@ -32,7 +32,7 @@ wxString MessageKey(const FormState& state);
 // The state line translated, with the seconds left of a reconnect wait.
 wxString MessageText(const FormState& state, int secondsLeft);
 // The state line as the form shows it: after a failure the sentence that
-// says which one it was (SignInMessages.h), followed while waiting to
+// says which one it was (SignInMessageLogic.h), followed while waiting to
 // reconnect by the countdown (alone after a plain broken connection);
 // otherwise MessageText.
 wxString StateLine(const FormState& state, const SignInFailureInfo& failure, int secondsLeft);

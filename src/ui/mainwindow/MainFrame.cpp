@@ -28,12 +28,6 @@
 
 namespace {
 
-bool NotificationsEnabled()
-{
-    const GlobalSettings* settings = GlobalSettings::Get();
-    return !settings || settings->GetNotifications() != 0;
-}
-
 wxIcon IconFromPresence(int index)
 {
     wxIcon icon;
@@ -67,7 +61,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
     // A tray icon only where the desktop shows one; otherwise the close box
     // minimises (see MainFrameLogic.h).
     if (wxTaskBarIcon::IsAvailable()) {
-        m_tray = std::make_unique<TaskBarIcon>(*this);
+        m_tray = std::make_unique<TaskBarIcon>(static_cast<TrayOwner&>(*this));
         m_trayShown = m_tray->SetIcon(IconFromPresence(PresenceStatus::IconOffline), wxT("Wrenlix"));
     }
 
@@ -322,21 +316,11 @@ bool MainFrame::IsActiveWindow() const
 
 void MainFrame::NotifyArrival(const void* conversation, const wxString& senderLabel, const wxString& text)
 {
-    if (mainframe::ShowNewMessagePicture(IsShown()))
-        SetTrayPicture(mainframe::TrayPicture::NewMessage);
-    const bool active = IsActiveWindow();
-    if (!active)
-        RequestAttention();
-    if (m_arrivals.ShouldNotify(conversation, m_clock(), NotificationsEnabled(), active))
-        ShowDesktopNotification(senderLabel, mainframe::FirstLine(text));
+    m_arrivals.OnArrival(conversation, senderLabel, text, m_clock());
 }
 
 void MainFrame::ShowDesktopNotification(const wxString& title, const wxString& body)
 {
-    if (m_notificationSink) {
-        m_notificationSink(title, body);
-        return;
-    }
     // Kept until the next one: the notification lives as long as its object.
     m_notification = std::make_unique<wxNotificationMessage>(title, body, this);
     m_notification->Show(wxNotificationMessage::Timeout_Auto);

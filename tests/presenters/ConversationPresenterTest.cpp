@@ -3,11 +3,9 @@
 // refuses, the input box following the partner's presence, the font the
 // account keeps, the file and font choosers, and the question before
 // closing tabs whose files still move.
-#include "ConversationSupport.h"
 #include "FakeConversationTab.h"
-#include "MainWindowSupport.h"
+#include "uisupport/TestAccounts.h"
 
-#include "app/GuiTestSupport.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
@@ -22,7 +20,7 @@
 #include <set>
 #include <vector>
 
-using namespace mainwindowtest;
+using namespace uitest;
 
 namespace {
 
@@ -85,7 +83,7 @@ TEST_F(ConversationPresenterTest, EnterSendsRefusesOrIgnoresTheInput)
 TEST_F(ConversationPresenterTest, ThePartnersPresenceLocksAndUnlocksTheInput)
 {
     OtherPerson alice(Server(), kAlice);
-    conversationtest::Peer bob(Server(), kBob);
+    Peer bob(Server(), kBob);
     auto session = alice.Engine().GetSessions().GetOrCreate(kBob);
     FakeConversationTab tab;
     ConversationPresenter presenter(alice.Engine(), session, tab);
@@ -178,8 +176,6 @@ struct FakeNotebook : ConversationTabsView
 // engine; closing the page asks nothing.
 TEST(ConversationTabsPresenter, ClosingAsksOnlyWhileFilesMove)
 {
-    WRENLIX_REQUIRE_DISPLAY();
-    EnsureAppStarted();
     using Answer = ConversationTabsView::CloseAnswer;
     struct Case
     {

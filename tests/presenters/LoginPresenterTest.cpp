@@ -1,16 +1,15 @@
 // The sign-in form's presenter driven through a fake form, on a real engine
 // (no window is made): what Enter and the button do in each state, and what
 // the form is told to show.
-#include "MainWindowSupport.h"
+#include "uisupport/TestAccounts.h"
 
-#include "app/GuiTestSupport.h"
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 #include "ui/mainwindow/LoginPresenter.h"
 
 #include <gtest/gtest.h>
 
-using namespace mainwindowtest;
+using namespace uitest;
 
 namespace {
 
@@ -51,12 +50,6 @@ struct FakePage : LoginOwner
 class LoginPresenterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        WRENLIX_REQUIRE_DISPLAY();
-        EnsureAppStarted();
-    }
-
     MsnMessenger engine;
     FakeLoginForm form;
     FakePage page{engine};

@@ -3,11 +3,9 @@
 // test server: what the menus offer, what each choice asks the user and
 // sends, the one "send file" path through the conversation's presenter,
 // and the status menu.
-#include "ContactListSupport.h"
 #include "FakeConversationTab.h"
-#include "MainWindowSupport.h"
+#include "uisupport/TestAccounts.h"
 
-#include "app/GuiTestSupport.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnEvent.h"
@@ -27,8 +25,7 @@
 #include <map>
 #include <vector>
 
-using namespace contactlisttest;
-using namespace mainwindowtest;
+using namespace uitest;
 using contacttree::MenuItem;
 using testsupport::TestServerProcess;
 
@@ -112,8 +109,6 @@ class ContactListPresenterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WRENLIX_REQUIRE_DISPLAY();
-        EnsureAppStarted();
         m_server = StartFreshServer();
         ASSERT_TRUE(m_server->IsRunning());
         m_alice = std::make_unique<OtherPerson>(*m_server, kAlice);

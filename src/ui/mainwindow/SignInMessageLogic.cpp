@@ -1,4 +1,4 @@
-#include "ui/mainwindow/SignInMessages.h"
+#include "ui/mainwindow/SignInMessageLogic.h"
 
 #include <wx/intl.h>
 
