@@ -79,5 +79,5 @@ TEST(TabMenuPresenter, ADoubleClickClosesTheTabUnderThePointer)
     EXPECT_TRUE(strip.closed.empty());
     presenter.OnDoubleClick(2);
     EXPECT_EQ(strip.closed, std::vector<std::string>{"after click 2"});
-    EXPECT_EQ(TabMenuPresenter::Label(TabMenuItem::CloseOthers), "Close Others");
+    EXPECT_EQ(TabMenuPresenter::Label(TabMenuItem::CloseOthers), "Close &Others");
 }

@@ -36,7 +36,7 @@ bool MenuOffers(ContactTreeCtrl& tree, const wxTreeItemId& item, contacttree::Me
 {
     std::unique_ptr<wxMenu> menu = tree.BuildContextMenu(item);
     wxMenuItem* entry = menu->FindItem(ContactTreeCtrl::MenuId(command));
-    if (!entry || entry->GetItemLabelText() != wxGetTranslation(contacttree::MenuLabel(command)))
+    if (!entry || entry->GetItemLabelText() != wxStripMenuCodes(wxGetTranslation(contacttree::MenuLabel(command))))
         return false;
     if (enabled)
         *enabled = entry->IsEnabled();

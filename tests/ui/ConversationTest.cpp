@@ -394,8 +394,8 @@ TEST_F(Conversation, ChangedFontAppliesToTheInputAndLaterOwnLines)
     std::vector<wxString> labels;
     for (wxMenuItem* item : menu->GetMenuItems())
         labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
-    EXPECT_EQ(labels, (std::vector<wxString>{"Select All", "Copy", "Cut", "Paste", "-", "Change Font", "-",
-                                             "Send File"}));
+    EXPECT_EQ(labels, (std::vector<wxString>{"Select All", "Copy", "Cut", "Paste", "-", L"Change Font\u2026", "-",
+                                             L"Send File\u2026"}));
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdChangeFont()));
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdSendFile()));
 

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/GuiTestSupport.h"
+#include "settings/GlobalSettings.h"
 #include "engine/MsnMessenger.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MainFrame.h"
@@ -27,6 +28,9 @@ void EnsureAppStarted()
     started = true;
     App& app = wxGetApp();
     ASSERT_TRUE(app.CallOnInit());
+    // No desktop notifications from the tests (what the window would show
+    // is checked in ArrivalPresenterTest).
+    GlobalSettings::Get()->WriteInt(GlobalSettings::KeyNotifications, 0);
     // The tests open their own windows.
     if (MainFrame* frame = app.GetMainFrame())
         frame->Hide();

@@ -43,9 +43,9 @@ void TabMenuPresenter::OnDoubleClick(int tab)
 wxString TabMenuPresenter::Label(TabMenuItem item)
 {
     switch (item) {
-    case TabMenuItem::Close: return _("Close");
-    case TabMenuItem::CloseAll: return _("Close All");
-    case TabMenuItem::CloseOthers: return _("Close Others");
+    case TabMenuItem::Close: return _("&Close");
+    case TabMenuItem::CloseAll: return _("Close &All");
+    case TabMenuItem::CloseOthers: return _("Close &Others");
     }
     return wxString();
 }

@@ -99,29 +99,29 @@ void MainFrame::BuildMenuBar()
     const MainFrameIds& ids = MainFrameIds::Get();
 
     auto* file = new wxMenu;
-    file->Append(ids.newPage, _("New"));
-    file->Append(ids.close, _("Close"));
-    file->Append(ids.closeAll, _("Close All"));
+    file->Append(ids.newPage, _("&New Page"));
+    file->Append(ids.close, _("&Close Page"));
+    file->Append(ids.closeAll, _("Close &All Pages"));
     file->AppendSeparator();
-    file->Append(ids.signOut, _("Sign Out"));
+    file->Append(ids.signOut, _("Sign &Out"));
     file->AppendSeparator();
     file->Append(MainFrameIds::kQuit, _("&Quit\tAlt-F4"));
 
     auto* contact = new wxMenu;
-    contact->Append(ids.addContact, _("Add Contact"));
-    contact->Append(ids.addGroup, _("Add Group"));
+    contact->Append(ids.addContact, _(L"&Add Contact…"));
+    contact->Append(ids.addGroup, _(L"Add &Group…"));
 
     auto* tools = new wxMenu;
-    tools->Append(ids.options, _("Options"));
+    tools->Append(ids.options, _(L"&Options…"));
     tools->AppendSeparator();
-    tools->Append(ids.transferWindow, _("Open File Transfer Window"));
+    tools->Append(ids.transferWindow, _("&File Transfers"));
     tools->AppendSeparator();
-    tools->Append(ids.receivedFolder, _("Open Received File Folder"));
-    tools->Append(ids.historyFolder, _("Open Message History Folder"));
+    tools->Append(ids.receivedFolder, _("Open &Received Files Folder"));
+    tools->Append(ids.historyFolder, _("Open Message &History Folder"));
 
     auto* language = new wxMenu;
-    language->AppendRadioItem(ids.chinese, _("Chinese"));
-    language->AppendRadioItem(ids.english, _("English"));
+    language->AppendRadioItem(ids.chinese, _("&Chinese"));
+    language->AppendRadioItem(ids.english, _("&English"));
     const GlobalSettings* settings = GlobalSettings::Get();
     switch (mainframe::CheckedLanguageItem(settings ? settings->GetLanguage() : -1)) {
     case mainframe::LanguageItem::Chinese:
@@ -135,13 +135,13 @@ void MainFrame::BuildMenuBar()
     }
 
     auto* help = new wxMenu;
-    help->Append(MainFrameIds::kAbout, _("About"));
+    help->Append(MainFrameIds::kAbout, _("&About Wrenlix"));
 
     auto* bar = new wxMenuBar;
     bar->Append(file, _("&File"));
     bar->Append(contact, _("&Contact"));
     bar->Append(tools, _("&Tools"));
-    bar->Append(language, _("Language"));
+    bar->Append(language, _("&Language"));
     bar->Append(help, _("&Help"));
 
     wxMenuBar* old = GetMenuBar();

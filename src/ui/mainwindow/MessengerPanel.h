@@ -89,6 +89,7 @@ private:
 
     void StopTimers();
 
+    void OnCharHook(wxKeyEvent& event);
     void OnSignedIn(MsnEvent& event);
     void OnSignInFailed(MsnEvent& event);
     void OnConnectionBroken(MsnEvent& event);

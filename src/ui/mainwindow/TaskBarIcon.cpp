@@ -38,7 +38,7 @@ wxMenu* TaskBarIcon::CreatePopupMenu()
 {
     const TrayIds& ids = GetTrayIds();
     auto* menu = new wxMenu;
-    menu->Append(ids.open, _("Open Wrenlix"));
-    menu->Append(ids.exit, _("Exit"));
+    menu->Append(ids.open, _("&Open Wrenlix"));
+    menu->Append(ids.exit, _("E&xit"));
     return menu;
 }
