@@ -2,13 +2,14 @@
 # Installs the Debian 12 packages Wrenlix needs to build, run and test.
 # Packages already present are left alone, so a set-up machine skips apt.
 set -e
-# fonts-wqy-microhei: glyphs for the Simplified Chinese interface.
+# fonts-wqy-microhei: glyphs for the Simplified Chinese interface;
+# wx3.2-i18n: the toolkit's own catalogs (stock buttons, standard dialogs).
 # dpkg-dev (dpkg-shlibdeps for the package's dependencies), file, gzip,
 # man-db, desktop-file-utils, appstream and lintian: the package checks.
 PACKAGES="build-essential cmake ninja-build pkg-config gettext python3 openssl
 libwxgtk3.2-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev
 libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdg-utils tinyproxy
-fonts-wqy-microhei
+fonts-wqy-microhei wx3.2-i18n
 dpkg-dev file gzip man-db desktop-file-utils appstream lintian"
 missing=""
 for p in $PACKAGES; do

@@ -19,7 +19,7 @@
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
-#include "ui/mainwindow/NotifyWindow.h"
+#include "ui/mainwindow/AddedYouWindow.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
 #include "engine/TransferSnapshot.h"
@@ -230,20 +230,22 @@ TEST_F(Screenshots, DISABLED_MainWindowStates)
     ChooseMenu(frame, MainFrameIds::Get().chinese);
     Capture(frame, "6-chinese");
 
-    // The "added you" dialog, in Chinese too.
-    OtherPerson dave(server, "dave@example.com");
+    // The "added you" window with several people, in Chinese too.
     frame.GetNotebook()->SetSelection(0);
-    dave.Engine().AddContact("alice@example.com");
-    NotifyWindow* notice = nullptr;
+    std::vector<std::unique_ptr<OtherPerson>> adders;
+    for (const char* address : {"dave@example.com", "erin@example.com", "frank@example.com"}) {
+        adders.push_back(std::make_unique<OtherPerson>(server, address));
+        adders.back()->Engine().AddContact("alice@example.com");
+    }
+    UseServer(server);
+    MessengerPanel& alice = *window.Page(0);
     ASSERT_TRUE(PumpUntil([&] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if ((notice = dynamic_cast<NotifyWindow*>(top)))
-                return true;
-        return false;
+        return alice.GetAddedYouWindow() && alice.GetAddedYouWindow()->GetPresenter().CountWaiting() == 3;
     }));
-    notice->Move(frame.GetScreenRect().GetRight() + 10, 50);
-    Capture(*notice, "7-added-you-chinese");
-    notice->Destroy();
+    AddedYouWindow& notice = *alice.GetAddedYouWindow();
+    notice.Move(frame.GetScreenRect().GetRight() + 10, 50);
+    Capture(notice, "7-added-you-chinese");
+    notice.Close();
 
     ChooseMenu(frame, MainFrameIds::Get().english);
 }

@@ -14,7 +14,7 @@
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MessengerPageHost.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
-#include "ui/mainwindow/NotifyWindow.h"
+#include "ui/mainwindow/AddedYouWindow.h"
 #include "ui/conversations/ConversationTransfers.h"
 #include "ui/transfers/FileTransferWindow.h"
 
@@ -352,8 +352,12 @@ void MessengerPanel::OnAddedByContact(MsnEvent& event)
     const std::shared_ptr<MsnContact>& contact = event.GetContact();
     if (!contact)
         return;
-    m_host.RequestAttention();
-    (new NotifyWindow(this, *m_engine, contact->GetAddress(), contact->GetName()))->Show();
+    if (!m_addedYou)
+        m_addedYou = new AddedYouWindow(this, *m_engine);
+    const bool waiting = m_addedYou->GetPresenter().CountWaiting() > 0;
+    m_addedYou->GetPresenter().OnAddedBy(contact->GetAddress(), contact->GetName());
+    if (!waiting)
+        m_host.RequestAttention();
 }
 
 void MessengerPanel::OnTyping(MsnEvent& event)
