@@ -17,6 +17,8 @@
 #include "ui/conversations/SessionPanel.h"
 #include "ui/conversations/SessionViewer.h"
 
+#include "UiBenchSupport.h"
+
 #include <wx/app.h>
 #include <wx/frame.h>
 #include <wx/init.h>
@@ -25,26 +27,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-long ResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-        status.ignore(1 << 16, '\n');
-    }
-    return 0;
-}
 
 double Median(std::vector<double> values)
 {
@@ -91,7 +77,7 @@ int main(int argc, char** argv)
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         };
         double paintEarly = 0, paintMiddle = 0, paintLate = 0;
-        const long before = ResidentKilobytes();
+        const long before = uibench::ResidentKilobytes();
         for (int i = 1; i <= total; ++i) {
             const wxString text = wxString::Format("message number %d, a line of ordinary chat text to show", i);
             const auto start = std::chrono::steady_clock::now();
@@ -110,7 +96,7 @@ int main(int argc, char** argv)
                 wxTheApp->Yield();
         }
         wxTheApp->Yield();
-        const long after = ResidentKilobytes();
+        const long after = uibench::ResidentKilobytes();
 
         // The newest lines are there, once and in order, after the note
         // about the older ones when some left.
