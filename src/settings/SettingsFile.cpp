@@ -57,9 +57,9 @@ bool ReadFileAsUtf8(const wxString& fileName, std::string& utf8)
     return true;
 }
 
-// Writes next to the target and renames over it, so a crash never leaves a
-// half-written settings file.
-bool ReplaceFile(const wxString& fileName, const void* data, size_t length)
+} // namespace
+
+bool ReplacePrivateFile(const wxString& fileName, const void* data, size_t length)
 {
     const std::string target(fileName.utf8_str());
     const std::string temporary = target + ".tmp";
@@ -89,7 +89,6 @@ bool ReplaceFile(const wxString& fileName, const void* data, size_t length)
     return ok;
 }
 
-} // namespace
 
 SettingsFile::SettingsFile(const wxString& fileName)
     : m_fileName(fileName)
@@ -169,5 +168,5 @@ void SettingsFile::FlushLocked()
     std::vector<char> bytes(length);
     if (length > 0)
         stream.CopyTo(bytes.data(), length);
-    ReplaceFile(m_fileName, bytes.data(), length);
+    ReplacePrivateFile(m_fileName, bytes.data(), length);
 }
