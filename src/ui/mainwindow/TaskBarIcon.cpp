@@ -25,7 +25,7 @@ TaskBarIcon::TaskBarIcon(MainFrame& frame) : m_frame(frame)
 {
     const TrayIds& ids = GetTrayIds();
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowMainWindow(); }, ids.open);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_frame.Destroy(); }, ids.exit);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_frame.Quit(); }, ids.exit);
     Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { ShowMainWindow(); });
 }
 
