@@ -23,18 +23,41 @@ wxString OutCommandCVR::ClientDescription()
     return wxString::Format(wxT("0x0412 %s %d.%d x86 Wrenlax 0.1 MSMSGS"), system, major, minor);
 }
 
-OutCommandNotifyUSR::OutCommandNotifyUSR()
+OutCommandCVR::OutCommandCVR(const wxString& account)
+    : MsnCommand(wxT("CVR"), true)
+{
+    AddParam(ClientDescription());
+    AddParam(account);
+}
+
+OutCommandNotifyUSR::OutCommandNotifyUSR(const wxString& account)
     : MsnCommand(wxT("USR"), true)
 {
     AddParam(wxT("TWN"));
     AddParam(wxT("I"));
+    AddParam(account);
 }
 
-OutCommandAuthUSR::OutCommandAuthUSR()
+OutCommandAuthUSR::OutCommandAuthUSR(const wxString& ticket)
     : MsnCommand(wxT("USR"), true)
 {
     AddParam(wxT("TWN"));
     AddParam(wxT("S"));
+    AddParam(ticket);
+}
+
+OutCommandSwitchUSR::OutCommandSwitchUSR(const wxString& account, const wxString& cookie)
+    : MsnCommand(wxT("USR"), true)
+{
+    AddParam(account);
+    AddParam(cookie);
+}
+
+OutCommandQRY::OutCommandQRY(const wxString& clientId, int answerLength)
+    : MsnCommand(wxT("QRY"), true)
+{
+    AddParam(clientId);
+    AddParam(answerLength);
 }
 
 OutCommandSYN::OutCommandSYN(const wxString& version)
@@ -113,4 +136,25 @@ OutCommandXFR::OutCommandXFR()
     : MsnCommand(wxT("XFR"), true)
 {
     AddParam(wxT("SB"));
+}
+
+OutCommandANS::OutCommandANS(const wxString& account, const wxString& cookie, const wxString& sessionId)
+    : MsnCommand(wxT("ANS"), true)
+{
+    AddParam(account);
+    AddParam(cookie);
+    AddParam(sessionId);
+}
+
+OutCommandCAL::OutCommandCAL(const wxString& address)
+    : MsnCommand(wxT("CAL"), true)
+{
+    AddParam(address);
+}
+
+OutCommandMSG::OutCommandMSG(const wxString& mode, int length)
+    : MsnCommand(wxT("MSG"), true)
+{
+    AddParam(mode);
+    AddParam(length);
 }

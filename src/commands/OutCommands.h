@@ -1,14 +1,11 @@
 #pragma once
-// Commands the client sends. Each constructor sets the code, draws a
-// transaction id (all but PNG) and adds the fixed leading parameters; the
-// sender appends the rest with AddParam. Parameters are written as given:
-// texts that may hold spaces or non-ASCII characters must be URL-encoded by
-// the sender. A parameter holding spaces goes out as several words (the CVR
-// description and the SYN version rely on that).
-//
-// The commands of the account's own state (status, name, lists, groups,
-// sync) are built whole from typed values: their constructors write the
-// wire words (list codes, "N=", "C=", encodings), so the engine writes none.
+// Commands the client sends. Each is built whole from typed values: the
+// constructor sets the code, draws a transaction id (all but PNG and OUT)
+// and writes every parameter, wire words included (list codes, "N=", "C=",
+// encodings), so no caller writes protocol text. Values taken as they are
+// (addresses, cookies, tickets) go out unchanged; names are URL-encoded here.
+// A parameter holding spaces goes out as several words (the CVR description
+// and the SYN version rely on that).
 
 #include "commands/MsnCommand.h"
 
@@ -28,7 +25,7 @@ public:
 class OutCommandCVR : public MsnCommand
 {
 public:
-    OutCommandCVR() : MsnCommand(wxT("CVR"), true) {}
+    explicit OutCommandCVR(const wxString& account);
     // "0x0412 <first word of the OS description> <major>.<minor> x86 Wrenlax 0.1 MSMSGS".
     static wxString ClientDescription();
 };
@@ -37,28 +34,28 @@ public:
 class OutCommandNotifyUSR : public MsnCommand
 {
 public:
-    OutCommandNotifyUSR();
+    explicit OutCommandNotifyUSR(const wxString& account);
 };
 
 // "USR trid TWN S ticket".
 class OutCommandAuthUSR : public MsnCommand
 {
 public:
-    OutCommandAuthUSR();
+    explicit OutCommandAuthUSR(const wxString& ticket);
 };
 
 // "USR trid account cookie" (switchboard we called).
 class OutCommandSwitchUSR : public MsnCommand
 {
 public:
-    OutCommandSwitchUSR() : MsnCommand(wxT("USR"), true) {}
+    OutCommandSwitchUSR(const wxString& account, const wxString& cookie);
 };
 
-// "QRY trid client-id 32" followed by the 32-byte answer as payload.
+// "QRY trid client-id length" followed by the answer (32 bytes) as payload.
 class OutCommandQRY : public MsnCommand
 {
 public:
-    OutCommandQRY() : MsnCommand(wxT("QRY"), true) {}
+    OutCommandQRY(const wxString& clientId, int answerLength);
 };
 
 // "SYN trid version" (the stored version "a b" goes out as two words).
@@ -149,19 +146,20 @@ public:
 class OutCommandANS : public MsnCommand
 {
 public:
-    OutCommandANS() : MsnCommand(wxT("ANS"), true) {}
+    OutCommandANS(const wxString& account, const wxString& cookie, const wxString& sessionId);
 };
 
 // "CAL trid address".
 class OutCommandCAL : public MsnCommand
 {
 public:
-    OutCommandCAL() : MsnCommand(wxT("CAL"), true) {}
+    explicit OutCommandCAL(const wxString& address);
 };
 
 // "MSG trid mode length" followed by the payload bytes.
 class OutCommandMSG : public MsnCommand
 {
 public:
-    OutCommandMSG() : MsnCommand(wxT("MSG"), true) {}
+    // `mode`: the acknowledgement mode ("U", "N", "A" or "D").
+    OutCommandMSG(const wxString& mode, int length);
 };

@@ -15,7 +15,6 @@
 #include "protocol/SessionConnection.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
-#include "transfer/SessionTransfers.h"
 
 namespace {
 
@@ -44,6 +43,7 @@ int ContactListBit(MsnList list)
 MsnMessenger::MsnMessenger()
     : m_connectionChoice(DefaultConnectionChoice())
     , m_clock(MakeSystemClock(*this))
+    , m_listSync(*m_clock, [this] { Post(EVT_MSN_CONTACT_LIST_READY); })
     , m_reconnect([this] { return m_clock->NowMilliseconds(); })
     , m_sessions(std::make_unique<MsnSessionList>(static_cast<SessionHost&>(*this)))
 {
@@ -165,47 +165,17 @@ void MsnMessenger::Disconnect()
 
 void MsnMessenger::ReleaseAccountData()
 {
-    // What the coalescing held back is written now.
-    WriteCache();
+    // Writes what the coalescing held back.
+    m_listSync.Close();
     m_ownContact.reset();
     m_contactList.reset();
     m_accountSettings.reset();
-    m_pendingListItems = 0;
-    m_unlistedContacts.clear();
-    m_unlistedGroups.clear();
-    m_pendingListVersion.clear();
-    m_unsavedListVersion.clear();
 }
 
 void MsnMessenger::SetClock(std::unique_ptr<EngineClock> clock)
 {
-    m_cacheWrite.reset();
+    m_listSync.SetClock(*clock);
     m_clock = std::move(clock);
-}
-
-void MsnMessenger::ScheduleCacheWrite()
-{
-    if (m_cacheWrite || !m_contactList || !m_contactList->HasUnsavedChanges())
-        return;
-    // Everything that changes within the next second goes into one write.
-    m_cacheWrite = m_clock->CallLater(kCacheWriteDelayMilliseconds, [this] {
-        m_cacheWrite.reset();
-        WriteCache();
-    });
-}
-
-void MsnMessenger::WriteCache()
-{
-    m_cacheWrite.reset();
-    if (!m_contactList || !m_contactList->HasUnsavedChanges())
-        return;
-    // The list version goes into the settings only once the list it
-    // belongs to is on disk: a cut-off write makes the next sign-in
-    // download the list again rather than trust a stale file.
-    if (m_contactList->WriteChanges() && !m_unsavedListVersion.empty() && m_accountSettings) {
-        m_accountSettings->SetContactVersion(m_unsavedListVersion);
-        m_unsavedListVersion.clear();
-    }
 }
 
 bool MsnMessenger::IsSignedIn() const
@@ -297,7 +267,7 @@ bool MsnMessenger::SetNickname(const wxString& address, const wxString& nickname
     if (!contact)
         return false;
     if (m_contactList->SetNickname(address, nickname)) {
-        ScheduleCacheWrite();
+        m_listSync.ScheduleWrite();
         Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
     }
     return true;
@@ -335,23 +305,14 @@ wxString MsnMessenger::GetContactLabel(const wxString& address) const
     return address;
 }
 
-wxString MsnMessenger::GetAccountFolder() const
-{
-    return DataPaths::GetAccountFolder(m_account);
-}
-
 wxString MsnMessenger::GetHistoryFolder() const
 {
-    if (m_accountSettings)
-        return DataPaths::GetHistoryFolder(m_account, *m_accountSettings);
-    return DataPaths::GetDefaultHistoryFolder(m_account);
+    return DataPaths::GetHistoryFolder(m_account, m_accountSettings.get());
 }
 
 wxString MsnMessenger::GetReceivedFilesFolder() const
 {
-    if (m_accountSettings)
-        return DataPaths::GetReceivedFilesFolder(m_account, *m_accountSettings);
-    return DataPaths::GetDefaultReceivedFilesFolder(m_account);
+    return DataPaths::GetReceivedFilesFolder(m_account, m_accountSettings.get());
 }
 
 // ---- What the conversations read of the account ----
@@ -404,11 +365,7 @@ bool MsnMessenger::DirectTransfersEnabled() const
 
 size_t MsnMessenger::CountPendingOffers() const
 {
-    size_t pending = 0;
-    for (const auto& session : *m_sessions)
-        if (const SessionTransfers* transfers = session->GetTransfers())
-            pending += transfers->CountPendingOffers();
-    return pending;
+    return m_sessions->CountPendingOffers();
 }
 
 // ---- Connection outcome ----
@@ -499,17 +456,16 @@ void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, con
     if (m_account.empty())
         m_account = address;
 
-    DataPaths::PrepareAccountFolder(m_account);
-    m_accountSettings = std::make_unique<AccountSettings>(DataPaths::GetAccountSettingsFile(m_account));
-    DataPaths::PrepareAccountSubfolders(m_account, *m_accountSettings);
+    m_accountSettings = DataPaths::OpenAccount(m_account);
 
     // The server's copy of the name wins over the one stored here: it may
     // have been changed from another client.
     m_ownContact = std::make_shared<MsnContact>(address, name.empty() ? m_accountSettings->GetDisplayName() : name);
     m_contactList = std::make_unique<MsnContactList>(DataPaths::GetContactsSyncFile(m_account),
                                                      DataPaths::GetContactsLocalFile(m_account));
+    m_listSync.Open(*m_contactList, *m_accountSettings);
 
-    SendIfConnected(OutCommandSYN(m_accountSettings->GetContactVersion()));
+    SendIfConnected(OutCommandSYN(m_listSync.GetStoredVersion()));
 
     Post(EVT_MSN_SIGNED_IN, m_ownContact);
 
@@ -536,80 +492,20 @@ void MsnMessenger::OnProfile(const wxString& clientIP, const wxString& localIP)
 
 void MsnMessenger::OnSyncReply(const wxString& version, int contacts, int groups)
 {
-    if (!m_accountSettings || !m_contactList)
+    if (!m_listSync.IsOpen())
         return;
-    const long long total = static_cast<long long>(contacts > 0 ? contacts : 0) + (groups > 0 ? groups : 0);
-    m_pendingListItems = total > INT32_MAX ? INT32_MAX : static_cast<int>(total);
-    m_unlistedContacts.clear();
-    m_unlistedGroups.clear();
-    if (version != m_accountSettings->GetContactVersion()) {
-        // Stored only once the whole list is in, so a download cut short
-        // is fetched again next time instead of trusting a partial cache.
-        m_pendingListVersion = version;
-        if (m_pendingListItems == 0)
-            FinishListDownload();
-    } else {
-        // Some servers send the list anyway: the lines that follow update
-        // the loaded contacts in place and announce the list once more.
-        m_pendingListVersion.clear();
-        m_contactList->LoadSync();
-        m_contactList->LoadLocal();
-        if (m_pendingListItems > 0) {
-            for (const auto& entry : m_contactList->GetContacts())
-                m_unlistedContacts.insert(entry.first);
-            for (const auto& group : m_contactList->GetGroups())
-                m_unlistedGroups.insert(group->GetId());
-        }
-        Post(EVT_MSN_CONTACT_LIST_READY);
-    }
+    m_listSync.OnSyncReply(version, contacts, groups);
     SetStatus(m_initialStatus);
 }
 
 void MsnMessenger::OnGroupListed(const wxString& id, const wxString& name)
 {
-    if (!m_contactList || id.empty())
-        return;
-    m_contactList->StoreGroup(id, name);
-    m_unlistedGroups.erase(id);
-    OnListItemReceived();
+    m_listSync.OnGroupListed(id, name);
 }
 
 void MsnMessenger::OnContactListed(const ListedContact& listed)
 {
-    if (!m_contactList || listed.address.empty())
-        return;
-    MsnContact contact(listed.address, listed.name);
-    contact.SetId(listed.id);
-    contact.SetLists(listed.lists);
-    contact.SetGroups(listed.groups);
-    m_contactList->StoreContact(contact);
-    m_unlistedContacts.erase(listed.address);
-    OnListItemReceived();
-}
-
-void MsnMessenger::OnListItemReceived()
-{
-    if (m_pendingListItems <= 0)
-        return;
-    if (--m_pendingListItems == 0)
-        FinishListDownload();
-}
-
-void MsnMessenger::FinishListDownload()
-{
-    if (!m_pendingListVersion.empty()) {
-        m_unsavedListVersion = m_pendingListVersion;
-        m_pendingListVersion.clear();
-    }
-    // The server sent its whole list: what the cache held beyond it is gone.
-    m_contactList->Drop(m_unlistedContacts, m_unlistedGroups);
-    m_unlistedContacts.clear();
-    m_unlistedGroups.clear();
-    m_contactList->MarkSyncChanged();
-    m_contactList->LoadLocal();
-    // The views get the list first; the cache file follows on a later turn.
-    Post(EVT_MSN_CONTACT_LIST_READY);
-    ScheduleCacheWrite();
+    m_listSync.OnContactListed(listed);
 }
 
 // ---- Own presence and name ----
@@ -642,7 +538,7 @@ void MsnMessenger::OnContactNameChanged(const wxString& address, const wxString&
     if (!contact)
         return;
     if (m_contactList->SetContactName(address, name))
-        ScheduleCacheWrite();
+        m_listSync.ScheduleWrite();
     Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
 }
 
@@ -798,19 +694,14 @@ void MsnMessenger::OnGroupRenamed(const wxString& first, const wxString& second)
 
 void MsnMessenger::OnSwitchboardGranted(int trid, const wxString& host, int port, const wxString& cookie)
 {
-    if (auto session = m_sessions->FindByTrid(trid))
-        session->StartSwitchboard(false, host, port, cookie, wxString());
+    m_sessions->StartGrantedSwitchboard(trid, host, port, cookie);
 }
 
 void MsnMessenger::OnSwitchboardInvitation(const wxString& sessionId, const wxString& host, int port,
                                            const wxString& cookie, const wxString& caller,
-                                           const wxString& callerName)
+                                           const wxString& /*callerName*/)
 {
-    if (!IsSignedIn() || caller.empty())
-        return;
-    // Past the caps the invitation is ignored (as a missed one would be);
-    // the caller's client gives up on it by itself.
-    if (!m_sessions->CanAnswerInvitation(caller))
-        return;
-    m_sessions->GetOrCreate(caller)->StartSwitchboard(true, host, port, cookie, sessionId);
+    // Invitations that outlive the account's sign-in are not answered.
+    if (IsSignedIn())
+        m_sessions->AnswerInvitation(sessionId, host, port, cookie, caller);
 }

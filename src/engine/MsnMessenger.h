@@ -1,22 +1,25 @@
 #pragma once
-// The engine of one account: signs in, owns the notification connection,
-// keeps the account's model (own contact, contact list, groups), owns the
-// open conversations, and tells the views about every change with MsnEvent.
+// The engine of one account and the door for views and the CLI: signs in
+// (and again, as its ReconnectPolicy plans), owns the notification
+// connection, keeps the account's model (own contact, contact list,
+// groups) as the server confirms changes, owns the open conversations
+// (MsnSessionList), and tells the views about every change with MsnEvent.
+// The list's sync against its cache is ContactListSync's.
 //
 // Threads: the engine belongs to the thread that created it (the owner
 // thread: the GUI thread, the CLI's main loop, a test body). Every public
 // function runs there. The notification connection's transport thread
 // reaches the engine only through reports queued onto this thread (the
 // engine is the connection's NotificationHandler), so the model needs no
-// lock. The engine is also the SessionHost of its conversations. Events are queued to the sink and handled on the
-// owner thread in posting order.
+// lock. The engine is also the SessionHost of its conversations. Events
+// are queued to the sink and handled on the owner thread in posting order.
 #include <cstdint>
 #include <memory>
-#include <set>
 
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "engine/ContactListSync.h"
 #include "engine/ReconnectPolicy.h"
 #include "engine/SessionHost.h"
 #include "protocol/NotificationHandler.h"
@@ -140,7 +143,8 @@ public:
     // the address itself.
     wxString GetContactLabel(const wxString& address) const override;
 
-    wxString GetAccountFolder() const;
+    // The account's folders (settings "historyFolder" and
+    // "fileTransferFolder", else the defaults below its data folder).
     wxString GetHistoryFolder() const override;
     wxString GetReceivedFilesFolder() const override;
 
@@ -156,7 +160,7 @@ public:
     // clock unless a test sets its own. Cancels what was scheduled.
     void SetClock(std::unique_ptr<EngineClock> clock);
     // Cache changes wait this long, so a burst of changes costs one write.
-    static constexpr int kCacheWriteDelayMilliseconds = 1000;
+    static constexpr int kCacheWriteDelayMilliseconds = ContactListSync::kWriteDelayMilliseconds;
 
     // ---- Accessors (owner thread) ----
     wxString GetAccount() const override { return m_account; }
@@ -176,7 +180,7 @@ public:
     // This machine's own address, taken when the profile arrives.
     wxString GetLocalIP() const override { return m_localIP; }
     // LST plus LSG lines still expected.
-    int GetPendingListItems() const { return m_pendingListItems; }
+    int GetPendingListItems() const { return m_listSync.GetPendingItems(); }
     // Changes whenever the notification connection is replaced or dropped;
     // calls queued by an earlier connection compare it and drop themselves.
     unsigned GetConnectionGeneration() const { return m_connectionGeneration; }
@@ -199,12 +203,9 @@ private:
     void OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port) override;
     // `localIP` is resolved on the transport thread (it may block).
     void OnProfile(const wxString& clientIP, const wxString& localIP) override;
+    // The sync reply and the list lines go to the ContactListSync.
     void OnSyncReply(const wxString& version, int contacts, int groups) override;
-    // One LSG line: the group is stored (or an existing group with the id
-    // takes its name) and counted.
     void OnGroupListed(const wxString& id, const wxString& name) override;
-    // One LST line: the contact is stored (or an existing contact with the
-    // address takes its data in place) and counted.
     void OnContactListed(const ListedContact& contact) override;
     void OnOwnStatusChanged(const wxString& code) override;
     void OnOwnNameChanged(const wxString& name) override;
@@ -240,11 +241,7 @@ private:
     void OnForwardListChanged(const ListChange& change);
     void OnContactAddedToGroup(const wxString& id, const wxString& groupId);
     void OnContactRemovedFromGroup(const wxString& id, const wxString& groupId);
-    void OnListItemReceived();
-    void FinishListDownload();
     bool SendIfConnected(const MsnCommand& command);
-    void ScheduleCacheWrite();
-    void WriteCache();
     void StartSignIn(const wxString& password);
     // After a failure: what the reconnect policy decides.
     void ReconnectLater(ReconnectPolicy::Failure failure, bool wasSignedIn);
@@ -256,20 +253,11 @@ private:
     wxString m_initialStatus;
     wxString m_clientIP;
     wxString m_localIP;
-    int m_pendingListItems = 0;
-    // While the server sends its list over the cached one: what the cache
-    // held that the list has not named yet. Whatever is left at the end is
-    // no longer on the server.
-    std::set<wxString> m_unlistedContacts;
-    std::set<wxString> m_unlistedGroups;
-    // The list version of a download in progress, and of a completed one
-    // whose cache file is not written yet; stored once it is.
-    wxString m_pendingListVersion;
-    wxString m_unsavedListVersion;
     unsigned m_connectionGeneration = 0;
     ConnectionChoice m_connectionChoice;
     std::unique_ptr<EngineClock> m_clock;
-    std::unique_ptr<ScheduledCall> m_cacheWrite;
+    // Declared after the clock it uses and before the list it keeps.
+    ContactListSync m_listSync;
     ReconnectPolicy m_reconnect;
     // Kept only while the account is signed in or reconnecting.
     wxString m_reconnectPassword;

@@ -665,6 +665,11 @@ std::shared_ptr<const TransferSnapshot> MsnSession::FindTransfer(const wxString&
     return record ? SnapshotOf(*record) : nullptr;
 }
 
+size_t MsnSession::CountPendingOffers() const
+{
+    return m_transfers ? m_transfers->CountPendingOffers() : 0;
+}
+
 void MsnSession::SetDirectListenPorts(int first, int last)
 {
     SessionTransfers::SetDefaultListenPorts(first, last);

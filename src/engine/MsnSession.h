@@ -182,9 +182,9 @@ public:
 
     // Null once detached.
     SessionHost* GetHost() const { return m_host; }
-    // The file transfers of this conversation, for the engine and its
-    // tests (views go through the operations above); null once detached.
-    SessionTransfers* GetTransfers() const { return m_transfers.get(); }
+    // Incoming file offers here still waiting for an answer (0 once
+    // detached); the account caps their sum.
+    size_t CountPendingOffers() const;
 
     void SetClock(SessionClock clock) { m_clock = std::move(clock); }
 

@@ -115,3 +115,25 @@ bool MsnSessionList::CanAnswerInvitation(const wxString& caller) const
         return true;
     return CountSwitchboards() < kMaxSwitchboards && CountUnansweredInvitations() < kMaxUnansweredInvitations;
 }
+
+bool MsnSessionList::StartGrantedSwitchboard(int trid, const wxString& host, int port, const wxString& cookie)
+{
+    const auto session = FindByTrid(trid);
+    return session && session->StartSwitchboard(false, host, port, cookie, wxString());
+}
+
+bool MsnSessionList::AnswerInvitation(const wxString& sessionId, const wxString& host, int port,
+                                      const wxString& cookie, const wxString& caller)
+{
+    if (caller.empty() || !CanAnswerInvitation(caller))
+        return false;
+    return GetOrCreate(caller)->StartSwitchboard(true, host, port, cookie, sessionId);
+}
+
+size_t MsnSessionList::CountPendingOffers() const
+{
+    size_t pending = 0;
+    for (const auto& session : m_sessions)
+        pending += session->CountPendingOffers();
+    return pending;
+}

@@ -55,6 +55,21 @@ public:
     // (which the invitation would replace, not add to).
     bool CanAnswerInvitation(const wxString& caller) const;
 
+    // XFR SB: the switchboard asked for with `trid` was granted, and the
+    // conversation that asked calls on it. False when none asked (a late
+    // or foreign grant).
+    bool StartGrantedSwitchboard(int trid, const wxString& host, int port, const wxString& cookie);
+    // RNG: `caller` invites the user to switchboard session `sessionId`;
+    // the conversation with the caller (made when there is none) answers.
+    // Past the caps (CanAnswerInvitation) the invitation is ignored, as a
+    // missed one would be: the caller's client gives up on it by itself.
+    // Returns whether it is answered.
+    bool AnswerInvitation(const wxString& sessionId, const wxString& host, int port, const wxString& cookie,
+                          const wxString& caller);
+
+    // Incoming file offers not yet answered, in all the conversations.
+    size_t CountPendingOffers() const;
+
     // Clock for sessions created from now on (tests).
     void SetClock(SessionClock clock) { m_clock = std::move(clock); }
 

@@ -122,17 +122,12 @@ void ServerConnection::OnPacket(MsnPacket& packet)
 
 void ServerConnection::HandleVER(MsnPacket&)
 {
-    OutCommandCVR command;
-    command.AddParam(OutCommandCVR::ClientDescription());
-    command.AddParam(GetAccount());
-    SendCommand(command);
+    SendCommand(OutCommandCVR(GetAccount()));
 }
 
 void ServerConnection::HandleCVR(MsnPacket&)
 {
-    OutCommandNotifyUSR command;
-    command.AddParam(GetAccount());
-    SendCommand(command);
+    SendCommand(OutCommandNotifyUSR(GetAccount()));
 }
 
 void ServerConnection::HandleUSR(MsnPacket& packet)
@@ -151,9 +146,7 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
     // The challenge goes to the login server exactly as the server wrote it.
     const wxString ticket = RunPassportLogin(usr->GetChallenge());
     if (!ticket.empty()) {
-        OutCommandAuthUSR command;
-        command.AddParam(ticket);
-        SendCommand(command);
+        SendCommand(OutCommandAuthUSR(ticket));
         return;
     }
     if (MsnTransport* transport = GetTransport()) {
@@ -193,10 +186,7 @@ void ServerConnection::HandleCHL(MsnPacket& packet)
     if (!chl)
         return;
     const wxString answer = ComputeChallengeAnswer(chl->GetChallenge(), m_productKey);
-    OutCommandQRY command;
-    command.AddParam(m_productId);
-    command.AddParam(static_cast<int>(answer.length()));
-    SendCommandWithPayload(command, answer);
+    SendCommandWithPayload(OutCommandQRY(m_productId, static_cast<int>(answer.length())), answer);
 }
 
 // ---- Notifications queued onto the owner thread ----

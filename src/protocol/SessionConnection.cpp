@@ -43,9 +43,7 @@ int SessionConnection::SendMessage(const MsnMessage& message)
 {
     ByteBuffer payload;
     message.Serialize(payload);
-    OutCommandMSG command;
-    command.AddParam(message.GetAckMode());
-    command.AddParam(static_cast<int>(payload.GetLength()));
+    const OutCommandMSG command(message.GetAckMode(), static_cast<int>(payload.GetLength()));
     // The id is known before any byte leaves, so an ACK can never race it.
     const int transactionId = command.GetTransactionId();
     SendCommandWithPayload(command, payload.GetData(), payload.GetLength());
@@ -54,9 +52,7 @@ int SessionConnection::SendMessage(const MsnMessage& message)
 
 void SessionConnection::Invite(const wxString& address)
 {
-    OutCommandCAL command;
-    command.AddParam(address);
-    SendCommand(command);
+    SendCommand(OutCommandCAL(address));
 }
 
 // ---------------------------------------------------------------------------
@@ -64,18 +60,10 @@ void SessionConnection::Invite(const wxString& address)
 
 void SessionConnection::OnTransportConnected()
 {
-    if (m_answering) {
-        OutCommandANS command;
-        command.AddParam(GetAccount());
-        command.AddParam(m_cookie);
-        command.AddParam(m_sessionId);
-        SendCommand(command);
-    } else {
-        OutCommandSwitchUSR command;
-        command.AddParam(GetAccount());
-        command.AddParam(m_cookie);
-        SendCommand(command);
-    }
+    if (m_answering)
+        SendCommand(OutCommandANS(GetAccount(), m_cookie, m_sessionId));
+    else
+        SendCommand(OutCommandSwitchUSR(GetAccount(), m_cookie));
 }
 
 void SessionConnection::OnTransportConnectFailed()

@@ -117,6 +117,16 @@ wxString DataPaths::GetReceivedFilesFolder(const wxString& account, const Accoun
     return folder.empty() ? GetDefaultReceivedFilesFolder(account) : folder;
 }
 
+wxString DataPaths::GetHistoryFolder(const wxString& account, const AccountSettings* settings)
+{
+    return settings ? GetHistoryFolder(account, *settings) : GetDefaultHistoryFolder(account);
+}
+
+wxString DataPaths::GetReceivedFilesFolder(const wxString& account, const AccountSettings* settings)
+{
+    return settings ? GetReceivedFilesFolder(account, *settings) : GetDefaultReceivedFilesFolder(account);
+}
+
 bool DataPaths::PrepareDataFolder()
 {
     const wxString folder = GetDataFolder();
@@ -140,4 +150,12 @@ void DataPaths::PrepareAccountSubfolders(const wxString& account, AccountSetting
     PrepareFolder(GetReceivedFilesFolder(account, settings), GetDefaultReceivedFilesFolder(account));
     if (settings.GetHistoryFolder().empty())
         settings.SetHistoryFolder(GetDefaultHistoryFolder(account));
+}
+
+std::unique_ptr<AccountSettings> DataPaths::OpenAccount(const wxString& account)
+{
+    PrepareAccountFolder(account);
+    auto settings = std::make_unique<AccountSettings>(GetAccountSettingsFile(account));
+    PrepareAccountSubfolders(account, *settings);
+    return settings;
 }

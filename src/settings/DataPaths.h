@@ -16,6 +16,8 @@
 // user data are created private (0700).
 //
 // Thread: any; the override is set once before anything else runs.
+#include <memory>
+
 #include <wx/string.h>
 
 class AccountSettings;
@@ -42,6 +44,10 @@ public:
     static wxString GetHistoryFolder(const wxString& account, const AccountSettings& settings);
     // "fileTransferFolder" when set, else the account's "files" folder.
     static wxString GetReceivedFilesFolder(const wxString& account, const AccountSettings& settings);
+    // The same while the account's settings may not be open (null): the
+    // default folders.
+    static wxString GetHistoryFolder(const wxString& account, const AccountSettings* settings);
+    static wxString GetReceivedFilesFolder(const wxString& account, const AccountSettings* settings);
 
     // Creates the data folder with its missing parents, private. Returns
     // false when it cannot be created; callers go on (settings then fall
@@ -55,6 +61,10 @@ public:
     // received-files folders (private) and, when "historyFolder" is still
     // empty, stores the default history folder in it.
     static void PrepareAccountSubfolders(const wxString& account, AccountSettings& settings);
+
+    // An account signs in: its folder, its settings opened, then its
+    // subfolders, as the three steps above.
+    static std::unique_ptr<AccountSettings> OpenAccount(const wxString& account);
 
     // The folder name used for an account. The address is used as typed,
     // except that it must stay one folder below the data folder: path

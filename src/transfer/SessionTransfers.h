@@ -39,12 +39,12 @@
 
 #include "messages/P2PReassembler.h"
 #include "transfer/DirectPathStarter.h"
-#include "transfer/P2PHandler.h"
 #include "transfer/SLPOutbox.h"
 #include "transfer/SwitchboardDataPath.h"
 #include "transfer/TransferTable.h"
 #include "transfer/TransferWorkerReport.h"
 
+class MsnMessage;
 class P2PConnection;
 class P2PMessage;
 class SLPMessage;
@@ -52,7 +52,7 @@ struct P2PApplicationRow;
 struct SLPEnvelope;
 class TransferHost;
 
-class SessionTransfers : public wxEvtHandler, public SessionP2PHandler, public TransferWorkerSink
+class SessionTransfers : public wxEvtHandler, public TransferWorkerSink
 {
 public:
     static constexpr size_t kMaxPendingOffers = 10;
@@ -119,10 +119,13 @@ public:
     std::shared_ptr<TransferRecord> Find(const wxString& key) const { return m_table.Find(key); }
     size_t GetWorkerCount() const { return m_workers.size(); }
 
-    // --- SessionP2PHandler ---
-    void OnP2PMessage(const MsnMessage& message) override;
-    void OnP2PAcknowledged(const MsnMessage& message) override;
-    void OnP2PUndelivered(const MsnMessage& message) override;
+    // --- What the conversation hands over: P2P packets received on its
+    // switchboard, and the fate of the P2P packets it sent for them.
+    void OnP2PMessage(const MsnMessage& message);
+    void OnP2PAcknowledged(const MsnMessage& message);
+    // The switchboard refused the message, or it was not acknowledged in
+    // time: whatever waited on its acknowledgement must not wait forever.
+    void OnP2PUndelivered(const MsnMessage& message);
 
     // --- TransferWorkerSink (worker threads) ---
     void OnWorkerReport(const TransferWorkerReport& report) override;

@@ -30,16 +30,15 @@ TEST(OutCommands, LinesAsWritten)
     OutCommandXFR xfr;
     EXPECT_EQ(Wire(xfr), "XFR " + std::to_string(xfr.GetTransactionId()) + " SB\r\n");
 
-    OutCommandNotifyUSR usr;
-    usr.AddParam(wxT("me@x.y"));
-    EXPECT_EQ(Wire(usr), "USR " + std::to_string(usr.GetTransactionId()) + " TWN I me@x.y\r\n");
-
-    OutCommandCAL cal;
-    cal.AddParam(wxString::FromUTF8("B\xc3\xb6" "b")); // written unchanged, as UTF-8
+    OutCommandCAL cal(wxString::FromUTF8("B\xc3\xb6" "b")); // written unchanged, as UTF-8
     EXPECT_EQ(Wire(cal), "CAL " + std::to_string(cal.GetTransactionId()) + " B\xc3\xb6" "b\r\n");
+
+    OutCommandCVR cvr(wxT("me@x.y"));
+    EXPECT_EQ(Wire(cvr), "CVR " + std::to_string(cvr.GetTransactionId()) + " "
+                             + std::string(OutCommandCVR::ClientDescription().utf8_str()) + " me@x.y\r\n");
 }
 
-// The commands of the account's state, built whole from typed values.
+// Every command with parameters, built whole from typed values.
 TEST(OutCommands, BuiltFromTypedValues)
 {
     struct Case
@@ -64,6 +63,17 @@ TEST(OutCommands, BuiltFromTypedValues)
         {[] { return std::make_unique<OutCommandADG>(wxT("My Friends")); }, "ADG My%20Friends 0"},
         {[] { return std::make_unique<OutCommandRMG>(wxT("g1")); }, "RMG g1"},
         {[] { return std::make_unique<OutCommandREG>(wxT("g1"), wxT("Old Pals")); }, "REG g1 Old%20Pals"},
+        // The sign-in handshake and the switchboard: values go out unchanged.
+        {[] { return std::make_unique<OutCommandNotifyUSR>(wxT("me@x.y")); }, "USR TWN I me@x.y"},
+        {[] { return std::make_unique<OutCommandAuthUSR>(wxT("t=ab&p=cd")); }, "USR TWN S t=ab&p=cd"},
+        {[] { return std::make_unique<OutCommandQRY>(wxT("msmsgs@msnmsgr.com"), 32); }, "QRY msmsgs@msnmsgr.com 32"},
+        {[] { return std::make_unique<OutCommandSwitchUSR>(wxT("me@x.y"), wxT("17262740.1050826919.32308")); },
+         "USR me@x.y 17262740.1050826919.32308"},
+        {[] { return std::make_unique<OutCommandANS>(wxT("me@x.y"), wxT("849102291.520491113"), wxT("11752013")); },
+         "ANS me@x.y 849102291.520491113 11752013"},
+        {[] { return std::make_unique<OutCommandCAL>(wxT("bob@x.y")); }, "CAL bob@x.y"},
+        {[] { return std::make_unique<OutCommandMSG>(wxT("A"), 133); }, "MSG A 133"},
+        {[] { return std::make_unique<OutCommandMSG>(wxT("D"), 1664); }, "MSG D 1664"},
     };
     for (const Case& c : cases) {
         const auto command = c.build();
@@ -85,7 +95,7 @@ TEST(OutCommands, PngHasNoIdAndDrawsNone)
 TEST(OutCommands, ConsecutiveCommandsGetConsecutiveIds)
 {
     OutCommandSYN syn(wxT("0 0"));
-    OutCommandCAL cal; // a switchboard command shares the counter
+    OutCommandCAL cal(wxT("bob@x.y")); // a switchboard command shares the counter
     EXPECT_EQ(cal.GetTransactionId(), syn.GetTransactionId() + 1);
     EXPECT_GT(syn.GetTransactionId(), 0);
 }
@@ -117,7 +127,7 @@ TEST(TransactionIds, UniqueAcrossThreads)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&drawn, t] {
             for (int i = 0; i < kPerThread; ++i) {
-                OutCommandMSG msg;
+                OutCommandMSG msg(wxT("N"), 0);
                 drawn[t].push_back(msg.GetTransactionId());
                 // Creating incoming commands at the same time is safe too.
                 auto ack = CommandFactory::CreateIncoming(wxT("ACK 5"));

@@ -116,10 +116,7 @@ TEST(MsnConnection, SendsACommandAndItsPayloadAsOneBlock)
     RecordingConnection connection;
     connection.SetHostPort("127.0.0.1", server.GetPort());
     connection.onConnected = [answer](RecordingConnection& self) {
-        OutCommandQRY qry;
-        qry.AddParam("msmsgs@msnmsgr.com");
-        qry.AddParam(32);
-        self.SendCommandWithPayload(qry, wxString(answer));
+        self.SendCommandWithPayload(OutCommandQRY("msmsgs@msnmsgr.com", 32), wxString(answer));
         self.SendCommand(OutCommandPNG());
     };
     const int64_t createdAt = connection.GetLastSendTime();

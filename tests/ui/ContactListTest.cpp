@@ -38,52 +38,8 @@ using testsupport::TestServerProcess;
 
 namespace {
 
-const wxString kAlice = "alice@example.com";
-
-class ContactList : public ::testing::Test
+class ContactList : public contactlisttest::SignedInList
 {
-protected:
-    void SetUp() override
-    {
-        WRENLIX_REQUIRE_DISPLAY();
-        EnsureAppStarted();
-        m_server = StartFreshServer();
-        ASSERT_TRUE(m_server->IsRunning());
-        UseServer(*m_server);
-        m_window = std::make_unique<Window>();
-        m_page = m_window->CurrentPage();
-        SignInFromForm(*m_page, kAlice, kPassword);
-        ASSERT_TRUE(WaitSignedIn(*m_page));
-        ASSERT_TRUE(PumpUntil([&] { return Find(Tree(), "Friends").IsOk(); }));
-    }
-
-    void TearDown() override
-    {
-        m_others.clear();
-        m_window.reset();
-        m_server.reset();
-        // Other tests' servers hold other lists.
-        ForgetAccounts();
-    }
-
-    ContactPanel& Panel() { return *m_page->GetContactPanel(); }
-    ContactTreeCtrl& Tree() { return *Panel().GetContactTree(); }
-    MsnMessenger& Engine() { return m_page->GetEngine(); }
-    MsnMessenger& SignInOther(const wxString& address)
-    {
-        m_others.push_back(std::make_unique<OtherPerson>(*m_server, address));
-        UseServer(*m_server);
-        return m_others.back()->Engine();
-    }
-    wxTreeItemId Group(const wxString& name) { return Find(Tree(), name + " ("); }
-    bool WaitFor(const std::function<bool()>& done) { return PumpUntil(done, 20000); }
-
-    std::unique_ptr<TestServerProcess> m_server;
-    std::unique_ptr<Window> m_window;
-    MessengerPanel* m_page = nullptr;
-    std::vector<std::unique_ptr<OtherPerson>> m_others;
-    // What the page's handlers record; lives as long as the window.
-    std::vector<wxString> m_seen;
 };
 
 } // namespace
@@ -92,25 +48,29 @@ TEST_F(ContactList, TreeAfterSignInWithLivePresenceCountsAndNicknames)
 {
     // Contacts in no group first (FL-only John too), then the groups with
     // their contacts counted; every contact of a group under it.
-    EXPECT_EQ(Texts(Tree()), (std::vector<wxString>{"Bojo", "Erin", "John", "Smith", "Friends ( 0 / 5 )",
-                                                    "Work ( 0 / 1 )"}));
+    EXPECT_EQ(Texts(Tree()), (std::vector<wxString>{"Bojo", "Erin", "John", "Smith", "Friends (0/5)",
+                                                    "Work (0/1)"}));
     EXPECT_EQ(Texts(Tree(), Group("Friends")),
               (std::vector<wxString>{"Bob", "Carol", "Dave", "Frank", "Gina"}));
     EXPECT_EQ(Texts(Tree(), Group("Work")), (std::vector<wxString>{"Bob"}));
     EXPECT_FALSE(Find(Tree(), "Xavier").IsOk());
     EXPECT_EQ(Tree().GetItemImage(Find(Tree(), "Erin")), PresenceStatus::IconOffline);
-    EXPECT_EQ(Tree().GetItemImage(Group("Friends")), PresenceStatus::IconGroupCollapsed);
+    // One expander per group (the tree's own, no picture beside it), no lines.
+    EXPECT_EQ(Tree().GetItemImage(Group("Friends")), -1);
+    EXPECT_TRUE(Tree().HasFlag(wxTR_NO_LINES));
+    EXPECT_FALSE(Tree().HasFlag(wxTR_LINES_AT_ROOT));
     Tree().Expand(Group("Friends"));
-    EXPECT_EQ(Tree().GetItemImage(Group("Friends")), PresenceStatus::IconGroupExpanded);
+    EXPECT_TRUE(Tree().IsExpanded(Group("Friends")));
+    EXPECT_EQ(Tree().GetItemImage(Group("Friends")), -1);
     EXPECT_TRUE(Panel().GetPicture()->GetBitmap().IsOk());
 
     // Presence: online contacts rise above offline ones; bob is in two
     // groups and both his items and both counts follow.
     MsnMessenger& frank = SignInOther("frank@example.com");
     SignInOther("bob@example.com");
-    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Friends")) == "Friends ( 2 / 5 )"; }))
+    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Friends")) == "Friends (2/5)"; }))
         << Tree().GetItemText(Group("Friends"));
-    EXPECT_EQ(Tree().GetItemText(Group("Work")), "Work ( 1 / 1 )");
+    EXPECT_EQ(Tree().GetItemText(Group("Work")), "Work (1/1)");
     EXPECT_EQ(Texts(Tree(), Group("Friends")),
               (std::vector<wxString>{"Bob", "Frank", "Carol", "Dave", "Gina"}));
     EXPECT_EQ(Tree().GetItemImage(Find(Tree(), "Bob", Group("Work"))), PresenceStatus::IconOnline);
@@ -122,8 +82,8 @@ TEST_F(ContactList, TreeAfterSignInWithLivePresenceCountsAndNicknames)
                Tree().GetItemImage(Find(Tree(), "Bob", Group("Friends"))) == PresenceStatus::IconBusy;
     }));
     m_others[1]->Engine().SignOut();
-    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Friends")) == "Friends ( 1 / 5 )"; }));
-    EXPECT_EQ(Tree().GetItemText(Group("Work")), "Work ( 0 / 1 )");
+    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Friends")) == "Friends (1/5)"; }));
+    EXPECT_EQ(Tree().GetItemText(Group("Work")), "Work (0/1)");
     EXPECT_EQ(Tree().GetItemImage(Find(Tree(), "Bob", Group("Work"))), PresenceStatus::IconOffline);
 
     // A nickname typed in place is kept when the friendly name changes.
@@ -147,7 +107,7 @@ TEST_F(ContactList, TreeAfterSignInWithLivePresenceCountsAndNicknames)
     EXPECT_EQ(Engine().GetContactList()->FindContact("frank@example.com")->GetNickname(), "");
 }
 
-TEST_F(ContactList, SearchFindsPrefixesOfNameAddressOrNickname)
+TEST_F(ContactList, SearchFindsNameAddressOrNicknameAnywhere)
 {
     Engine().SetNickname("gina@example.com", "Joker");
     struct Case
@@ -156,11 +116,12 @@ TEST_F(ContactList, SearchFindsPrefixesOfNameAddressOrNickname)
         std::vector<wxString> shown; // empty: the full tree is back
     };
     const Case cases[] = {
-        {"jo", {"John", "Joker", "Smith"}},
-        {"JO", {"John", "Joker", "Smith"}},
-        {"  jO ", {"John", "Joker", "Smith"}},
+        {"jo", {"Bojo", "John", "Joker", "Smith"}},
+        {"JO", {"Bojo", "John", "Joker", "Smith"}},
+        {"  jO ", {"Bojo", "John", "Joker", "Smith"}},
         {"bob@", {"Bob"}},
-        {"ohn", {}},
+        {"ohn", {"John"}},
+        {"nobody", {}},
         {"   ", {}},
         {"", {}},
     };
@@ -185,7 +146,7 @@ TEST_F(ContactList, ContextMenusOfferWhatFitsAndSendTheirCommands)
 {
     SignInOther("carol@example.com");
     SignInOther("bob@example.com");
-    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Friends")) == "Friends ( 2 / 5 )"; }))
+    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Friends")) == "Friends (2/5)"; }))
         << Tree().GetItemText(Group("Friends"));
     const wxTreeItemId bob = Find(Tree(), "Bob", Group("Friends"));
     const wxTreeItemId dave = Find(Tree(), "Dave", Group("Friends"));
@@ -227,17 +188,17 @@ TEST_F(ContactList, ContextMenusOfferWhatFitsAndSendTheirCommands)
     Tree().GetEditControl()->SetValue("Office");
     Tree().EndEditLabel(work, false);
     ASSERT_TRUE(WaitFor([&] { return Find(Tree(), "Office (").IsOk(); })) << Texts(Tree()).back();
-    EXPECT_EQ(Tree().GetItemText(Find(Tree(), "Office (")), "Office ( 1 / 1 )");
+    EXPECT_EQ(Tree().GetItemText(Find(Tree(), "Office (")), "Office (1/1)");
 
     // Remove From This Group, then Delete Contact: the server's answers
     // take the items away.
     Choose(Tree(), Find(Tree(), "Bob", Find(Tree(), "Office")), MenuItem::RemoveFromGroup);
-    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Find(Tree(), "Office")) == "Office ( 0 / 0 )"; }));
+    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Find(Tree(), "Office")) == "Office (0/0)"; }));
     EXPECT_TRUE(Find(Tree(), "Bob", Group("Friends")).IsOk());
     Choose(Tree(), dave, MenuItem::DeleteContact);
     ASSERT_TRUE(WaitFor([&] { return !Find(Tree(), "Dave", Group("Friends")).IsOk(); }));
     EXPECT_FALSE(Engine().GetContactList()->FindContact("dave@example.com")->IsOnList(MsnContact::kForwardList));
-    EXPECT_EQ(Tree().GetItemText(Group("Friends")), "Friends ( 2 / 4 )");
+    EXPECT_EQ(Tree().GetItemText(Group("Friends")), "Friends (2/4)");
 }
 
 TEST_F(ContactList, DragAndDropMovesBetweenGroupsWithAddThenRemove)
@@ -273,8 +234,8 @@ TEST_F(ContactList, DragAndDropMovesBetweenGroupsWithAddThenRemove)
     ASSERT_TRUE(WaitFor([&] { return answers.size() >= 2; }));
     EXPECT_EQ(answers, (std::vector<wxString>{"join " + work, "leave " + friends}));
     EXPECT_EQ(list.FindContact("carol@example.com")->GetGroups(), std::vector<wxString>{work});
-    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Work")) == "Work ( 0 / 2 )"; }));
-    EXPECT_EQ(Tree().GetItemText(Group("Friends")), "Friends ( 0 / 4 )");
+    ASSERT_TRUE(WaitFor([&] { return Tree().GetItemText(Group("Work")) == "Work (0/2)"; }));
+    EXPECT_EQ(Tree().GetItemText(Group("Friends")), "Friends (0/4)");
 
     // Onto a contact of its own group: nothing is sent. A group cannot be
     // dragged.

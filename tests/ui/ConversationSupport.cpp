@@ -14,28 +14,6 @@
 
 namespace conversationtest {
 
-Peer::Peer(const testsupport::TestServerProcess& server, const wxString& address) : m_person(server, address)
-{
-    Engine().SetEventSink(this);
-    Bind(EVT_MSN_MESSAGE_RECEIVED, [this](MsnEvent& event) {
-        if (event.GetText()) {
-            texts.push_back(event.GetText()->text);
-            lastSession = event.GetText()->session;
-        }
-    });
-    Bind(EVT_MSN_TYPING, [this](MsnEvent& event) { typing.push_back(event.GetString()); });
-}
-
-Peer::~Peer()
-{
-    Engine().SetEventSink(nullptr);
-}
-
-bool Peer::WaitTexts(size_t count)
-{
-    return mainwindowtest::PumpUntil([&] { return texts.size() >= count; });
-}
-
 DialogAnswers::DialogAnswers(int answer) : m_answer(answer)
 {
     Register();

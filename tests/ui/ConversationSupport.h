@@ -18,23 +18,7 @@ class wxRichTextCtrl;
 
 namespace conversationtest {
 
-// Records the events the other person's engine reports.
-class Peer : public wxEvtHandler
-{
-public:
-    Peer(const testsupport::TestServerProcess& server, const wxString& address);
-    ~Peer() override;
-    MsnMessenger& Engine() { return m_person.Engine(); }
-
-    std::vector<wxString> texts;     // messages received
-    std::vector<wxString> typing;    // addresses that typed
-    std::shared_ptr<MsnSession> lastSession;
-    // Text of each received message waits here until the test takes it.
-    bool WaitTexts(size_t count);
-
-private:
-    mainwindowtest::OtherPerson m_person;
-};
+using uitest::Peer;
 
 // Answers every modal dialog with `answer` and remembers their messages.
 class DialogAnswers : public wxModalDialogHook

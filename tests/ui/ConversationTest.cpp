@@ -394,8 +394,8 @@ TEST_F(Conversation, ChangedFontAppliesToTheInputAndLaterOwnLines)
     std::vector<wxString> labels;
     for (wxMenuItem* item : menu->GetMenuItems())
         labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
-    EXPECT_EQ(labels, (std::vector<wxString>{"Select All", "Copy", "Cut", "Paste", "-", "Change Font", "-",
-                                             "Send File"}));
+    EXPECT_EQ(labels, (std::vector<wxString>{"Select All", "Copy", "Cut", "Paste", "-", L"Change Font\u2026", "-",
+                                             L"Send File\u2026"}));
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdChangeFont()));
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdSendFile()));
 
@@ -660,14 +660,16 @@ TEST_F(Conversation, TabMenuAndDoubleClickClose)
             offTabs = wxPoint(notebook.GetClientSize().GetWidth() - 5, y);
     ASSERT_GE(onFirstTab.x, 0);
 
-    // A right click beside the tabs: the menu comes, "Close" closes nothing.
-    std::vector<std::pair<wxString, bool>> shown;
-    notebook.SetMenuPresenter([&](wxWindow& window, wxMenu& menu, const wxPoint&) {
-        for (wxMenuItem* item : menu.GetMenuItems())
+    // The menu a right click beside the tabs pops up: "Close" closes nothing.
+    auto closeFromMenuAt = [&](const wxPoint& at) {
+        std::unique_ptr<wxMenu> menu(notebook.CreateTabMenu(notebook.TabAt(at)));
+        std::vector<std::pair<wxString, bool>> shown;
+        for (wxMenuItem* item : menu->GetMenuItems())
             shown.emplace_back(item->GetItemLabelText(), item->IsEnabled());
         wxCommandEvent close(wxEVT_MENU, NotebookCtrl::IdClosePage());
-        window.GetEventHandler()->ProcessEvent(close);
-    });
+        notebook.GetEventHandler()->ProcessEvent(close);
+        return shown;
+    };
     auto mouse = [&](wxEventType type, const wxPoint& at) {
         wxMouseEvent event(type);
         event.SetPosition(at);
@@ -675,14 +677,14 @@ TEST_F(Conversation, TabMenuAndDoubleClickClose)
         notebook.GetEventHandler()->ProcessEvent(event);
     };
     if (offTabs.x >= 0) {
-        mouse(wxEVT_RIGHT_DOWN, offTabs);
+        const auto shown = closeFromMenuAt(offTabs);
         EXPECT_EQ(notebook.GetMenuPage(), -1);
         EXPECT_EQ(shown, (std::vector<std::pair<wxString, bool>>{{"Close", true}, {"Close All", true},
                                                                   {"Close Others", true}}));
         EXPECT_EQ(notebook.GetPageCount(), 3u);
     }
     // On the first tab: "Close" closes it and its conversation.
-    mouse(wxEVT_RIGHT_DOWN, onFirstTab);
+    closeFromMenuAt(onFirstTab);
     EXPECT_EQ(notebook.GetPageCount(), 2u);
     EXPECT_FALSE(page->GetEngine().GetSessions().FindSingleWith(kBob));
     EXPECT_EQ(notebook.GetPageText(0), "Carol");

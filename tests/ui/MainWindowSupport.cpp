@@ -2,9 +2,8 @@
 
 #include "app/App.h"
 #include "app/GuiTestSupport.h"
-#include "engine/MsnContact.h"
-#include "engine/MsnMessenger.h"
 #include "settings/GlobalSettings.h"
+#include "engine/MsnMessenger.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
@@ -19,26 +18,8 @@
 #include <wx/weakref.h>
 
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace mainwindowtest {
-
-std::string ServerConfig(const std::string& extraOptions)
-{
-    const std::string options = extraOptions.empty() ? std::string() : ", " + extraOptions;
-    return R"({"accounts": [
-      {"address": "alice@example.com", "password": "secret", "name": "Alice",
-       "contacts": [{"address": "bob@example.com", "name": "Bob", "lists": 11}]},
-      {"address": "bob@example.com", "password": "secret", "name": "Bob",
-       "contacts": [{"address": "alice@example.com", "name": "Alice", "lists": 11}]},
-      {"address": "carol@example.com", "password": "secret", "name": "Carol"},
-      {"address": "dave@example.com", "password": "secret", "name": "Dave"},
-      {"address": "erin@example.com", "password": "secret", "name": "Erin"},
-      {"address": "frank@example.com", "password": "secret", "name": "Frank"}
-    ], "options": {"always_send_list": true, "lst_plain_non_fl": true)" + options + "}}";
-}
 
 void EnsureAppStarted()
 {
@@ -48,43 +29,25 @@ void EnsureAppStarted()
     started = true;
     App& app = wxGetApp();
     ASSERT_TRUE(app.CallOnInit());
+    // No desktop notifications from the tests (what the window would show
+    // is checked in ArrivalPresenterTest).
+    GlobalSettings::Get()->WriteInt(GlobalSettings::KeyNotifications, 0);
     // The tests open their own windows.
     if (MainFrame* frame = app.GetMainFrame())
         frame->Hide();
     guitest::PumpEvents(50);
 }
 
-namespace {
+} // namespace mainwindowtest
 
-// The running suite's server (suites run one after another).
-std::unique_ptr<testsupport::TestServerProcess> g_suiteServer;
+namespace uitest {
 
-} // namespace
-
-void ServerSuite::StartServer(const std::string& config)
+bool TestEnvironmentReady()
 {
     if (!guitest::HaveDisplay())
-        return;
-    EnsureAppStarted();
-    g_suiteServer = std::make_unique<testsupport::TestServerProcess>(config);
-}
-
-void ServerSuite::TearDownTestSuite()
-{
-    g_suiteServer.reset();
-}
-
-testsupport::TestServerProcess& ServerSuite::Server()
-{
-    return *g_suiteServer;
-}
-
-void ServerSuite::SetUp()
-{
-    WRENLIX_REQUIRE_DISPLAY();
-    ASSERT_TRUE(g_suiteServer && g_suiteServer->IsRunning());
-    UseServer(*g_suiteServer);
-    SetUpTest();
+        return false;
+    mainwindowtest::EnsureAppStarted();
+    return true;
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
@@ -98,19 +61,9 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
-void UseServer(const testsupport::TestServerProcess& server)
-{
-    GlobalSettings* settings = GlobalSettings::Get();
-    settings->WriteString(GlobalSettings::KeyServer, wxString::Format("127.0.0.1:%d", server.GetNotificationPort()));
-    settings->WriteString(GlobalSettings::KeyPassportUrl, wxString::FromUTF8(server.GetPassportUrl()));
-    settings->WriteString(GlobalSettings::KeyPassportCaFile, wxString::FromUTF8(server.GetCaFile()));
-    settings->WriteInt(GlobalSettings::KeyConnection, 0);
-}
+} // namespace uitest
 
-void UseServerPort(int port)
-{
-    GlobalSettings::Get()->WriteString(GlobalSettings::KeyServer, wxString::Format("127.0.0.1:%d", port));
-}
+namespace mainwindowtest {
 
 Window::Window() : m_frame(new MainFrame("Wrenlix", wxPoint(50, 50), wxSize(800, 600)))
 {
@@ -202,41 +155,6 @@ int PageImage(MessengerPanel& page)
 bool MenuEnabled(MainFrame& frame, int id)
 {
     return frame.GetMenuBar()->IsEnabled(id);
-}
-
-OtherPerson::OtherPerson(const testsupport::TestServerProcess& server, const wxString& address)
-    : m_engine(std::make_unique<MsnMessenger>())
-{
-    UseServer(server);
-    m_engine->SignIn(address, kPassword, "NLN");
-    // Signed in, list in, and online at the server (until then the server
-    // would call this person offline and refuse to invite them).
-    EXPECT_TRUE(PumpUntil([this] {
-        return m_engine->IsSignedIn() && m_engine->GetPendingListItems() == 0 && m_engine->GetOwnContact()
-               && m_engine->GetOwnContact()->GetStatus() == "NLN";
-    })) << address << " did not sign in";
-}
-
-OtherPerson::~OtherPerson() = default;
-
-PlainPort::PlainPort(bool listen)
-{
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        m_port = ntohs(address.sin_port);
-    if (listen)
-        ::listen(m_fd, 8);
-}
-
-PlainPort::~PlainPort()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
 }
 
 } // namespace mainwindowtest

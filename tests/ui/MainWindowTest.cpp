@@ -444,18 +444,21 @@ TEST_F(MainWindow, AccountTabsCloseFromTheirMenuAndByADoubleClick)
         event.SetEventObject(&notebook);
         notebook.GetEventHandler()->ProcessEvent(event);
     };
+    // The menu the tab under the pointer gets (a right click pops it up), and
+    // a choice from it as the menu sends it.
     bool othersEnabled = false;
-    notebook.SetMenuPresenter([&](wxWindow& window, wxMenu& menu, const wxPoint&) {
-        othersEnabled = menu.IsEnabled(NotebookCtrl::IdCloseOtherPages());
+    auto menuAt = [&](const wxPoint& at) {
+        std::unique_ptr<wxMenu> menu(notebook.CreateTabMenu(notebook.TabAt(at)));
+        othersEnabled = menu->IsEnabled(NotebookCtrl::IdCloseOtherPages());
         if (othersEnabled) {
             wxCommandEvent others(wxEVT_MENU, NotebookCtrl::IdCloseOtherPages());
-            window.GetEventHandler()->ProcessEvent(others);
+            notebook.GetEventHandler()->ProcessEvent(others);
         }
-    });
+    };
 
     const wxPoint second = pointOnTab(1);
     ASSERT_GE(second.x, 0);
-    mouse(wxEVT_RIGHT_DOWN, second);
+    menuAt(second);
     EXPECT_TRUE(othersEnabled);
     ASSERT_EQ(notebook.GetPageCount(), 1u);
     EXPECT_EQ(window.Page(0), kept);
@@ -465,7 +468,7 @@ TEST_F(MainWindow, AccountTabsCloseFromTheirMenuAndByADoubleClick)
     // One page left: "Close Others" is off; a double click closes it.
     const wxPoint only = pointOnTab(0);
     ASSERT_GE(only.x, 0);
-    mouse(wxEVT_RIGHT_DOWN, only);
+    menuAt(only);
     EXPECT_FALSE(othersEnabled);
     mouse(wxEVT_LEFT_DCLICK, only);
     ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 0; }));
@@ -556,17 +559,15 @@ TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
 
 // Bob writes to Alice. The typing notice shows only for the page in front
 // and goes within six seconds (driven clock); arriving messages mark a page
-// that is not in front and, while the window is not the active one, give a
-// desktop notification at most every five seconds per conversation.
+// that is not in front and reach the window's arrival presenter (while the
+// window is hidden: the new-message tray picture; what else it decides is
+// in ArrivalPresenterTest).
 TEST_F(MainWindow, TypingNoticeAndArrivalNotifications)
 {
     Window window;
     MainFrame& frame = window.Frame();
     DrivenClock clock;
     frame.SetClock(clock.Function());
-    auto notifications = std::make_shared<std::vector<std::pair<wxString, wxString>>>();
-    frame.SetNotificationSink(
-        [notifications](const wxString& title, const wxString& body) { notifications->emplace_back(title, body); });
 
     MessengerPanel& alicePage = *window.CurrentPage();
     SignInFromForm(alicePage, kAlice, kPassword);
@@ -608,32 +609,11 @@ TEST_F(MainWindow, TypingNoticeAndArrivalNotifications)
     frame.GetStatusTimer().Notify();
     EXPECT_EQ(frame.GetStatusBar()->GetStatusText(1), "");
 
-    // Notifications, with the window hidden: one per five seconds.
+    // With the window hidden an arrival shows the new-message picture.
     frame.Hide();
-    notifications->clear();
-    auto receive = [&](const wxString& text) {
-        const int expected = *arrivals + 1;
-        conversation->SendText(text);
-        return PumpUntil([&] { return *arrivals == expected; });
-    };
-    ASSERT_TRUE(receive("one\nmore"));
-    ASSERT_TRUE(receive("two"));
-    clock.Advance(5);
-    ASSERT_TRUE(receive("three"));
-    ASSERT_EQ(notifications->size(), 2u);
-    EXPECT_EQ((*notifications)[0].first, "Bob");
-    EXPECT_EQ((*notifications)[0].second, "one");
-    EXPECT_EQ((*notifications)[1].second, "three");
-
-    // Turned off by the setting (put back however the checks end).
-    struct RestoreNotifications
-    {
-        const int value = GlobalSettings::Get()->GetNotifications();
-        ~RestoreNotifications() { GlobalSettings::Get()->WriteInt(GlobalSettings::KeyNotifications, value); }
-    } restoreNotifications;
-    GlobalSettings::Get()->WriteInt(GlobalSettings::KeyNotifications, 0);
-    clock.Advance(10);
-    ASSERT_TRUE(receive("four"));
-    EXPECT_EQ(notifications->size(), 2u);
+    const int expected = *arrivals + 1;
+    conversation->SendText("one\nmore");
+    ASSERT_TRUE(PumpUntil([&] { return *arrivals == expected; }));
+    EXPECT_EQ(frame.GetTrayPicture(), mainframe::TrayPicture::NewMessage);
     frame.Show();
 }

@@ -415,7 +415,7 @@ TEST_F(Screenshots, DISABLED_ContactList)
     bob.Engine().SetStatus("BSY");
     frank.Engine().SetStatus("AWY");
     page.GetEngine().BlockContact("dave@example.com");
-    PumpUntil([&] { return tree.GetItemText(contactlisttest::Find(tree, "Friends")) == "Friends ( 3 / 5 )"; });
+    PumpUntil([&] { return tree.GetItemText(contactlisttest::Find(tree, "Friends")) == "Friends (3/5)"; });
     PumpUntil([&] {
         const wxTreeItemId dave = contactlisttest::Find(tree, "Dave", contactlisttest::Find(tree, "Friends"));
         return dave.IsOk() && tree.GetItemImage(dave) == PresenceStatus::IconBlocked;

@@ -1,6 +1,8 @@
 #include "ui/contacts/ContactListPresenter.h"
 
 #include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnGroup.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "ui/conversations/ConversationPresenter.h"
@@ -110,6 +112,56 @@ bool ContactListPresenter::OnActivated(const ContactListItem& item)
         return false;
     m_owner.OpenConversationWith(item.contact->GetAddress());
     return true;
+}
+
+bool ContactListPresenter::OnKey(const ContactListItem& item, contacttree::KeyCommand command)
+{
+    if (item.key.empty())
+        return false;
+    switch (command) {
+    case contacttree::KeyCommand::Activate:
+        if (item.contact)
+            return OnActivated(item);
+        m_view.ToggleChosenGroup();
+        return true;
+    case contacttree::KeyCommand::ContextMenu:
+        m_view.PopUpChosenMenu();
+        return true;
+    case contacttree::KeyCommand::Rename:
+        m_view.EditChosenLabel();
+        return true;
+    case contacttree::KeyCommand::Delete:
+        DeleteAfterAsking(item);
+        return true;
+    case contacttree::KeyCommand::None:
+        break;
+    }
+    return false;
+}
+
+void ContactListPresenter::DeleteAfterAsking(const ContactListItem& item)
+{
+    if (item.contact) {
+        const wxString address = item.contact->GetAddress();
+        if (m_view.Confirm(wxString::Format(_("Delete %s from your contacts?"), address)))
+            m_engine.DeleteContact(address);
+        return;
+    }
+    if (item.hasChildren) {
+        m_view.ShowRefusal(_("The group is not empty."));
+        return;
+    }
+    if (m_view.Confirm(wxString::Format(_("Delete the group %s?"), EditText(item))))
+        m_engine.DeleteGroup(item.key);
+}
+
+wxString ContactListPresenter::EditText(const ContactListItem& item) const
+{
+    if (item.contact)
+        return item.contact->GetLabel();
+    const MsnContactList* list = m_engine.GetContactList();
+    const std::shared_ptr<MsnGroup> group = list ? list->FindGroup(item.key) : nullptr;
+    return group ? group->GetName() : wxString();
 }
 
 bool ContactListPresenter::OnLabelEdited(const ContactListItem& item, const wxString& shown, const wxString& text)

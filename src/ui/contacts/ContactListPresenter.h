@@ -35,8 +35,15 @@ class ContactListView
 public:
     virtual ~ContactListView() = default;
 
-    // Starts editing the chosen item's text in place (nickname, group name).
+    // Starts editing the chosen item's text in place (nickname, group
+    // name), starting from EditText(item).
     virtual void EditChosenLabel() = 0;
+    // The chosen item's context menu, popped up at the item.
+    virtual void PopUpChosenMenu() = 0;
+    // Opens the chosen group, or closes it when open.
+    virtual void ToggleChosenGroup() = 0;
+    // Asks a yes/no question; true for yes.
+    virtual bool Confirm(const wxString& question) = 0;
     // The chosen item shows this text now.
     virtual void ShowChosenLabel(const wxString& text) = 0;
     // A dropped contact shown at once in its new group (empty: the top
@@ -79,6 +86,11 @@ public:
     // A double click on a contact: a conversation when it is online; true
     // when one was opened.
     bool OnActivated(const ContactListItem& item);
+    // A key on the selected item; true when it did something.
+    bool OnKey(const ContactListItem& item, contacttree::KeyCommand command);
+    // What an in-place edit of the item starts with: a group's name
+    // without its count, a contact's shown name.
+    wxString EditText(const ContactListItem& item) const;
     // The item's text edited in place from `shown` to `text`; true when it
     // went to the engine (the item then takes its sorted place).
     bool OnLabelEdited(const ContactListItem& item, const wxString& shown, const wxString& text);
@@ -86,6 +98,9 @@ public:
     void OnDrop(const ContactListItem& dragged, const ContactListItem* target);
 
 private:
+    // Asks, then deletes the contact or the empty group.
+    void DeleteAfterAsking(const ContactListItem& item);
+
     MsnMessenger& m_engine;
     ContactListView& m_view;
     ContactListOwner& m_owner;

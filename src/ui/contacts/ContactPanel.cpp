@@ -134,9 +134,9 @@ void ContactPanel::BuildStatusMenu()
     for (int i = 0; i < PresenceStatus::Count; ++i)
         m_statusMenu->AppendRadioItem(contactpanel::kFirstStatusId + i, PresenceStatus::GetDisplayNameAt(i));
     m_statusMenu->AppendSeparator();
-    m_statusMenu->Append(Ids().options, _("Options"));
+    m_statusMenu->Append(Ids().options, _(L"&Options…"));
     m_statusMenu->AppendSeparator();
-    m_statusMenu->Append(Ids().signOut, _("Sign out"));
+    m_statusMenu->Append(Ids().signOut, _("Sign &Out"));
     if (m_statusIndex >= 0)
         m_statusMenu->Check(contactpanel::kFirstStatusId + m_statusIndex, true);
 }
@@ -168,6 +168,38 @@ void ContactPanel::ShowChosenStatus(const wxString& code)
     if (index >= 0)
         m_statusMenu->Check(contactpanel::kFirstStatusId + index, true);
     ShowOwnStatus(code);
+}
+
+bool ContactPanel::HandleKey(const wxKeyEvent& event)
+{
+    const wxWindow* focus = FindFocus();
+    return m_presenter.OnKey(event.GetKeyCode(), event.ShiftDown(), event.ControlDown() || event.RawControlDown(),
+                             event.AltDown(), focus && IsDescendant(const_cast<wxWindow*>(focus)));
+}
+
+void ContactPanel::FocusSearch()
+{
+    m_searchBox->SetFocus();
+    m_searchBox->SelectAll();
+}
+
+bool ContactPanel::CloseContactCard()
+{
+    const bool closed = m_contactTree->ClosePopup();
+    return m_searchTree->ClosePopup() || closed;
+}
+
+bool ContactPanel::ClearSearch()
+{
+    if (!Searching())
+        return false;
+    const bool inBox = FindFocus() == m_searchBox;
+    m_searchBox->SetValue(wxString());
+    if (!inBox) {
+        m_contactTree->SetFocus();
+        ShowSearchHint(true);
+    }
+    return true;
 }
 
 void ContactPanel::OnSearch(wxCommandEvent&)

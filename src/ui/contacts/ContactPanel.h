@@ -34,6 +34,9 @@ public:
     void ShowOwnStatus(const wxString& code);
     // After a language change: status link, status menu, search hint.
     void RefreshTexts();
+    // A key pressed on the page holding the panel: true when it acted
+    // (Ctrl+F, Escape).
+    bool HandleKey(const wxKeyEvent& event);
 
     // The full list; the messenger page sends it every update.
     ContactTreeCtrl* GetContactTree() const { return m_contactTree; }
@@ -50,6 +53,9 @@ private:
     // ContactPanelView
     void PopUpStatusMenu() override;
     void ShowChosenStatus(const wxString& code) override;
+    void FocusSearch() override;
+    bool CloseContactCard() override;
+    bool ClearSearch() override;
 
     void BuildStatusMenu();
     void UpdateStatusLink();

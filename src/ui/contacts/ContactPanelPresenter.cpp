@@ -4,6 +4,8 @@
 #include "engine/PresenceStatus.h"
 #include "ui/contacts/ContactListPresenter.h"
 
+#include <wx/defs.h>
+
 ContactPanelPresenter::ContactPanelPresenter(MsnMessenger& engine, ContactPanelView& view, ContactListOwner& owner)
     : m_engine(engine), m_view(view), m_owner(owner)
 {
@@ -32,4 +34,15 @@ void ContactPanelPresenter::OnOptionsChosen()
 void ContactPanelPresenter::OnSignOutChosen()
 {
     m_owner.RequestSignOut();
+}
+
+bool ContactPanelPresenter::OnKey(int keyCode, bool shift, bool control, bool alt, bool inList)
+{
+    if (shift || alt)
+        return false;
+    if (control)
+        return keyCode == 'F' && (m_view.FocusSearch(), true);
+    if (keyCode != WXK_ESCAPE || !inList)
+        return false;
+    return m_view.CloseContactCard() || m_view.ClearSearch();
 }

@@ -2,7 +2,9 @@
 // The presenter of the contact panel's header: the status link opens the
 // status menu; a status chosen there goes to the engine and shows at once
 // (the server's answer confirms it); "Options" and "Sign out" go to the
-// page. The panel is a ContactPanelView and only shows and reports.
+// page. Ctrl+F anywhere on the page goes to the search box; Escape in the
+// list closes the contact card, or else clears the search. The panel is a
+// ContactPanelView and only shows and reports.
 //
 // Thread: GUI (the engine's owner thread).
 #include <wx/string.h>
@@ -19,6 +21,10 @@ public:
     // The status the user chose, by its code: checked in the menu and
     // shown in the link.
     virtual void ShowChosenStatus(const wxString& code) = 0;
+    virtual void FocusSearch() = 0;
+    // Each returns false when there was nothing to close or clear.
+    virtual bool CloseContactCard() = 0;
+    virtual bool ClearSearch() = 0;
 };
 
 class ContactPanelPresenter
@@ -32,6 +38,9 @@ public:
     void OnStatusChosen(int index);
     void OnOptionsChosen();
     void OnSignOutChosen();
+    // A key pressed on the page (wx key code and modifiers; `inList`: the
+    // focus is in the contact panel); true when it acted.
+    bool OnKey(int keyCode, bool shift, bool control, bool alt, bool inList);
 
 private:
     MsnMessenger& m_engine;

@@ -74,7 +74,7 @@ MsnTreeData::~MsnTreeData()
 
 ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& engine, ContactListOwner& owner)
     : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
-                 wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_EDIT_LABELS | wxTR_HIDE_ROOT, wxDefaultValidator,
+                 wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_EDIT_LABELS | wxTR_HIDE_ROOT, wxDefaultValidator,
                  "treeCtrl"),
       m_engine(engine), m_presenter(engine, *this, owner)
 {
@@ -86,16 +86,12 @@ ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& 
     Bind(wxEVT_RIGHT_DOWN, &ContactTreeCtrl::OnRightDown, this);
     Bind(wxEVT_LEFT_DOWN, &ContactTreeCtrl::OnLeftDown, this);
     Bind(wxEVT_LEFT_DCLICK, &ContactTreeCtrl::OnDoubleClick, this);
-    Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, [](wxTreeEvent&) {});
+    Bind(wxEVT_KEY_DOWN, &ContactTreeCtrl::OnKeyDown, this);
+    Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &ContactTreeCtrl::OnBeginEdit, this);
     Bind(wxEVT_TREE_END_LABEL_EDIT, &ContactTreeCtrl::OnEndEdit, this);
-    Bind(wxEVT_TREE_ITEM_EXPANDED, [this](wxTreeEvent& event) {
-        if (MsnTreeData* data = GetData(event.GetItem()); data && !data->IsContact())
-            SetItemImage(event.GetItem(), PresenceStatus::IconGroupExpanded);
-    });
-    Bind(wxEVT_TREE_ITEM_COLLAPSED, [this](wxTreeEvent& event) {
-        if (MsnTreeData* data = GetData(event.GetItem()); data && !data->IsContact())
-            SetItemImage(event.GetItem(), PresenceStatus::IconGroupCollapsed);
-    });
+    Bind(wxEVT_MOTION, &ContactTreeCtrl::OnMotion, this);
+    Bind(wxEVT_LEAVE_WINDOW, &ContactTreeCtrl::OnLeave, this);
+    Bind(wxEVT_KILL_FOCUS, &ContactTreeCtrl::OnKillFocus, this);
     Bind(wxEVT_TREE_BEGIN_DRAG, &ContactTreeCtrl::OnBeginDrag, this);
     Bind(wxEVT_TREE_END_DRAG, &ContactTreeCtrl::OnEndDrag, this);
     for (MenuItem item : kCommands)
@@ -272,7 +268,7 @@ void ContactTreeCtrl::Rebuild()
         for (const auto& group : list->GetGroups()) {
             if (groups.count(group->GetId()))
                 continue;
-            groups[group->GetId()] = AppendItem(root, group->GetName(), PresenceStatus::IconGroupCollapsed, -1,
+            groups[group->GetId()] = AppendItem(root, group->GetName(), -1, -1,
                                                 new MsnTreeData(group->GetId(), group->GetName(), wxString(), nullptr));
         }
         for (const auto& entry : list->GetContacts()) {
@@ -306,7 +302,7 @@ void ContactTreeCtrl::AddGroupItem(const wxString& groupId, const wxString& name
     const wxTreeItemId root = GetRootItem();
     auto* data = new MsnTreeData(groupId, name, wxString(), nullptr);
     InsertItem(root, SortedPosition(Children(root), contacttree::SortKey{false, false, name}), name,
-               PresenceStatus::IconGroupCollapsed, -1, data);
+               -1, -1, data);
 }
 
 wxTreeItemId ContactTreeCtrl::FindGroupItem(const wxString& groupId) const
@@ -478,12 +474,14 @@ void ContactTreeCtrl::ShowSearchResults(const wxString& text)
     Thaw();
 }
 
-void ContactTreeCtrl::ClosePopup()
+bool ContactTreeCtrl::ClosePopup()
 {
-    if (m_popup) {
-        m_popup->Destroy();
-        m_popup = nullptr;
-    }
+    if (!m_popup)
+        return false;
+    m_popup->Destroy();
+    m_popup = nullptr;
+    m_iconItem = wxTreeItemId();
+    return true;
 }
 
 // ---- the user's actions ----
@@ -516,6 +514,7 @@ std::unique_ptr<wxMenu> ContactTreeCtrl::BuildContextMenu(const wxTreeItemId& it
 
 void ContactTreeCtrl::OnRightDown(wxMouseEvent& event)
 {
+    ClosePopup();
     int flags = 0;
     const wxTreeItemId item = HitTest(event.GetPosition(), flags);
     if (!item.IsOk() || !(flags & kOnItem)) {
@@ -531,23 +530,56 @@ void ContactTreeCtrl::OnLeftDown(wxMouseEvent& event)
 {
     int flags = 0;
     const wxTreeItemId item = HitTest(event.GetPosition(), flags);
-    ClosePopup();
+    const wxTreeItemId cardItem = m_iconItem;
+    const bool hadCard = ClosePopup();
     if (!item.IsOk() || !(flags & wxTREE_HITTEST_ONITEMICON)) {
         event.Skip();
         return;
     }
     // A second click on the same icon only closes the popup.
     const MsnTreeData* data = GetData(item);
-    if (item == m_iconItem || !data || !data->IsContact()) {
-        m_iconItem = wxTreeItemId();
+    if ((hadCard && item == cardItem) || !data || !data->IsContact())
         return;
-    }
     m_iconItem = item;
     wxRect rect;
     GetBoundingRect(item, rect);
     const wxPoint position(wxGetMousePosition().x, ClientToScreen(rect.GetBottomLeft()).y);
-    m_popup = new PropertyWindow(this, position, *data->GetContact());
+    m_popup = new PropertyWindow(this, *this, position, *data->GetContact());
     SetFocus();
+}
+
+void ContactTreeCtrl::OnMotion(wxMouseEvent& event)
+{
+    event.Skip();
+    if (!m_popup)
+        return;
+    int flags = 0;
+    if (HitTest(event.GetPosition(), flags) != m_iconItem)
+        ClosePopup();
+}
+
+void ContactTreeCtrl::OnLeave(wxMouseEvent& event)
+{
+    event.Skip();
+    if (m_popup && !m_popup->GetScreenRect().Contains(wxGetMousePosition()))
+        ClosePopup();
+}
+
+void ContactTreeCtrl::OnKillFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    const wxWindow* next = event.GetWindow();
+    if (m_popup && !(next && (next == m_popup || m_popup->IsDescendant(const_cast<wxWindow*>(next)))))
+        CallAfter([this] { ClosePopup(); });
+}
+
+void ContactTreeCtrl::OnContactCardLeft()
+{
+    // Not from inside the card's own event.
+    CallAfter([this] {
+        if (m_popup && !GetScreenRect().Contains(wxGetMousePosition()))
+            ClosePopup();
+    });
 }
 
 void ContactTreeCtrl::OnDoubleClick(wxMouseEvent& event)
@@ -563,28 +595,52 @@ void ContactTreeCtrl::OnDoubleClick(wxMouseEvent& event)
     event.Skip();
 }
 
+void ContactTreeCtrl::OnKeyDown(wxKeyEvent& event)
+{
+    const contacttree::KeyCommand command = contacttree::KeyCommandOf(
+        event.GetKeyCode(), event.ShiftDown(), event.ControlDown() || event.RawControlDown(), event.AltDown());
+    const wxTreeItemId item = GetSelection();
+    if (command == contacttree::KeyCommand::None || !GetData(item) || !m_presenter.OnKey(ItemOf(item), command))
+        event.Skip();
+}
+
+void ContactTreeCtrl::OnBeginEdit(wxTreeEvent& event)
+{
+    const wxTreeItemId item = event.GetItem();
+    if (!GetData(item) || item == GetRootItem()) {
+        event.Veto();
+        return;
+    }
+    // The edit starts from the name alone (a group's count is not part of it).
+    SetItemText(item, m_presenter.EditText(ItemOf(item)));
+}
+
 void ContactTreeCtrl::OnEndEdit(wxTreeEvent& event)
 {
     const wxTreeItemId item = event.GetItem();
-    const MsnTreeData* data = GetData(item);
-    if (event.IsEditCancelled() || !data || !m_presenter.OnLabelEdited(ItemOf(item), GetItemText(item), event.GetLabel()))
+    MsnTreeData* data = GetData(item);
+    if (!data)
+        return;
+    const bool sent =
+        !event.IsEditCancelled() && m_presenter.OnLabelEdited(ItemOf(item), GetItemText(item), event.GetLabel());
+    if (!data->IsContact()) {
+        // A group shows its new name with its count again, at once.
+        event.Veto();
+        if (sent)
+            data->SetLabel(event.GetLabel());
+        SetItemText(item, wxString());
+        UpdateGroupLabel(data->GetKey());
+        return;
+    }
+    if (!sent)
         return;
     // The control sets the text once this returns; the item then takes
     // its sorted place.
-    if (data->IsContact()) {
-        const wxString address = data->GetContact()->GetAddress();
-        CallAfter([this, address] {
-            for (const wxTreeItemId& edited : ItemsOfAddress(address))
-                PlaceItem(edited);
-        });
-    } else {
-        const wxString groupId = data->GetKey();
-        CallAfter([this, groupId] {
-            const wxTreeItemId group = FindGroupItem(groupId);
-            if (group.IsOk())
-                PlaceItem(group);
-        });
-    }
+    const wxString address = data->GetContact()->GetAddress();
+    CallAfter([this, address] {
+        for (const wxTreeItemId& edited : ItemsOfAddress(address))
+            PlaceItem(edited);
+    });
 }
 
 void ContactTreeCtrl::OnBeginDrag(wxTreeEvent& event)
@@ -620,6 +676,28 @@ void ContactTreeCtrl::OnMenu(wxCommandEvent& event)
 void ContactTreeCtrl::EditChosenLabel()
 {
     EditLabel(GetSelection());
+}
+
+void ContactTreeCtrl::PopUpChosenMenu()
+{
+    const wxTreeItemId item = GetSelection();
+    wxRect rect;
+    if (!item.IsOk() || !GetBoundingRect(item, rect, true))
+        return;
+    std::unique_ptr<wxMenu> menu = BuildContextMenu(item);
+    PopupMenu(menu.get(), rect.GetLeft(), rect.GetBottom());
+}
+
+void ContactTreeCtrl::ToggleChosenGroup()
+{
+    const wxTreeItemId item = GetSelection();
+    if (item.IsOk() && ItemHasChildren(item))
+        Toggle(item);
+}
+
+bool ContactTreeCtrl::Confirm(const wxString& question)
+{
+    return wxMessageBox(question, wxT("Wrenlix"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
 }
 
 void ContactTreeCtrl::ShowChosenLabel(const wxString& text)

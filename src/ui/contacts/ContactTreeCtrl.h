@@ -12,6 +12,7 @@
 //
 // Thread: GUI.
 #include "ui/contacts/ContactListPresenter.h"
+#include "ui/contacts/PropertyWindow.h"
 
 #include <wx/treectrl.h>
 
@@ -21,7 +22,6 @@
 
 class MsnContact;
 class MsnMessenger;
-class PropertyWindow;
 class wxMenu;
 
 // What each item carries. The root and group items have no contact.
@@ -56,7 +56,7 @@ private:
     ContactItemIndex* m_index = nullptr;
 };
 
-class ContactTreeCtrl : public wxTreeCtrl, private ContactListView
+class ContactTreeCtrl : public wxTreeCtrl, private ContactListView, private ContactCardOwner
 {
 public:
     // `owner`: the page holding the list; neither is owned.
@@ -90,8 +90,8 @@ public:
     void ShowSearchResults(const wxString& text);
     // Deletes the items under the root (and the index of them).
     void Clear();
-    // Closes the contact popup, if open.
-    void ClosePopup();
+    // Closes the contact popup; false when none was open.
+    bool ClosePopup();
 
     // The contact item of `contactId` under the group (empty: top level).
     wxTreeItemId FindContactItemIn(const wxString& contactId, const wxString& groupId) const;
@@ -110,6 +110,9 @@ protected:
 private:
     // ContactListView
     void EditChosenLabel() override;
+    void PopUpChosenMenu() override;
+    void ToggleChosenGroup() override;
+    bool Confirm(const wxString& question) override;
     void ShowChosenLabel(const wxString& text) override;
     void ShowMovedContact(const ContactListItem& contact, const wxString& newGroup) override;
     wxString AskGroupName() override;
@@ -136,10 +139,18 @@ private:
     void Index(const wxTreeItemId& item);
     void DeleteItem(const wxTreeItemId& item);
 
-    void ShowContextMenu(const wxTreeItemId& item, const wxPoint& position);
     void OnRightDown(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnDoubleClick(wxMouseEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    // The contact card closes when the pointer leaves the contact's row
+    // (not into the card), and when the tree loses the focus.
+    void OnMotion(wxMouseEvent& event);
+    void OnLeave(wxMouseEvent& event);
+    void OnKillFocus(wxFocusEvent& event);
+    // ContactCardOwner
+    void OnContactCardLeft() override;
+    void OnBeginEdit(wxTreeEvent& event);
     void OnEndEdit(wxTreeEvent& event);
     void OnBeginDrag(wxTreeEvent& event);
     void OnEndDrag(wxTreeEvent& event);

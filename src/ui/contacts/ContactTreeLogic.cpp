@@ -3,6 +3,7 @@
 #include "engine/MsnContact.h"
 #include "engine/PresenceStatus.h"
 
+#include <wx/defs.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
 
@@ -32,7 +33,7 @@ int CompareItems(const SortKey& first, const SortKey& second)
 
 wxString GroupLabel(const wxString& name, int online, int total)
 {
-    return wxString::Format("%s ( %d / %d )", name, online, total);
+    return wxString::Format("%s (%d/%d)", name, online, total);
 }
 
 wxString ShownStatus(const MsnContact& contact)
@@ -58,9 +59,32 @@ bool MatchesSearch(const MsnContact& contact, const wxString& search)
         return false;
     const wxString wanted = search.Lower();
     for (const wxString* text : {&contact.GetName(), &contact.GetAddress(), &contact.GetNickname()})
-        if (text->Lower().StartsWith(wanted))
+        if (text->Lower().Contains(wanted))
             return true;
     return false;
+}
+
+KeyCommand KeyCommandOf(int keyCode, bool shift, bool control, bool alt)
+{
+    if (control || alt)
+        return KeyCommand::None;
+    switch (keyCode) {
+    case WXK_RETURN:
+    case WXK_NUMPAD_ENTER:
+        return shift ? KeyCommand::None : KeyCommand::Activate;
+    case WXK_MENU:
+    case WXK_WINDOWS_MENU:
+        return KeyCommand::ContextMenu;
+    case WXK_F10:
+        return shift ? KeyCommand::ContextMenu : KeyCommand::None;
+    case WXK_F2:
+        return shift ? KeyCommand::None : KeyCommand::Rename;
+    case WXK_DELETE:
+    case WXK_NUMPAD_DELETE:
+        return shift ? KeyCommand::None : KeyCommand::Delete;
+    default:
+        return KeyCommand::None;
+    }
 }
 
 std::vector<MenuEntry> ContextMenu(const MenuContext& c)
@@ -92,19 +116,19 @@ std::vector<MenuEntry> ContextMenu(const MenuContext& c)
 wxString MenuLabel(MenuItem item)
 {
     switch (item) {
-    case MenuItem::SendMessage: return wxTRANSLATE("Send Message");
-    case MenuItem::SendFile: return wxTRANSLATE("Send File");
-    case MenuItem::Invite: return wxTRANSLATE("Invite To Current Session");
-    case MenuItem::ViewHistory: return wxTRANSLATE("View Message History");
-    case MenuItem::SetNickname: return wxTRANSLATE("Set Nickname");
-    case MenuItem::CancelNickname: return wxTRANSLATE("Cancel Nickname");
-    case MenuItem::RemoveFromGroup: return wxTRANSLATE("Remove From This Group");
-    case MenuItem::Block: return wxTRANSLATE("Block Contact");
-    case MenuItem::Unblock: return wxTRANSLATE("UnBlock Contact");
-    case MenuItem::DeleteContact: return wxTRANSLATE("Delete Contact");
-    case MenuItem::AddGroup: return wxTRANSLATE("Add Group");
-    case MenuItem::RenameGroup: return wxTRANSLATE("Rename Group");
-    case MenuItem::DeleteGroup: return wxTRANSLATE("Delete Group");
+    case MenuItem::SendMessage: return wxTRANSLATE("Send &Message");
+    case MenuItem::SendFile: return wxTRANSLATE(L"Send &File…");
+    case MenuItem::Invite: return wxTRANSLATE("&Invite to This Conversation");
+    case MenuItem::ViewHistory: return wxTRANSLATE("View Message &History");
+    case MenuItem::SetNickname: return wxTRANSLATE("Set &Nickname");
+    case MenuItem::CancelNickname: return wxTRANSLATE("&Remove Nickname");
+    case MenuItem::RemoveFromGroup: return wxTRANSLATE("Remove from This &Group");
+    case MenuItem::Block: return wxTRANSLATE("&Block");
+    case MenuItem::Unblock: return wxTRANSLATE("&Unblock");
+    case MenuItem::DeleteContact: return wxTRANSLATE("&Delete Contact");
+    case MenuItem::AddGroup: return wxTRANSLATE(L"&Add Group…");
+    case MenuItem::RenameGroup: return wxTRANSLATE("&Rename Group");
+    case MenuItem::DeleteGroup: return wxTRANSLATE("&Delete Group");
     case MenuItem::Separator: break;
     }
     return wxString();

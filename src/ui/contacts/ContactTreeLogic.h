@@ -25,7 +25,7 @@ struct SortKey
 // before any longer text it begins. Negative, zero or positive.
 int CompareItems(const SortKey& first, const SortKey& second);
 
-// "Friends ( 2 / 5 )".
+// "Friends (2/5)".
 wxString GroupLabel(const wxString& name, int online, int total);
 
 // The status code a contact is shown with ("BLK" when blocked).
@@ -35,8 +35,8 @@ int StatusIcon(const wxString& code);
 
 // The search text once trimmed; empty means "no search" (the full tree).
 wxString SearchText(const wxString& typed);
-// A forward-list contact whose friendly name, address or nickname begins
-// with `search` in any letter case.
+// A forward-list contact whose friendly name, address or nickname holds
+// `search` anywhere, in any letter case.
 bool MatchesSearch(const MsnContact& contact, const wxString& search);
 
 // The context menu of one item.
@@ -85,6 +85,17 @@ struct MenuContext
 std::vector<MenuEntry> ContextMenu(const MenuContext& context);
 // The untranslated label of a menu item (a catalog key).
 wxString MenuLabel(MenuItem item);
+
+// What a key does on the selected item.
+enum class KeyCommand
+{
+    None,
+    Activate,    // Enter: a contact's conversation, a group opened or closed
+    ContextMenu, // the Menu key, Shift+F10
+    Rename,      // F2: a group's name, a contact's nickname
+    Delete,      // Delete: asks, then removes
+};
+KeyCommand KeyCommandOf(int keyCode, bool shift, bool control, bool alt);
 
 // A contact dropped onto another item.
 struct DropPlan

@@ -11,18 +11,30 @@
 
 #include <algorithm>
 
-PropertyWindow::PropertyWindow(wxWindow* parent, const wxPoint& position, const MsnContact& contact)
-    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog")
+namespace {
+
+// The margin between the card's edge and its text.
+constexpr int kPadding = 8;
+
+} // namespace
+
+PropertyWindow::PropertyWindow(wxWindow* parent, ContactCardOwner& owner, const wxPoint& position,
+                               const MsnContact& contact)
+    : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog"),
+      m_owner(owner)
 {
+    const wxColour background = wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOW);
+    SetBackgroundColour(background);
     m_text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(200, 200),
                             wxTE_READONLY | wxTE_MULTILINE | wxTE_AUTO_URL | wxNO_BORDER | wxTE_NO_VSCROLL,
                             wxDefaultValidator, "text");
-    m_text->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
-    m_text->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
+    m_text->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT));
+    m_text->SetBackgroundColour(background);
     m_text->SetValue(contactpanel::PopupText(contact));
 
     m_text->Bind(wxEVT_TEXT_URL, &PropertyWindow::OnLink, this);
-    m_text->Bind(wxEVT_LEAVE_WINDOW, [](wxMouseEvent&) {});
+    m_text->Bind(wxEVT_LEAVE_WINDOW, &PropertyWindow::OnLeave, this);
+    Bind(wxEVT_LEAVE_WINDOW, &PropertyWindow::OnLeave, this);
     m_text->Bind(wxEVT_RIGHT_UP, [](wxMouseEvent&) {});
     m_text->Bind(wxEVT_CONTEXT_MENU, [](wxContextMenuEvent&) {});
 
@@ -35,11 +47,11 @@ PropertyWindow::PropertyWindow(wxWindow* parent, const wxPoint& position, const 
     m_text->SetSize(m_text->GetMinSize());
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_text, 1, wxEXPAND);
+    sizer->Add(m_text, 1, wxEXPAND | wxALL, kPadding);
     SetSizer(sizer);
     Move(position);
     Fit();
-    Show();
+    ShowWithoutActivating();
     parent->SetFocus();
 }
 
@@ -48,4 +60,11 @@ void PropertyWindow::OnLink(wxTextUrlEvent& event)
     if (!event.GetMouseEvent().LeftDown())
         return;
     OpenWebAddress(m_text->GetRange(event.GetURLStart(), event.GetURLEnd()));
+}
+
+void PropertyWindow::OnLeave(wxMouseEvent& event)
+{
+    event.Skip();
+    if (!GetScreenRect().Contains(wxGetMousePosition()))
+        m_owner.OnContactCardLeft();
 }

@@ -2,7 +2,6 @@
 
 #include "ui/conversations/ConversationLogic.h"
 
-#include <wx/intl.h>
 #include <wx/menu.h>
 
 #include <memory>
@@ -14,6 +13,16 @@ struct MenuIds
     int close = wxIdManager::ReserveId();
     int closeAll = wxIdManager::ReserveId();
     int closeOthers = wxIdManager::ReserveId();
+
+    int Of(TabMenuItem item) const
+    {
+        switch (item) {
+        case TabMenuItem::Close: return close;
+        case TabMenuItem::CloseAll: return closeAll;
+        case TabMenuItem::CloseOthers: return closeOthers;
+        }
+        return wxID_NONE;
+    }
 };
 
 const MenuIds& Ids()
@@ -55,9 +64,8 @@ NotebookCtrl::NotebookCtrl(wxWindow* parent, wxWindowID id, long style, const wx
                              wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
                              wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW, wxEVT_MOUSEWHEEL})
         Bind(wxEventTypeTag<wxMouseEvent>(type), &NotebookCtrl::OnMouse, this);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { ClosePage(m_menuPage); }, IdClosePage());
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CloseAllPages(); }, IdCloseAllPages());
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { CloseOtherPages(m_menuPage); }, IdCloseOtherPages());
+    for (TabMenuItem item : {TabMenuItem::Close, TabMenuItem::CloseAll, TabMenuItem::CloseOthers})
+        Bind(wxEVT_MENU, [this, item](wxCommandEvent&) { m_tabMenu.OnChoice(item); }, Ids().Of(item));
 }
 
 void NotebookCtrl::ClosePage(int index)
@@ -96,28 +104,39 @@ int NotebookCtrl::TabAt(const wxPoint& point) const
 
 wxMenu* NotebookCtrl::CreateTabMenu(int index)
 {
-    m_menuPage = index;
+    return CreateMenu(m_tabMenu.MenuFor(index));
+}
+
+wxMenu* NotebookCtrl::CreateMenu(const std::vector<TabMenuEntry>& entries) const
+{
     auto* menu = new wxMenu;
-    menu->Append(IdClosePage(), _("Close"));
-    menu->Append(IdCloseAllPages(), _("Close All"));
-    menu->Append(IdCloseOtherPages(), _("Close Others"));
-    menu->Enable(IdCloseOtherPages(), conversation::CloseOthersEnabled(GetPageCount()));
+    for (const TabMenuEntry& entry : entries) {
+        menu->Append(Ids().Of(entry.item), TabMenuPresenter::Label(entry.item));
+        menu->Enable(Ids().Of(entry.item), entry.enabled);
+    }
     return menu;
+}
+
+void NotebookCtrl::PopUpTabMenu(const std::vector<TabMenuEntry>& entries)
+{
+    std::unique_ptr<wxMenu> menu(CreateMenu(entries));
+    PopupMenu(menu.get(), m_clickPoint);
+}
+
+void NotebookCtrl::CloseTabAfterClick(size_t index)
+{
+    // After the toolkit has finished with the click on that tab.
+    wxWindow* page = GetPage(index);
+    CallAfter([this, page] { ClosePage(FindPageIndex(page)); });
 }
 
 void NotebookCtrl::OnMouse(wxMouseEvent& event)
 {
     event.Skip();
     if (event.GetEventType() == wxEVT_RIGHT_DOWN) {
-        const wxPoint where = event.GetPosition();
-        std::unique_ptr<wxMenu> menu(CreateTabMenu(TabAt(where)));
-        PresentMenu(m_presenter, *this, *menu, where);
+        m_clickPoint = event.GetPosition();
+        m_tabMenu.OnRightClick(TabAt(m_clickPoint));
     } else if (event.GetEventType() == wxEVT_LEFT_DCLICK) {
-        const int index = TabAt(event.GetPosition());
-        if (index < 0)
-            return;
-        // After the toolkit has finished with the click on that tab.
-        wxWindow* page = GetPage(static_cast<size_t>(index));
-        CallAfter([this, page] { ClosePage(FindPageIndex(page)); });
+        m_tabMenu.OnDoubleClick(TabAt(event.GetPosition()));
     }
 }

@@ -1,16 +1,19 @@
 #pragma once
 // The program's notebook: tabs close from a context menu ("Close",
-// "Close All", "Close Others") or by a double click. The three closing
-// operations are virtual so a subclass can ask first.
+// "Close All", "Close Others") or by a double click, as its
+// TabMenuPresenter decides. The three closing operations are virtual so a
+// subclass can ask first.
 //
 // Thread: GUI.
+#include "ui/conversations/TabMenuPresenter.h"
+
 #include <wx/notebook.h>
 
 #include <functional>
 
 class wxMenu;
 
-class NotebookCtrl : public wxNotebook
+class NotebookCtrl : public wxNotebook, private TabStripView
 {
 public:
     NotebookCtrl(wxWindow* parent, wxWindowID id, long style, const wxString& name);
@@ -33,20 +36,28 @@ public:
     static int IdCloseAllPages();
     static int IdCloseOtherPages();
 
-    // ---- for tests ----
-    // Shows a popup menu instead of popping it up (tests choose an item by
-    // sending its command).
+    // The tab the last menu was for, or -1.
+    int GetMenuPage() const { return m_tabMenu.GetMenuTab(); }
+
+    // The transcript's menu still takes a presenter of its own.
     using MenuPresenter = std::function<void(wxWindow& window, wxMenu& menu, const wxPoint& where)>;
-    void SetMenuPresenter(MenuPresenter presenter) { m_presenter = std::move(presenter); }
-    int GetMenuPage() const { return m_menuPage; }
 
 private:
+    // TabStripView
+    size_t GetTabCount() const override { return GetPageCount(); }
+    void PopUpTabMenu(const std::vector<TabMenuEntry>& entries) override;
+    void CloseTab(size_t index) override { ClosePage(static_cast<int>(index)); }
+    void CloseAllTabs() override { CloseAllPages(); }
+    void CloseOtherTabs(size_t keep) override { CloseOtherPages(static_cast<int>(keep)); }
+    void CloseTabAfterClick(size_t index) override;
+
+    wxMenu* CreateMenu(const std::vector<TabMenuEntry>& entries) const;
     void OnMouse(wxMouseEvent& event);
 
-    int m_menuPage = -1;
-    MenuPresenter m_presenter;
+    TabMenuPresenter m_tabMenu{*this};
+    wxPoint m_clickPoint;
 };
 
-// Pops the menu up, or hands it to the test's presenter.
+// Pops the menu up, or hands it to the presenter given.
 void PresentMenu(const NotebookCtrl::MenuPresenter& presenter, wxWindow& window, wxMenu& menu,
                  const wxPoint& where);

@@ -112,14 +112,14 @@ void SessionEditor::OnTextChanged(wxCommandEvent& event)
 wxMenu* SessionEditor::CreateContextMenu() const
 {
     auto* menu = new wxMenu;
-    menu->Append(wxID_SELECTALL, _("Select All"));
-    menu->Append(wxID_COPY, _("Copy"));
-    menu->Append(wxID_CUT, _("Cut"));
-    menu->Append(wxID_PASTE, _("Paste"));
+    menu->Append(wxID_SELECTALL, _("Select &All"));
+    menu->Append(wxID_COPY, _("&Copy"));
+    menu->Append(wxID_CUT, _("Cu&t"));
+    menu->Append(wxID_PASTE, _("&Paste"));
     menu->AppendSeparator();
-    menu->Append(IdChangeFont(), _("Change Font"));
+    menu->Append(IdChangeFont(), _(L"Change &Font…"));
     menu->AppendSeparator();
-    menu->Append(IdSendFile(), _("Send File"));
+    menu->Append(IdSendFile(), _(L"Send &File…"));
     const bool reachable = m_conversation.CanReachPartner();
     menu->Enable(IdChangeFont(), reachable);
     menu->Enable(IdSendFile(), reachable);
@@ -131,7 +131,7 @@ void SessionEditor::OnContextMenu(wxContextMenuEvent& event)
     wxPoint where = event.GetPosition();
     where = where == wxDefaultPosition ? wxPoint(0, 0) : ScreenToClient(where);
     std::unique_ptr<wxMenu> menu(CreateContextMenu());
-    PresentMenu(m_presenter, *this, *menu, where);
+    PopupMenu(menu.get(), where);
 }
 
 void SessionEditor::OnChangeFont(wxCommandEvent&)

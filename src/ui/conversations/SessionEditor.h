@@ -6,8 +6,6 @@
 // menu's choices to the tab's presenter.
 //
 // Thread: GUI.
-#include "ui/conversations/NotebookCtrl.h"
-
 #include <wx/textctrl.h>
 
 class ConversationPresenter;
@@ -33,9 +31,6 @@ public:
     static int IdChangeFont();
     static int IdSendFile();
 
-    // ---- for tests ----
-    void SetMenuPresenter(NotebookCtrl::MenuPresenter presenter) { m_presenter = std::move(presenter); }
-
 private:
     void OnKeyDown(wxKeyEvent& event);
     void OnTextChanged(wxCommandEvent& event);
@@ -45,5 +40,4 @@ private:
 
     ConversationPresenter& m_conversation;
     wxTextAttr m_style;
-    NotebookCtrl::MenuPresenter m_presenter;
 };

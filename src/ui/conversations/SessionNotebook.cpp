@@ -46,6 +46,18 @@ ConversationTabsView::CloseAnswer SessionNotebook::AskCloseWhileTransferring()
     }
 }
 
+bool SessionNotebook::HandleTabKey(const wxKeyEvent& event)
+{
+    return m_closing.OnKey(event.GetKeyCode(), event.ShiftDown(), event.ControlDown() || event.RawControlDown(),
+                           event.AltDown());
+}
+
+void SessionNotebook::SelectTab(size_t index)
+{
+    // The page puts the focus into the tab's input when it changes.
+    SetSelection(index);
+}
+
 std::vector<ConversationPresenter*> SessionNotebook::TabPresenters() const
 {
     std::vector<ConversationPresenter*> tabs;

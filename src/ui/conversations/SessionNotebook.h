@@ -52,6 +52,9 @@ public:
     void OnConversationEvent(MsnEvent& event);
     void OnContactStatusChanged(const MsnContact& contact);
 
+    // A key pressed on the page: true when it was a tab key and acted.
+    bool HandleTabKey(const wxKeyEvent& event);
+
     // The account's transfer window, once it has one (not owned; null:
     // nothing is moving).
     void SetTransfers(ConversationTransfers* transfers) { m_closing.SetTransfers(transfers); }
@@ -60,6 +63,10 @@ private:
     SessionPanel* InsertTab(const std::shared_ptr<MsnSession>& session, bool select);
     // ConversationTabsView
     CloseAnswer AskCloseWhileTransferring() override;
+    size_t CountTabs() const override { return GetPageCount(); }
+    int CurrentTab() const override { return GetSelection(); }
+    void SelectTab(size_t index) override;
+    void CloseTabAt(size_t index) override { ClosePage(static_cast<int>(index)); }
 
     std::vector<ConversationPresenter*> TabPresenters() const;
 

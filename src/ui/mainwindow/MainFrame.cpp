@@ -34,12 +34,6 @@
 
 namespace {
 
-bool NotificationsEnabled()
-{
-    const GlobalSettings* settings = GlobalSettings::Get();
-    return !settings || settings->GetNotifications() != 0;
-}
-
 // The smallest window, in pixels at 96 dpi: the sign-in form beside a
 // conversation with a few lines of transcript and its input box.
 constexpr int kMinimumWidth = 560;
@@ -80,7 +74,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
     const GlobalSettings* settings = GlobalSettings::Get();
     if (mainframe::WantsTrayIcon(wxTaskBarIcon::IsAvailable(),
                                  settings ? settings->ReadInt(GlobalSettings::KeyTrayIcon, 1) : 1)) {
-        m_tray = std::make_unique<TaskBarIcon>(*this);
+        m_tray = std::make_unique<TaskBarIcon>(static_cast<TrayOwner&>(*this));
         m_trayShown = m_tray->SetIcon(IconFromPresence(PresenceStatus::IconOffline), wxT("Wrenlix"));
     }
 
@@ -144,29 +138,29 @@ void MainFrame::BuildMenuBar()
     const MainFrameIds& ids = MainFrameIds::Get();
 
     auto* file = new wxMenu;
-    file->Append(ids.newPage, _("New"));
-    file->Append(ids.close, _("Close"));
-    file->Append(ids.closeAll, _("Close All"));
+    file->Append(ids.newPage, _("&New Page"));
+    file->Append(ids.close, _("&Close Page"));
+    file->Append(ids.closeAll, _("Close &All Pages"));
     file->AppendSeparator();
-    file->Append(ids.signOut, _("Sign Out"));
+    file->Append(ids.signOut, _("Sign &Out"));
     file->AppendSeparator();
     file->Append(MainFrameIds::kQuit, _("&Quit\tCtrl+Q"));
 
     auto* contact = new wxMenu;
-    contact->Append(ids.addContact, _("Add Contact"));
-    contact->Append(ids.addGroup, _("Add Group"));
+    contact->Append(ids.addContact, _(L"&Add Contact…"));
+    contact->Append(ids.addGroup, _(L"Add &Group…"));
 
     auto* tools = new wxMenu;
-    tools->Append(ids.options, _("Options"));
+    tools->Append(ids.options, _(L"&Options…"));
     tools->AppendSeparator();
-    tools->Append(ids.transferWindow, _("Open File Transfer Window"));
+    tools->Append(ids.transferWindow, _("&File Transfers"));
     tools->AppendSeparator();
-    tools->Append(ids.receivedFolder, _("Open Received File Folder"));
-    tools->Append(ids.historyFolder, _("Open Message History Folder"));
+    tools->Append(ids.receivedFolder, _("Open &Received Files Folder"));
+    tools->Append(ids.historyFolder, _("Open Message &History Folder"));
 
     auto* language = new wxMenu;
-    language->AppendRadioItem(ids.chinese, _("Chinese"));
-    language->AppendRadioItem(ids.english, _("English"));
+    language->AppendRadioItem(ids.chinese, _("&Chinese"));
+    language->AppendRadioItem(ids.english, _("&English"));
     const GlobalSettings* settings = GlobalSettings::Get();
     switch (mainframe::CheckedLanguageItem(settings ? settings->GetLanguage() : -1)) {
     case mainframe::LanguageItem::Chinese:
@@ -180,13 +174,13 @@ void MainFrame::BuildMenuBar()
     }
 
     auto* help = new wxMenu;
-    help->Append(MainFrameIds::kAbout, _("About"));
+    help->Append(MainFrameIds::kAbout, _("&About Wrenlix"));
 
     auto* bar = new wxMenuBar;
     bar->Append(file, _("&File"));
     bar->Append(contact, _("&Contact"));
     bar->Append(tools, _("&Tools"));
-    bar->Append(language, _("Language"));
+    bar->Append(language, _("&Language"));
     bar->Append(help, _("&Help"));
 
     wxMenuBar* old = GetMenuBar();
@@ -375,21 +369,11 @@ bool MainFrame::IsActiveWindow() const
 
 void MainFrame::NotifyArrival(const void* conversation, const wxString& senderLabel, const wxString& text)
 {
-    if (mainframe::ShowNewMessagePicture(IsShown()))
-        SetTrayPicture(mainframe::TrayPicture::NewMessage);
-    const bool active = IsActiveWindow();
-    if (!active)
-        RequestAttention();
-    if (m_arrivals.ShouldNotify(conversation, m_clock(), NotificationsEnabled(), active))
-        ShowDesktopNotification(senderLabel, mainframe::FirstLine(text));
+    m_arrivals.OnArrival(conversation, senderLabel, text, m_clock());
 }
 
 void MainFrame::ShowDesktopNotification(const wxString& title, const wxString& body)
 {
-    if (m_notificationSink) {
-        m_notificationSink(title, body);
-        return;
-    }
     // Kept until the next one: the notification lives as long as its object.
     m_notification = std::make_unique<wxNotificationMessage>(title, body, this);
     m_notification->Show(wxNotificationMessage::Timeout_Auto);

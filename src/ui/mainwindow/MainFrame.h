@@ -6,14 +6,15 @@
 // MainFrameLogic.h.
 //
 // Thread: GUI.
+#include "ui/mainwindow/ArrivalPresenter.h"
 #include "ui/mainwindow/MainFrameLogic.h"
 #include "ui/mainwindow/MessengerPageHost.h"
+#include "ui/mainwindow/TrayOwner.h"
 
 #include <wx/bookctrl.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include <functional>
 #include <memory>
 
 class MessengerNotebook;
@@ -38,7 +39,7 @@ struct MainFrameIds
     static const MainFrameIds& Get();
 };
 
-class MainFrame : public wxFrame, private MessengerPageHost
+class MainFrame : public wxFrame, private MessengerPageHost, private ArrivalView, private TrayOwner
 {
 public:
     // Builds the tray icon, menus, toolbar, the notebook with its first
@@ -55,9 +56,8 @@ public:
     void UpdateCommandStates() override;
     // Window and tray icon: online when any page is signed in.
     void UpdateIcons() override;
-    // A message arrived for a conversation (`conversation` is its key):
-    // new-message tray picture while hidden, a taskbar flash and a desktop
-    // notification while the window is not the active one.
+    // A message arrived for a conversation (`conversation` is its key): its
+    // ArrivalPresenter decides the tray picture, attention and notification.
     void NotifyArrival(const void* conversation, const wxString& senderLabel, const wxString& text) override;
     // The transient notice field (typing notices).
     void SetStatusNotice(const wxString& text) override;
@@ -69,12 +69,12 @@ public:
 
     // Whether the window counts as the active one (shown, not minimised,
     // focused).
-    bool IsActiveWindow() const;
+    bool IsActiveWindow() const override;
     // Whether a tray icon is really shown.
     bool HasTrayIcon() const;
     mainframe::TrayPicture GetTrayPicture() const { return m_trayPicture; }
     // Shows, restores and raises the window (the tray's "Open Wrenlix").
-    void ShowFromTray();
+    void ShowFromTray() override;
 
     // File > Quit, Ctrl+Q, the tray's "Exit", and the close box without a
     // tray icon: asks first while a file transfer runs, then keeps the
@@ -98,10 +98,6 @@ public:
     // interval.
     void SetClock(mainframe::SecondsClock clock);
     wxTimer& GetStatusTimer() { return m_statusTimer; }
-    // Where desktop notifications go (default: the desktop's notification
-    // service).
-    using NotificationSink = std::function<void(const wxString& title, const wxString& body)>;
-    void SetNotificationSink(NotificationSink sink) { m_notificationSink = std::move(sink); }
 
 private:
     // MessengerPageHost
@@ -111,12 +107,17 @@ private:
     void SetPageImage(const wxWindow& page, int image) override;
     void ShowOptions() override;
     void PageClosing() override;
+    // ArrivalView
+    bool IsWindowShown() const override { return IsShown(); }
+    void ShowNewMessagePicture() override { SetTrayPicture(mainframe::TrayPicture::NewMessage); }
+    void ShowDesktopNotification(const wxString& title, const wxString& body) override;
+    // TrayOwner
+    void QuitFromTray() override { Quit(); }
 
     void BuildMenuBar();
     void BuildToolBar();
     void BindCommands();
     void SetTrayPicture(mainframe::TrayPicture picture);
-    void ShowDesktopNotification(const wxString& title, const wxString& body);
     void OpenAccountFolder(bool history);
 
     bool AnyTransferRunning() const;
@@ -138,8 +139,7 @@ private:
     wxTimer m_statusTimer;
     mainframe::SecondsClock m_clock;
     std::unique_ptr<mainframe::StatusNoticeClearer> m_noticeClearer;
-    mainframe::ArrivalNotifications m_arrivals;
-    NotificationSink m_notificationSink;
+    ArrivalPresenter m_arrivals{*this};
     std::unique_ptr<wxNotificationMessage> m_notification;
     bool m_closing = false;
     // Shown instead of the notebook when no page is left.

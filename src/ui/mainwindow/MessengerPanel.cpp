@@ -109,6 +109,7 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
     const int sash = std::max(200, m_login->GetBestSize().GetWidth());
     m_splitter->SplitVertically(m_leftPane, m_conversations, sash);
 
+    Bind(wxEVT_CHAR_HOOK, &MessengerPanel::OnCharHook, this);
     Bind(EVT_MSN_SIGNED_IN, &MessengerPanel::OnSignedIn, this);
     Bind(EVT_MSN_CONNECT_FAILED, &MessengerPanel::OnSignInFailed, this);
     Bind(EVT_MSN_LOGIN_FAILED, &MessengerPanel::OnSignInFailed, this);
@@ -265,6 +266,16 @@ void MessengerPanel::ShowFormOrList()
         m_login->UpdateState();
     }
     m_leftPane->Layout();
+}
+
+void MessengerPanel::OnCharHook(wxKeyEvent& event)
+{
+    // The page's keys, whichever of its controls has the focus.
+    if (m_conversations->HandleTabKey(event))
+        return;
+    if (m_contacts && m_contacts->IsShown() && m_contacts->HandleKey(event))
+        return;
+    event.Skip();
 }
 
 void MessengerPanel::FocusCurrent()

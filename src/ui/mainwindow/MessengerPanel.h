@@ -99,6 +99,7 @@ private:
     void RestoreOpenGroups();
     void KeepGroupOpen(const wxTreeItemId& item, bool open);
 
+    void OnCharHook(wxKeyEvent& event);
     void OnSignedIn(MsnEvent& event);
     void OnSignInFailed(MsnEvent& event);
     void OnConnectionBroken(MsnEvent& event);

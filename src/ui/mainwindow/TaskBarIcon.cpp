@@ -1,6 +1,6 @@
 #include "ui/mainwindow/TaskBarIcon.h"
 
-#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/TrayOwner.h"
 
 #include <wx/intl.h>
 #include <wx/menu.h>
@@ -21,24 +21,24 @@ const TrayIds& GetTrayIds()
 
 } // namespace
 
-TaskBarIcon::TaskBarIcon(MainFrame& frame) : m_frame(frame)
+TaskBarIcon::TaskBarIcon(TrayOwner& owner) : m_owner(owner)
 {
     const TrayIds& ids = GetTrayIds();
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { ShowMainWindow(); }, ids.open);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_frame.Quit(); }, ids.exit);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_owner.QuitFromTray(); }, ids.exit);
     Bind(wxEVT_TASKBAR_LEFT_DCLICK, [this](wxTaskBarIconEvent&) { ShowMainWindow(); });
 }
 
 void TaskBarIcon::ShowMainWindow()
 {
-    m_frame.ShowFromTray();
+    m_owner.ShowFromTray();
 }
 
 wxMenu* TaskBarIcon::CreatePopupMenu()
 {
     const TrayIds& ids = GetTrayIds();
     auto* menu = new wxMenu;
-    menu->Append(ids.open, _("Open Wrenlix"));
-    menu->Append(ids.exit, _("Exit"));
+    menu->Append(ids.open, _("&Open Wrenlix"));
+    menu->Append(ids.exit, _("E&xit"));
     return menu;
 }

@@ -1,16 +1,17 @@
 #pragma once
-// The tray icon: brings the hidden main window back and ends the program.
-// Created by the main frame only where the desktop shows tray icons.
+// The tray icon: brings the hidden main window back and ends the program,
+// through the TrayOwner that created it (the main window, only where the
+// desktop shows tray icons).
 //
 // Thread: GUI.
 #include <wx/taskbar.h>
 
-class MainFrame;
+class TrayOwner;
 
 class TaskBarIcon : public wxTaskBarIcon
 {
 public:
-    explicit TaskBarIcon(MainFrame& frame);
+    explicit TaskBarIcon(TrayOwner& owner);
 
     // Picture for the current sign-in state, then the window shown,
     // restored and raised.
@@ -21,5 +22,5 @@ protected:
     wxMenu* CreatePopupMenu() override;
 
 private:
-    MainFrame& m_frame;
+    TrayOwner& m_owner;
 };

@@ -3,7 +3,7 @@
 // gets Bob's offer and works it as the row's links would. "Save as" asks
 // the row for a path; the rest of the links are worked in the window's
 // own test (TransferWindowTest).
-#include "MainWindowSupport.h"
+#include "uisupport/TestAccounts.h"
 #include "settings/TempFolder.h"
 
 #include "engine/MsnEvent.h"
@@ -22,7 +22,7 @@
 #include <map>
 #include <vector>
 
-using namespace mainwindowtest;
+using namespace uitest;
 using transferrow::RowState;
 
 namespace {

@@ -1,7 +1,7 @@
 // The Options dialog's presenter driven through a fake dialog (no window is
 // made): what it loads and enables, the folder chooser, the port check on
 // OK and what it writes.
-#include "MainWindowSupport.h"
+#include "uisupport/TestAccounts.h"
 
 #include "engine/MsnMessenger.h"
 #include "settings/AccountSettings.h"
@@ -14,7 +14,7 @@
 
 #include <vector>
 
-using namespace mainwindowtest;
+using namespace uitest;
 
 namespace {
 

@@ -3,11 +3,9 @@
 // refuses, the input box following the partner's presence, the font the
 // account keeps, the file and font choosers, and the question before
 // closing tabs whose files still move.
-#include "ConversationSupport.h"
 #include "FakeConversationTab.h"
-#include "MainWindowSupport.h"
+#include "uisupport/TestAccounts.h"
 
-#include "app/GuiTestSupport.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
@@ -22,7 +20,7 @@
 #include <set>
 #include <vector>
 
-using namespace mainwindowtest;
+using namespace uitest;
 
 namespace {
 
@@ -85,7 +83,7 @@ TEST_F(ConversationPresenterTest, EnterSendsRefusesOrIgnoresTheInput)
 TEST_F(ConversationPresenterTest, ThePartnersPresenceLocksAndUnlocksTheInput)
 {
     OtherPerson alice(Server(), kAlice);
-    conversationtest::Peer bob(Server(), kBob);
+    Peer bob(Server(), kBob);
     auto session = alice.Engine().GetSessions().GetOrCreate(kBob);
     FakeConversationTab tab;
     ConversationPresenter presenter(alice.Engine(), session, tab);
@@ -166,8 +164,16 @@ struct FakeNotebook : ConversationTabsView
         ++asked;
         return answer;
     }
+    size_t CountTabs() const override { return tabs; }
+    int CurrentTab() const override { return current; }
+    void SelectTab(size_t index) override { current = static_cast<int>(index); }
+    void CloseTabAt(size_t index) override { closed.push_back(index); }
+
     CloseAnswer answer = CloseAnswer::KeepOpen;
     int asked = 0;
+    size_t tabs = 0;
+    int current = -1;
+    std::vector<size_t> closed;
 };
 
 } // namespace
@@ -178,8 +184,6 @@ struct FakeNotebook : ConversationTabsView
 // engine; closing the page asks nothing.
 TEST(ConversationTabsPresenter, ClosingAsksOnlyWhileFilesMove)
 {
-    WRENLIX_REQUIRE_DISPLAY();
-    EnsureAppStarted();
     using Answer = ConversationTabsView::CloseAnswer;
     struct Case
     {
@@ -245,4 +249,55 @@ TEST(ConversationTabsPresenter, ClosingAsksOnlyWhileFilesMove)
     EXPECT_EQ(notebook.asked, 2);
     EXPECT_EQ(transfers.cancelled, std::vector<wxString>{"all"});
     EXPECT_TRUE(engine.GetSessions().IsEmpty());
+}
+
+// The tabs' keys from the third of four tabs: Ctrl+W closes it (the
+// notebook asks as its menu's Close does), Ctrl+PgUp/PgDn and
+// Ctrl+Tab/Ctrl+Shift+Tab go round the ends, Alt+N goes to tab N when there
+// is one; other keys, and any key without tabs, are left to the controls.
+TEST(ConversationTabsPresenter, KeysSwitchAndCloseTabs)
+{
+    struct Case
+    {
+        const char* name;
+        int key;
+        bool shift, control, alt;
+        bool handled;
+        int selected;        // the tab in front afterwards
+        int closed;          // the tab closed, or -1
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+W", 'W', false, true, false, true, 2, 2},
+        {"Ctrl+PgDn", WXK_PAGEDOWN, false, true, false, true, 3, -1},
+        {"Ctrl+PgUp", WXK_PAGEUP, false, true, false, true, 1, -1},
+        {"Ctrl+Tab", WXK_TAB, false, true, false, true, 3, -1},
+        {"Ctrl+Shift+Tab", WXK_TAB, true, true, false, true, 1, -1},
+        {"Alt+1", '1', false, false, true, true, 0, -1},
+        {"Alt+4", '4', false, false, true, true, 3, -1},
+        {"Alt+5, no such tab", '5', false, false, true, false, 2, -1},
+        {"Tab alone", WXK_TAB, false, false, false, false, 2, -1},
+        {"W alone", 'W', false, false, false, false, 2, -1},
+        {"Ctrl+Alt+PgDn", WXK_PAGEDOWN, false, true, true, false, 2, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeNotebook notebook;
+        notebook.tabs = 4;
+        notebook.current = 2;
+        ConversationTabsPresenter tabs(notebook);
+        EXPECT_EQ(tabs.OnKey(c.key, c.shift, c.control, c.alt), c.handled);
+        EXPECT_EQ(notebook.current, c.selected);
+        EXPECT_EQ(notebook.closed, c.closed < 0 ? std::vector<size_t>{} : std::vector<size_t>{size_t(c.closed)});
+    }
+
+    // Round the ends, and nothing without tabs.
+    FakeNotebook notebook;
+    ConversationTabsPresenter tabs(notebook);
+    EXPECT_FALSE(tabs.OnKey('W', false, true, false));
+    notebook.tabs = 3;
+    notebook.current = 2;
+    EXPECT_TRUE(tabs.OnKey(WXK_PAGEDOWN, false, true, false));
+    EXPECT_EQ(notebook.current, 0);
+    EXPECT_TRUE(tabs.OnKey(WXK_PAGEUP, false, true, false));
+    EXPECT_EQ(notebook.current, 2);
 }

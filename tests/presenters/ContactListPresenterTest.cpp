@@ -3,11 +3,9 @@
 // test server: what the menus offer, what each choice asks the user and
 // sends, the one "send file" path through the conversation's presenter,
 // and the status menu.
-#include "ContactListSupport.h"
 #include "FakeConversationTab.h"
-#include "MainWindowSupport.h"
+#include "uisupport/TestAccounts.h"
 
-#include "app/GuiTestSupport.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnEvent.h"
@@ -27,8 +25,7 @@
 #include <map>
 #include <vector>
 
-using namespace contactlisttest;
-using namespace mainwindowtest;
+using namespace uitest;
 using contacttree::MenuItem;
 using testsupport::TestServerProcess;
 
@@ -51,8 +48,19 @@ struct FakeTree : ContactListView
     }
     void ShowRefusal(const wxString& text) override { refusals.push_back(text); }
     void OpenFile(const wxString& path) override { opened.push_back(path); }
+    void PopUpChosenMenu() override { ++menus; }
+    void ToggleChosenGroup() override { ++toggles; }
+    bool Confirm(const wxString& question) override
+    {
+        questions.push_back(question);
+        return confirm;
+    }
 
     int edits = 0;
+    int menus = 0;
+    int toggles = 0;
+    bool confirm = false;
+    std::vector<wxString> questions;
     int groupNameAsked = 0;
     wxString groupName;
     std::vector<wxString> labels, moves, refusals, opened;
@@ -97,6 +105,26 @@ struct FakePanel : ContactPanelView
 {
     void PopUpStatusMenu() override { ++popped; }
     void ShowChosenStatus(const wxString& code) override { chosen.push_back(code); }
+    void FocusSearch() override { done.push_back("focus search"); }
+    bool CloseContactCard() override
+    {
+        if (!cardOpen)
+            return false;
+        cardOpen = false;
+        done.push_back("close card");
+        return true;
+    }
+    bool ClearSearch() override
+    {
+        if (!searching)
+            return false;
+        searching = false;
+        done.push_back("clear search");
+        return true;
+    }
+    bool cardOpen = false;
+    bool searching = false;
+    std::vector<wxString> done;
     int popped = 0;
     std::vector<wxString> chosen;
 };
@@ -112,8 +140,6 @@ class ContactListPresenterTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WRENLIX_REQUIRE_DISPLAY();
-        EnsureAppStarted();
         m_server = StartFreshServer();
         ASSERT_TRUE(m_server->IsRunning());
         m_alice = std::make_unique<OtherPerson>(*m_server, kAlice);
@@ -253,6 +279,50 @@ TEST_F(ContactListPresenterTest, ChoicesAskTheViewThenSendTheirCommands)
     ASSERT_TRUE(PumpUntil([&] { return Contact("dave@example.com").contact->GetNickname() == "Davey"; }));
 }
 
+// The keys on the selected item: Enter opens an online contact's
+// conversation (an offline one's not) and opens or closes a group; the
+// Menu key pops the item's menu up; F2 edits a group's name without its
+// count, and the server gets the new name only; Delete asks first, and
+// only yes deletes; a group with contacts is refused.
+TEST_F(ContactListPresenterTest, KeysOpenRenameAndDeleteAfterAsking)
+{
+    using contacttree::KeyCommand;
+    const ContactListItem bob = Contact("bob@example.com", "Work");
+    const ContactListItem dave = Contact("dave@example.com", "Friends");
+    const ContactListItem friends = Group("Friends", true);
+    EXPECT_TRUE(m_presenter->OnKey(bob, KeyCommand::Activate));
+    EXPECT_FALSE(m_presenter->OnKey(dave, KeyCommand::Activate));
+    EXPECT_EQ(m_page->opened, std::vector<wxString>{"bob@example.com"});
+    EXPECT_TRUE(m_presenter->OnKey(friends, KeyCommand::Activate));
+    EXPECT_EQ(m_tree.toggles, 1);
+    EXPECT_TRUE(m_presenter->OnKey(dave, KeyCommand::ContextMenu));
+    EXPECT_EQ(m_tree.menus, 1);
+    EXPECT_FALSE(m_presenter->OnKey(ContactListItem(), KeyCommand::Rename)) << "nothing selected";
+    EXPECT_FALSE(m_presenter->OnKey(dave, KeyCommand::None));
+
+    EXPECT_TRUE(m_presenter->OnKey(friends, KeyCommand::Rename));
+    EXPECT_EQ(m_tree.edits, 1);
+    EXPECT_EQ(m_presenter->EditText(friends), "Friends");
+    EXPECT_EQ(m_presenter->EditText(dave), "Dave");
+    EXPECT_TRUE(m_presenter->OnLabelEdited(friends, m_presenter->EditText(friends), "FriendsX"));
+    ASSERT_TRUE(PumpUntil([&] { return !GroupId("FriendsX").empty(); }, 20000));
+    EXPECT_EQ(m_presenter->EditText(Group("FriendsX", true)), "FriendsX");
+
+    m_presenter->OnKey(Group("FriendsX", true), KeyCommand::Delete);
+    EXPECT_EQ(m_tree.refusals, std::vector<wxString>{"The group is not empty."});
+    m_tree.confirm = false;
+    EXPECT_TRUE(m_presenter->OnKey(dave, KeyCommand::Delete));
+    EXPECT_EQ(m_tree.questions, std::vector<wxString>{"Delete dave@example.com from your contacts?"});
+    m_tree.confirm = true;
+    m_presenter->OnKey(dave, KeyCommand::Delete);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto contact = Engine().GetContactList()->FindContact("dave@example.com");
+        return !contact || !contact->IsOnList(MsnContact::kForwardList);
+    }, 20000));
+    EXPECT_TRUE(Contact("carol@example.com").contact->IsOnList(MsnContact::kForwardList))
+        << "the no before kept the list as it was";
+}
+
 // A drop onto another group shows the contact there at once and sends the
 // add before the removal; onto its own group, or onto nothing, nothing
 // happens.
@@ -288,4 +358,23 @@ TEST_F(ContactListPresenterTest, TheStatusMenuChangesTheStatusAtOnce)
     presenter.OnSignOutChosen();
     EXPECT_EQ(m_page->options, 1);
     EXPECT_EQ(m_page->signOuts, 1);
+}
+
+// Ctrl+F anywhere on the page goes to the search box. Escape in the list
+// closes the contact card first, then clears the search, then is left to
+// the controls; outside the list it is always left to them.
+TEST_F(ContactListPresenterTest, CtrlFSearchesAndEscapeClosesTheCardThenTheSearch)
+{
+    FakePanel panel;
+    ContactPanelPresenter presenter(Engine(), panel, *m_page);
+    EXPECT_TRUE(presenter.OnKey('F', false, true, false, false));
+    EXPECT_FALSE(presenter.OnKey('F', false, false, false, true)) << "typing an F";
+    EXPECT_FALSE(presenter.OnKey('F', true, true, false, true));
+    panel.cardOpen = true;
+    panel.searching = true;
+    EXPECT_FALSE(presenter.OnKey(WXK_ESCAPE, false, false, false, false));
+    EXPECT_TRUE(presenter.OnKey(WXK_ESCAPE, false, false, false, true));
+    EXPECT_TRUE(presenter.OnKey(WXK_ESCAPE, false, false, false, true));
+    EXPECT_FALSE(presenter.OnKey(WXK_ESCAPE, false, false, false, true));
+    EXPECT_EQ(panel.done, (std::vector<wxString>{"focus search", "close card", "clear search"}));
 }

@@ -29,7 +29,7 @@ TEST(ContactTreeOrder, TableOfCases)
         {"case-insensitive equal", {true, true, "BOB"}, {true, true, "bob"}, 0},
         {"case-insensitive order", {true, true, "amy"}, {true, true, "Bob"}, -1},
         {"prefix first", {true, true, "Jo"}, {true, true, "john"}, -1},
-        {"longer after its prefix", {false, false, "Friends ( 1 / 2 )"}, {false, false, "friends"}, 1},
+        {"longer after its prefix", {false, false, "Friends (1/2)"}, {false, false, "friends"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,8 +40,8 @@ TEST(ContactTreeOrder, TableOfCases)
 
 TEST(ContactTreeLabels, GroupCountsAndStatusIcons)
 {
-    EXPECT_EQ(GroupLabel("Friends", 2, 5), "Friends ( 2 / 5 )");
-    EXPECT_EQ(GroupLabel("Work", 0, 3), "Work ( 0 / 3 )");
+    EXPECT_EQ(GroupLabel("Friends", 2, 5), "Friends (2/5)");
+    EXPECT_EQ(GroupLabel("Work", 0, 3), "Work (0/3)");
     MsnContact contact("bob@example.com", "Bob");
     contact.SetStatus("NLN");
     contact.SetLists(MsnContact::kForwardList | MsnContact::kBlockList);
@@ -52,9 +52,9 @@ TEST(ContactTreeLabels, GroupCountsAndStatusIcons)
     EXPECT_EQ(HistoryPath("/h", "bob@example.com"), "/h/bob@example.com.log");
 }
 
-TEST(ContactTreeSearch, PrefixOfNameAddressOrNicknameInAnyCase)
+TEST(ContactTreeSearch, AnywhereInNameAddressOrNicknameInAnyCase)
 {
-    auto make = [](const char* address, const char* name, const char* nickname, int lists) {
+    auto make = [](const char* address, const wxString& name, const char* nickname, int lists) {
         MsnContact c(address, name);
         c.SetNickname(nickname);
         c.SetLists(lists);
@@ -72,7 +72,12 @@ TEST(ContactTreeSearch, PrefixOfNameAddressOrNicknameInAnyCase)
         {make("x@example.com", "John", "", fl), "JO", true},
         {make("jo.smith@example.com", "Smith", "", fl), "Jo", true},
         {make("g@example.com", "Gina", "Joker", fl), "jO", true},
-        {make("bojo@example.com", "Bojo", "", fl), "jo", false},
+        {make("bojo@example.com", "Bojo", "", fl), "jo", true},
+        {make("wren@example.com", "Wren (demo bot)", "", fl), "demo", true},
+        {make("wren@example.com", "Wren (demo bot)", "", fl), "DEMO B", true},
+        {make("li@example.com", L"\u674e\u5c0f\u9f99", "", fl), L"\u5c0f\u9f99", true},
+        {make("li@example.com", L"\u674e\u5c0f\u9f99", "", fl), L"\u5c0f\u732b", false},
+        {make("x@example.com", "John", "", fl), "smith", false},
         {make("x@example.com", "John", "", MsnContact::kAllowList), "jo", false},
         {make("x@example.com", "John", "", fl), "", false},
     };
@@ -190,4 +195,34 @@ TEST(ContactPanelTexts, StatusLinkAndPopup)
     EXPECT_EQ(contactpanel::PopupText(blocked), "Dave (Offline)\r\ndave@example.com\r\n");
     blocked.SetLists(MsnContact::kForwardList);
     EXPECT_EQ(contactpanel::PopupText(blocked), "Dave (Online)\r\ndave@example.com\r\n");
+}
+
+TEST(ContactTreeKeys, WhatEachKeyDoes)
+{
+    struct Case
+    {
+        const char* name;
+        int key;
+        bool shift, control, alt;
+        KeyCommand command;
+    };
+    const Case cases[] = {
+        {"Enter", WXK_RETURN, false, false, false, KeyCommand::Activate},
+        {"keypad Enter", WXK_NUMPAD_ENTER, false, false, false, KeyCommand::Activate},
+        {"Menu", WXK_MENU, false, false, false, KeyCommand::ContextMenu},
+        {"Windows menu", WXK_WINDOWS_MENU, false, false, false, KeyCommand::ContextMenu},
+        {"Shift+F10", WXK_F10, true, false, false, KeyCommand::ContextMenu},
+        {"F10", WXK_F10, false, false, false, KeyCommand::None},
+        {"F2", WXK_F2, false, false, false, KeyCommand::Rename},
+        {"Delete", WXK_DELETE, false, false, false, KeyCommand::Delete},
+        {"keypad Delete", WXK_NUMPAD_DELETE, false, false, false, KeyCommand::Delete},
+        {"Shift+Delete", WXK_DELETE, true, false, false, KeyCommand::None},
+        {"Ctrl+Enter", WXK_RETURN, false, true, false, KeyCommand::None},
+        {"Alt+F2", WXK_F2, false, false, true, KeyCommand::None},
+        {"a letter", 'A', false, false, false, KeyCommand::None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KeyCommandOf(c.key, c.shift, c.control, c.alt), c.command);
+    }
 }

@@ -1,9 +1,8 @@
 // The sign-in form's presenter driven through a fake form, on a real engine
 // (no window is made): what Enter and the button do in each state, and what
 // the form is told to show.
-#include "MainWindowSupport.h"
+#include "uisupport/TestAccounts.h"
 
-#include "app/GuiTestSupport.h"
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 #include "settings/GlobalSettings.h"
@@ -14,7 +13,7 @@
 
 #include <map>
 
-using namespace mainwindowtest;
+using namespace uitest;
 
 namespace {
 
@@ -117,12 +116,6 @@ struct FakePage : LoginOwner
 class LoginPresenterTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        WRENLIX_REQUIRE_DISPLAY();
-        EnsureAppStarted();
-    }
-
     MsnMessenger engine;
     FakeLoginForm form;
     FakePage page{engine};
@@ -219,8 +212,6 @@ namespace {
 class LoginWithServer : public ServerSuite
 {
 protected:
-    void SetUpTest() override { EnsureAppStarted(); }
-
     // A page's form over a fresh engine, as at the next start.
     struct Page
     {
