@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages Wrenlix needs to build, run and test.
 # Packages already present are left alone, so a set-up machine skips apt.
 set -e
-# fonts-wqy-microhei: glyphs for the Simplified Chinese interface.
+# fonts-wqy-microhei: glyphs for the Simplified Chinese interface;
+# wx3.2-i18n: the toolkit's own catalogs (stock buttons, standard dialogs).
 # libsecret-1-dev: remembered passwords in the desktop's keyring; the
 # keyring tests run their own dbus-daemon and gnome-keyring-daemon.
 # libx11-dev: the window tests stand in for a system tray.
@@ -11,7 +12,7 @@ set -e
 PACKAGES="build-essential cmake ninja-build pkg-config gettext python3 openssl
 libwxgtk3.2-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev
 libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdg-utils tinyproxy
-fonts-wqy-microhei libsecret-1-dev dbus gnome-keyring libx11-dev
+fonts-wqy-microhei wx3.2-i18n libsecret-1-dev dbus gnome-keyring libx11-dev
 dpkg-dev file gzip man-db desktop-file-utils appstream lintian"
 missing=""
 for p in $PACKAGES; do

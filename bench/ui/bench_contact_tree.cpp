@@ -19,6 +19,8 @@
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerPanel.h"
 
+#include "UiBenchSupport.h"
+
 #include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
@@ -154,18 +156,9 @@ bool Run(MainFrame& frame, int contactCount, int groups)
 int main(int argc, char** argv)
 {
     const int contactCount = argc > 1 ? std::max(200, std::atoi(argv[1])) : 5000;
-    // The toolkit sees no arguments of ours.
-    argc = 1;
-    std::string home = "/tmp/wrenlix-bench-XXXXXX";
-    if (!::mkdtemp(home.data()))
-        return 1;
-    ::setenv("HOME", home.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    if (!std::getenv("DISPLAY") || !wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "needs an X display (xvfb-run -a %s)\n", argv[0]);
+    const std::string home = uibench::StartInPrivateHome(argv);
+    if (home.empty())
         return 2;
-    }
     if (!wxTheApp->CallOnInit())
         return 1;
     if (MainFrame* main = static_cast<App&>(*wxTheApp).GetMainFrame())

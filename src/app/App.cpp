@@ -29,6 +29,7 @@
 namespace {
 
 const char* const kCatalogName = "wrn";
+const char* const kToolkitCatalogName = "wxstd-3.2";
 
 // The stored codes are the toolkit's language numbers of old; today's
 // toolkit numbers its languages differently.
@@ -198,6 +199,9 @@ void App::SetLanguage(int language)
         for (const wxString& prefix : CatalogLookupPrefixes())
             wxFileTranslationsLoader::AddCatalogLookupPathPrefix(prefix);
         m_locale->AddCatalog(kCatalogName);
+        // The toolkit's own texts (stock buttons, standard dialogs), under
+        // the name Debian gives its catalog.
+        m_locale->AddCatalog(kToolkitCatalogName);
     }
     if (m_settings)
         m_settings->SetLanguage(language);

@@ -30,6 +30,16 @@ uint8_t ReadHexPair(const wxString& pair)
 
 } // namespace
 
+wxString InstantMessage::FirstFontFamily(const wxString& families)
+{
+    // A list of thousands of names leaves one short name: the views make
+    // one font of it, not thousands.
+    wxString family = Trimmed(families.BeforeFirst(','));
+    if (family.length() > kMaxFontNameLength)
+        family.Truncate(kMaxFontNameLength);
+    return Trimmed(family);
+}
+
 void InstantMessage::SetEffects(bool bold, bool italic, bool underline)
 {
     m_bold = bold;
@@ -52,7 +62,7 @@ void InstantMessage::ApplyFormat(const wxString& format)
         const wxString key = Trimmed(piece.BeforeFirst('='));
         const wxString value = Trimmed(piece.AfterFirst('='));
         if (key == "FN") {
-            m_fontName = UrlDecode(value);
+            m_fontName = FirstFontFamily(UrlDecode(value));
         } else if (key == "EF") {
             m_bold = value.Contains("B");
             m_italic = value.Contains("I");

@@ -49,6 +49,11 @@ public:
     // three hexadecimal pairs blue, green, red; a pair reads as far as it
     // is valid hexadecimal.
     static ChatColour ParseColourValue(const wxString& value);
+    // A font family name is at most this long.
+    static constexpr size_t kMaxFontNameLength = 31;
+    // The font a peer names: the first family of a list, trimmed, cut to
+    // kMaxFontNameLength characters.
+    static wxString FirstFontFamily(const wxString& families);
     // The "CO" value for `colour`: "%02x" of blue, green, red.
     static wxString FormatColourValue(const ChatColour& colour);
 

@@ -175,6 +175,11 @@ TEST(InstantMessage, FormatHeaderVariants)
         {";;FN = Times ;; EF=biu", "Times", false, false, false},
         {"EF=UIB;FN=%E5%AE%8B%E4%BD%93", "\xe5\xae\x8b\xe4\xbd\x93", true, true, true},
         {"garbage", "", false, false, false},
+        // Only the first family of a list, at most 31 characters.
+        {"FN=Segoe%20UI%2C%20Tahoma%2C%20Arial;EF=B", "Segoe UI", true, false, false},
+        {"FN=%2CArial", "", false, false, false},
+        {"FN=ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567890", "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", false, false, false},
+        {"FN=%E5%AE%8B%E4%BD%93%2C%20SimSun", "\xe5\xae\x8b\xe4\xbd\x93", false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format);

@@ -117,9 +117,9 @@ TEST(ConversationLogic, MessageHeaderLayouts)
     };
     const Case cases[] = {
         {false, false, " Bob say:  "},
-        {true, false, "[2026-12-13 09:05:07] Bob say:  "},
+        {true, false, "[09:05] Bob say:  "},
         {false, true, " Bob say: \n "},
-        {true, true, "[2026-12-13 09:05:07] Bob say: \n "},
+        {true, true, "[09:05] Bob say: \n "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.timeStamp << c.newLine);

@@ -30,7 +30,6 @@
 #include <wx/ffile.h>
 #include <wx/menu.h>
 #include <wx/regex.h>
-#include <wx/richtext/richtextbuffer.h>
 
 #include <map>
 #include <set>
@@ -40,61 +39,7 @@ using namespace conversationtest;
 
 namespace {
 
-const wxString kAlice = "alice@chat.example.com";
-const wxString kBob = "bob@chat.example.com";
-const wxString kCarol = "carol@chat.example.com";
-const wxString kDave = "dave@chat.example.com";
-const wxString kErin = "erin@chat.example.com";
-
-// Accounts of their own (the data folder is shared by every test of the
-// process); Erin's messages are refused by the switchboard.
-std::string ConversationServerConfig()
-{
-    return R"({"accounts": [
-      {"address": "alice@chat.example.com", "password": "secret", "name": "Alice",
-       "contacts": [{"address": "bob@chat.example.com", "name": "Bob", "lists": 11},
-                    {"address": "carol@chat.example.com", "name": "Carol", "lists": 11},
-                    {"address": "dave@chat.example.com", "name": "Dave", "lists": 11}]},
-      {"address": "bob@chat.example.com", "password": "secret", "name": "Bob",
-       "contacts": [{"address": "alice@chat.example.com", "name": "Alice", "lists": 11},
-                    {"address": "erin@chat.example.com", "name": "Erin", "lists": 11}]},
-      {"address": "carol@chat.example.com", "password": "secret", "name": "Carol",
-       "contacts": [{"address": "alice@chat.example.com", "name": "Alice", "lists": 11}]},
-      {"address": "dave@chat.example.com", "password": "secret", "name": "Dave",
-       "contacts": [{"address": "alice@chat.example.com", "name": "Alice", "lists": 11}]},
-      {"address": "erin@chat.example.com", "password": "secret", "name": "Erin",
-       "contacts": [{"address": "bob@chat.example.com", "name": "Bob", "lists": 11}]}
-    ], "options": {"always_send_list": true, "nak_accounts": ["erin@chat.example.com"]}})";
-}
-
-class Conversation : public ServerSuite
-{
-protected:
-    static void SetUpTestSuite() { StartServer(ConversationServerConfig()); }
-
-    // The window's first page signed in as the address, its list loaded.
-    MessengerPanel* SignIn(Window& window, const wxString& address)
-    {
-        MessengerPanel* page = window.CurrentPage();
-        SignInFromForm(*page, address, kPassword);
-        if (!WaitSignedIn(*page))
-            return nullptr;
-        if (!PumpUntil([&] { return page->GetEngine().GetPendingListItems() == 0; }))
-            return nullptr;
-        return page;
-    }
-};
-
-bool WaitReady(SessionPanel& tab)
-{
-    return PumpUntil([&] { return tab.GetSession().GetState() == SessionState::Ready; });
-}
-
-void Send(SessionPanel& tab, const wxString& text)
-{
-    Type(tab.GetEditor(), text);
-    PressKey(tab.GetEditor(), WXK_RETURN);
-}
+using Conversation = ConversationSuite;
 
 wxString Repeat(const wxString& piece, size_t count)
 {
@@ -105,14 +50,29 @@ wxString Repeat(const wxString& piece, size_t count)
 }
 
 // Style of the transcript character at the first occurrence of `text`.
-wxRichTextAttr StyleOf(SessionPanel& tab, const wxString& text)
+// How the transcript shows a character: colour, weight, size.
+struct Shown
 {
-    wxRichTextAttr style;
+    wxColour colour;
+    bool bold = false;
+    int size = 0;
+};
+
+Shown LookAt(SessionPanel& tab, long at)
+{
+    const RunLook* look = tab.GetViewer()->GetLookAt(at);
+    EXPECT_TRUE(look) << "no text at " << at;
+    if (!look)
+        return Shown();
+    return Shown{wxColour(look->red, look->green, look->blue), look->bold, look->pointSize};
+}
+
+// The look of the transcript character at the first occurrence of `text`.
+Shown StyleOf(SessionPanel& tab, const wxString& text)
+{
     const int at = Transcript(tab).Find(text);
     EXPECT_NE(at, wxNOT_FOUND) << text;
-    if (at != wxNOT_FOUND)
-        tab.GetViewer()->GetStyle(at, style);
-    return style;
+    return at == wxNOT_FOUND ? Shown() : LookAt(tab, at);
 }
 
 int TabImage(SessionNotebook& notebook, SessionPanel* tab)
@@ -246,12 +206,11 @@ TEST_F(Conversation, ARefusedMessageIsFollowedByItsFailureEntryInRed)
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab) == expected; })) << Transcript(*tab);
     // Heading and refused text in red bold; the own line as it was.
     for (size_t at : {expected.find("Below message"), expected.rfind("will be refused")}) {
-        wxRichTextAttr failure;
-        ASSERT_TRUE(tab->GetViewer()->GetStyle(static_cast<long>(at), failure));
-        EXPECT_EQ(failure.GetTextColour(), *wxRED);
-        EXPECT_EQ(failure.GetFontWeight(), wxFONTWEIGHT_BOLD);
+        const Shown failure = LookAt(*tab, static_cast<long>(at));
+        EXPECT_EQ(failure.colour, *wxRED);
+        EXPECT_TRUE(failure.bold);
     }
-    EXPECT_EQ(StyleOf(*tab, "will be").GetTextColour(), *wxBLACK);
+    EXPECT_EQ(StyleOf(*tab, "will be").colour, *wxBLACK);
 }
 
 TEST_F(Conversation, IncomingLinesMarkBackgroundTabsAndReopenClosedOnes)
@@ -352,9 +311,9 @@ TEST_F(Conversation, TranscriptLineLayoutFollowsTheOptions)
     };
     const Case cases[] = {
         {false, false, "\n Bob say:  line 0$"},
-        {true, false, "\n\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] Bob say:  line 1$"},
+        {true, false, "\n\\[[0-9]{2}:[0-9]{2}\\] Bob say:  line 1$"},
         {false, true, "\n Bob say: \n line 2$"},
-        {true, true, "\n\\[[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}\\] Bob say: \n line 3$"},
+        {true, true, "\n\\[[0-9]{2}:[0-9]{2}\\] Bob say: \n line 3$"},
     };
     Send(*tab, "start");
     ASSERT_TRUE(bob.WaitTexts(1));
@@ -371,8 +330,8 @@ TEST_F(Conversation, TranscriptLineLayoutFollowsTheOptions)
         ASSERT_TRUE(pattern.IsValid());
         EXPECT_TRUE(pattern.Matches(Transcript(*tab))) << Transcript(*tab);
         // The header is grey; the text keeps the sender's colour.
-        EXPECT_EQ(StyleOf(*tab, text).GetTextColour(), *wxBLACK);
-        EXPECT_EQ(StyleOf(*tab, "Bob say").GetTextColour(), wxColour(128, 128, 128));
+        EXPECT_EQ(StyleOf(*tab, text).colour, *wxBLACK);
+        EXPECT_EQ(StyleOf(*tab, "Bob say").colour, wxColour(128, 128, 128));
     }
     settings->SetShowTimeStamp(false);
     settings->SetShowNewLine(false);
@@ -424,10 +383,10 @@ TEST_F(Conversation, ChangedFontAppliesToTheInputAndLaterOwnLines)
     EXPECT_EQ(settings->GetFont().weight, FontSpec::WeightBold);
     EXPECT_EQ(settings->GetFont().style, FontSpec::StyleItalic);
     PressKey(editor, WXK_RETURN);
-    const wxRichTextAttr own = StyleOf(*tab, "already typed");
-    EXPECT_EQ(own.GetTextColour(), chosenColour);
-    EXPECT_EQ(own.GetFontSize(), 15);
-    EXPECT_EQ(own.GetFontWeight(), wxFONTWEIGHT_BOLD);
+    const Shown own = StyleOf(*tab, "already typed");
+    EXPECT_EQ(own.colour, chosenColour);
+    EXPECT_EQ(own.size, 15);
+    EXPECT_TRUE(own.bold);
     ASSERT_TRUE(bob.WaitTexts(1));
     EXPECT_EQ(bob.texts.back(), "already typed");
 }
@@ -456,34 +415,42 @@ TEST_F(Conversation, HostileTextIsShownAsText)
          "{\\rtf1\\ansi\\deff0 {\\fonttbl {\\f0 Courier;}}\\f0\\fs60 {\\b big}\\par}"},
         {"markup", "<b>bold</b><font size=7 color=red>x</font><img src=x>", "<b>bold</b><font size=7 color=red>x</font><img src=x>"},
         {"line breaks", "one\r\ntwo\rthree", "one\ntwo\nthree"},
+        {"direction isolates", wxString("a") + wxUniChar(0x2067) + "b" + wxUniChar(0x2069) + "c", "abc"},
+        {"right-to-left text", wxString::FromUTF8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85"),
+         wxString::FromUTF8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd8\xb3\xd9\x84\xd8\xa7\xd9\x85")},
+        {"Chinese and outside the BMP", wxString::FromUTF8("\xe4\xbd\xa0\xe5\xa5\xbd \xf0\x9f\x98\x80 \xf0\x9d\x84\x9e"),
+         wxString::FromUTF8("\xe4\xbd\xa0\xe5\xa5\xbd \xf0\x9f\x98\x80 \xf0\x9d\x84\x9e")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         conversation->SendText(c.sent);
         ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob say:  " + c.shown); }))
             << Transcript(*tab).Right(200);
-        EXPECT_EQ(StyleOf(*tab, c.shown).GetTextColour(), *wxBLACK);
+        EXPECT_EQ(StyleOf(*tab, c.shown).colour, *wxBLACK);
     }
 
-    // The longest word that fits a message, and a 1664-byte one put in
-    // directly, wrap inside the transcript.
+    // The longest word that fits a message, and a 1664-byte and a
+    // 50,000-byte one put in directly, wrap inside the transcript.
     const wxString word('w', 1500);
     conversation->SendText(word);
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(word); }));
     tab->AppendMessage(kBob, wxString('v', 1664), *wxNORMAL_FONT, *wxBLACK);
+    const wxString huge = Repeat(wxString::FromUTF8("\xe5\xad\x97") + "x", 12500);
+    tab->AppendMessage(kBob, huge, *wxNORMAL_FONT, *wxBLACK);
     RunEventLoop(300);
     SessionViewer* viewer = tab->GetViewer();
-    for (long at : {static_cast<long>(Transcript(*tab).rfind(word)), viewer->GetLastPosition() - 1}) {
-        wxRichTextParagraph* paragraph = viewer->GetBuffer().GetParagraphAtPosition(at);
-        ASSERT_TRUE(paragraph);
-        EXPECT_GT(paragraph->GetLines().size(), 3u);
+    const long last = static_cast<long>(Transcript(*tab).length()) - 1;
+    for (long at : {static_cast<long>(Transcript(*tab).rfind(word)), static_cast<long>(Transcript(*tab).rfind("vvv")),
+                    last}) {
+        EXPECT_GT(viewer->GetLineCountAt(at), 3u) << at;
     }
-    EXPECT_LE(viewer->GetBuffer().GetCachedSize().GetWidth(), viewer->GetClientSize().GetWidth() + 2);
+    EXPECT_GT(viewer->GetLineCountAt(last), 100u);
+    EXPECT_LE(viewer->GetWidestLine(), viewer->GetClientSize().GetWidth());
 
     // The next line still has its usual header.
     conversation->SendText("after");
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith("\n Bob say:  after"); }));
-    EXPECT_EQ(StyleOf(*tab, "Bob say:  after").GetTextColour(), wxColour(128, 128, 128));
+    EXPECT_EQ(StyleOf(*tab, "Bob say:  after").colour, wxColour(128, 128, 128));
 }
 
 namespace {

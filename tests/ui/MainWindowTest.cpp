@@ -22,7 +22,7 @@
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
-#include "ui/mainwindow/NotifyWindow.h"
+#include "ui/mainwindow/AddedYouWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -31,7 +31,8 @@
 #include <wx/hyperlink.h>
 #include <wx/generic/hyperlink.h>
 #include <wx/menu.h>
-#include <wx/radiobox.h>
+#include <wx/listbox.h>
+#include <wx/stockitem.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -316,6 +317,9 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     EXPECT_EQ(PageText(page), wxString::FromUTF8("新页面"));
     EXPECT_EQ(frame.GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8("文件(&F)"));
     EXPECT_TRUE(frame.GetMenuBar()->IsChecked(MainFrameIds::Get().chinese));
+    // The toolkit's stock buttons speak Chinese too.
+    EXPECT_EQ(wxGetStockLabel(wxID_CANCEL), wxString::FromUTF8("取消(&C)"));
+    EXPECT_EQ(wxGetStockLabel(wxID_CLOSE), wxString::FromUTF8("关闭(&C)"));
     ExpectAccountCommands(frame, false);
     ExpectPageCommands(frame, true);
 
@@ -331,6 +335,7 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     EXPECT_EQ(form.GetActionButton()->GetLabel(), "Sign In");
     EXPECT_EQ(form.GetStatusChoice()->GetString(away), "Away");
     EXPECT_EQ(frame.GetMenuBar()->GetMenuLabel(0), "&File");
+    EXPECT_EQ(wxGetStockLabel(wxID_CANCEL), "&Cancel");
 }
 
 TEST_F(MainWindow, TwoAccountsOnTwoPagesAndClosingOneSignsOnlyThatOneOut)
@@ -404,12 +409,14 @@ std::shared_ptr<int> CountEvents(MessengerPanel& page, const wxEventTypeTag<MsnE
 
 namespace {
 
-NotifyWindow* FindNotice(const wxString& address)
+// Where the address waits in the page's "added you" window, or -1.
+int WaitingIndex(MessengerPanel& page, const wxString& address)
 {
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* notice = dynamic_cast<NotifyWindow*>(window); notice && notice->GetAddress() == address)
-            return notice;
-    return nullptr;
+    AddedYouWindow* window = page.GetAddedYouWindow();
+    for (size_t i = 0; window && i < window->GetPresenter().CountWaiting(); ++i)
+        if (window->GetPresenter().GetWaiting(i).address == address)
+            return static_cast<int>(i);
+    return -1;
 }
 
 } // namespace
@@ -516,18 +523,19 @@ TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
         SCOPED_TRACE(c.adder.ToStdString());
         adders.push_back(std::make_unique<OtherPerson>(server, c.adder));
         ASSERT_TRUE(adders.back()->Engine().AddContact(kAlice));
-        NotifyWindow* notice = nullptr;
-        ASSERT_TRUE(PumpUntil([&] { return (notice = FindNotice(c.adder)) != nullptr; }));
-        EXPECT_TRUE(notice->IsShown());
-        EXPECT_EQ(notice->GetChoice()->GetSelection(), 0);
-        EXPECT_TRUE(notice->GetAddBox()->GetValue());
+        ASSERT_TRUE(PumpUntil([&] { return WaitingIndex(page, c.adder) >= 0; }));
+        AddedYouWindow& notice = *page.GetAddedYouWindow();
+        EXPECT_TRUE(notice.IsShown());
+        EXPECT_EQ(notice.GetList()->GetCount(), 1u);
+        EXPECT_TRUE(notice.GetAddBackBox()->GetValue());
 
         if (c.signOutFirst)
             ChooseMenu(window.Frame(), MainFrameIds::Get().signOut);
-        notice->GetAddBox()->SetValue(c.addBack);
-        notice->GetChoice()->SetSelection(c.choice);
-        Click(static_cast<wxButton*>(notice->FindWindow(wxID_OK)));
-        ASSERT_TRUE(PumpUntil([&] { return FindNotice(c.adder) == nullptr; }));
+        notice.GetAddBackBox()->SetValue(c.addBack);
+        notice.GetList()->SetSelection(WaitingIndex(page, c.adder));
+        Click(c.choice == 1 ? notice.GetBlockButton() : notice.GetAllowButton());
+        EXPECT_EQ(WaitingIndex(page, c.adder), -1);
+        EXPECT_FALSE(notice.IsShown()) << "the queue is empty";
         if (c.signOutFirst) {
             UseServer(server);
             SignInFromForm(page, kAlice, kPassword);

@@ -19,7 +19,7 @@
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
-#include "ui/mainwindow/NotifyWindow.h"
+#include "ui/mainwindow/AddedYouWindow.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
 #include "engine/TransferSnapshot.h"
@@ -28,6 +28,7 @@
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/conversations/SessionViewer.h"
+#include "ui/conversations/TextStyle.h"
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -230,20 +231,22 @@ TEST_F(Screenshots, DISABLED_MainWindowStates)
     ChooseMenu(frame, MainFrameIds::Get().chinese);
     Capture(frame, "6-chinese");
 
-    // The "added you" dialog, in Chinese too.
-    OtherPerson dave(server, "dave@example.com");
+    // The "added you" window with several people, in Chinese too.
     frame.GetNotebook()->SetSelection(0);
-    dave.Engine().AddContact("alice@example.com");
-    NotifyWindow* notice = nullptr;
+    std::vector<std::unique_ptr<OtherPerson>> adders;
+    for (const char* address : {"dave@example.com", "erin@example.com", "frank@example.com"}) {
+        adders.push_back(std::make_unique<OtherPerson>(server, address));
+        adders.back()->Engine().AddContact("alice@example.com");
+    }
+    UseServer(server);
+    MessengerPanel& alice = *window.Page(0);
     ASSERT_TRUE(PumpUntil([&] {
-        for (wxWindow* top : wxTopLevelWindows)
-            if ((notice = dynamic_cast<NotifyWindow*>(top)))
-                return true;
-        return false;
+        return alice.GetAddedYouWindow() && alice.GetAddedYouWindow()->GetPresenter().CountWaiting() == 3;
     }));
-    notice->Move(frame.GetScreenRect().GetRight() + 10, 50);
-    Capture(*notice, "7-added-you-chinese");
-    notice->Destroy();
+    AddedYouWindow& notice = *alice.GetAddedYouWindow();
+    notice.Move(frame.GetScreenRect().GetRight() + 10, 50);
+    Capture(notice, "7-added-you-chinese");
+    notice.Close();
 
     ChooseMenu(frame, MainFrameIds::Get().english);
 }
@@ -264,7 +267,7 @@ TEST_F(Screenshots, DISABLED_Conversations)
     page.GetEngine().GetAccountSettings()->SetShowTimeStamp(true);
     OtherPerson bob(server, "bob@example.com");
     bob.Engine().GetAccountSettings()->SetTextColour(TextColour{0, 64, 192});
-    OtherPerson carol(server, "carol@example.com");
+    auto carol = std::make_unique<OtherPerson>(server, "carol@example.com");
 
     // One to one, both ways, with time stamps.
     SessionPanel* tab = page.OpenConversation("bob@example.com");
@@ -304,12 +307,41 @@ TEST_F(Screenshots, DISABLED_Conversations)
 
     // Carol joins: a group conversation with three participants.
     tab->GetSession().Invite("carol@example.com");
-    ASSERT_TRUE(PumpUntil([&] { return carol.Engine().GetSessions().GetCount() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return carol->Engine().GetSessions().GetCount() == 1; }));
     ASSERT_TRUE(PumpUntil([&] { return tab->GetSession().GetParticipants().size() == 2; }));
-    carol.Engine().GetSessions().GetSessions().front()->SendText("Hi both, Carol here. Count me in!");
+    carol->Engine().GetSessions().GetSessions().front()->SendText("Hi both, Carol here. Count me in!");
     ASSERT_TRUE(waitFor(tab, "Count me in!"));
     send("Welcome, Carol.");
+    // She leaves again (signs out): both notes in the transcript.
+    carol.reset();
+    ASSERT_TRUE(waitFor(tab, "left the conversation")) << tab->GetViewer()->GetValue();
     Capture(frame, "11-group-conversation");
+
+    // A long conversation over two days, scrolled to its end: short time
+    // stamps and the note with the date when the day changes.
+    SessionPanel* longTab = page.OpenConversation("carol@example.com");
+    ASSERT_TRUE(longTab);
+    TranscriptPresenter& transcript = longTab->GetViewer()->GetPresenter();
+    const wxDateTime yesterday = wxDateTime::Now().GetDateOnly() - wxDateSpan::Day() + wxTimeSpan::Minutes(23 * 60 + 41);
+    const RunLook blue = MakeLook(*wxNORMAL_FONT, wxColour(0, 64, 192));
+    const RunLook black = MakeLook(*wxNORMAL_FONT, *wxBLACK);
+    for (int i = 0; i < 36; ++i) {
+        const wxDateTime when = yesterday + wxTimeSpan::Minutes(i);
+        const bool mine = i % 3 == 0;
+        transcript.AddMessage(mine ? "Alice" : "Carol",
+                              wxString::Format(mine ? "Line %d of a long evening chat from me." :
+                                                      "And line %d from Carol.", i + 1),
+                              mine ? black : blue, when, true, false);
+    }
+    Paint(300);
+    Capture(frame, "17-long-conversation");
+
+    // A selection in the transcript.
+    const wxString shown = longTab->GetViewer()->GetValue();
+    const long from = shown.rfind("And line 32");
+    longTab->GetViewer()->SetSelection(from, from + 50);
+    Capture(frame, "18-transcript-selection");
+    page.GetConversationNotebook()->SelectPageOf(tab);
 
     // Chinese.
     ChooseMenu(frame, MainFrameIds::Get().chinese);

@@ -99,7 +99,30 @@ wxString LabelText(const wxString& text)
 
 wxString TimeStampText(const wxDateTime& when)
 {
-    return when.Format("%Y-%m-%d %H:%M:%S");
+    return when.Format("%H:%M");
+}
+
+wxString DayNote(const wxDateTime& when)
+{
+    // TRANSLATORS: the date that starts a new day in a conversation, in
+    // strftime notation.
+    return when.Format(_("%A, %B %d, %Y"));
+}
+
+wxString JoinedNote(const wxString& label)
+{
+    return wxString::Format(_("%s joined the conversation"), LabelText(label));
+}
+
+wxString LeftNote(const wxString& label)
+{
+    return wxString::Format(_("%s left the conversation"), LabelText(label));
+}
+
+wxString OlderLinesNote(bool historyKept)
+{
+    return historyKept ? _("Older lines of this conversation are in the history log.")
+                       : _("Older lines of this conversation are no longer shown.");
 }
 
 wxString MessageHeader(const wxString& label, bool showTimeStamp, bool showNewLine, const wxDateTime& when)
@@ -134,6 +157,11 @@ wxString TransferFinishedNote(const wxString& fileName)
 wxString TransferCancelledNote(const wxString& fileName)
 {
     return _("Transfering ") + LabelText(fileName) + _(" cancelled");
+}
+
+wxString TransferDeclinedNote(const wxString& fileName)
+{
+    return wxString::Format(_("The file %s was declined."), LabelText(fileName));
 }
 
 wxString SendFailureHeading()

@@ -48,8 +48,17 @@ wxString TranscriptText(const wxString& text);
 // line breaks and tabs as spaces.
 wxString LabelText(const wxString& text);
 
-// "YYYY-MM-DD HH:MM:SS" in local time.
+// "HH:MM" in local time.
 wxString TimeStampText(const wxDateTime& when);
+// The note before the first message of a new day: the full date.
+wxString DayNote(const wxDateTime& when);
+// Group conversations: "X joined the conversation", "X left the
+// conversation".
+wxString JoinedNote(const wxString& label);
+wxString LeftNote(const wxString& label);
+// The note before the oldest line shown once older ones have left the
+// transcript: where they are.
+wxString OlderLinesNote(bool historyKept);
 
 // The grey header of a message entry, up to the message text:
 // ["[time stamp]"] " " label " " "say" ": " ["\n"] " ".
@@ -60,6 +69,7 @@ wxString FileOfferSentNote(const wxString& participantLabel, const wxString& fil
 wxString FileOfferReceivedNote(const wxString& participantLabel, const wxString& fileName, int64_t sizeBytes);
 wxString TransferFinishedNote(const wxString& fileName);
 wxString TransferCancelledNote(const wxString& fileName);
+wxString TransferDeclinedNote(const wxString& fileName);
 // The fixed line above a refused message.
 wxString SendFailureHeading();
 

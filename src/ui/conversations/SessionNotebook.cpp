@@ -10,6 +10,7 @@
 #include "engine/TransferSnapshot.h"
 #include "ui/conversations/ConversationLogic.h"
 #include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/SessionViewer.h"
 #include "ui/mainwindow/AppHost.h"
 
 #include <wx/intl.h>
@@ -26,9 +27,12 @@ SessionNotebook::SessionNotebook(wxWindow* parent, MsnMessenger& engine)
         event.Skip();
         if (event.GetEventObject() != this)
             return;
-        if (SessionPanel* tab = GetCurrentTab())
+        if (SessionPanel* tab = GetCurrentTab()) {
+            // The tab shows its newest entry whole.
+            tab->GetViewer()->ScrollToEnd();
             if (m_engine.IsSignedIn())
                 RefreshConversationTab(&tab->GetSession());
+        }
     });
 }
 
@@ -188,6 +192,12 @@ void SessionNotebook::OnConversationEvent(MsnEvent& event)
     const wxEventType type = event.GetEventType();
     if (type == EVT_MSN_PARTICIPANT_JOINED || type == EVT_MSN_PARTICIPANT_LEFT || type == EVT_MSN_SESSION_READY) {
         RefreshConversationTab(session.get());
+        if (SessionPanel* tab = FindTab(session.get())) {
+            if (type == EVT_MSN_PARTICIPANT_JOINED)
+                tab->OnParticipantJoined(event.GetString());
+            else if (type == EVT_MSN_PARTICIPANT_LEFT)
+                tab->OnParticipantLeft(event.GetString());
+        }
         return;
     }
     if (type == EVT_MSN_MESSAGE_FAILED) {
@@ -208,6 +218,13 @@ void SessionNotebook::OnConversationEvent(MsnEvent& event)
         else if (type == EVT_MSN_TRANSFER_FAILED)
             tab->OnTransferCancelled(*transfer);
     }
+}
+
+void SessionNotebook::OnContactNameChanged(const MsnContact& contact)
+{
+    for (size_t i = 0; i < GetPageCount(); ++i)
+        if (GetTab(i)->GetSession().HasParticipant(contact.GetAddress()))
+            RefreshConversationTab(&GetTab(i)->GetSession());
 }
 
 void SessionNotebook::OnContactStatusChanged(const MsnContact& contact)

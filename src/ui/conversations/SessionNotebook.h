@@ -51,6 +51,8 @@ public:
     bool ShowMessage(MsnEvent& event);
     void OnConversationEvent(MsnEvent& event);
     void OnContactStatusChanged(const MsnContact& contact);
+    // A contact's new name: the titles of the tabs with them.
+    void OnContactNameChanged(const MsnContact& contact);
 
     // A key pressed on the page: true when it was a tab key and acted.
     bool HandleTabKey(const wxKeyEvent& event);

@@ -38,13 +38,17 @@ const WindowIds& Ids()
 // The splitter gives the input box this much height at first.
 constexpr int kEditorHeight = 50;
 
-wxRichTextAttr MakeStyle(const wxColour& colour, const wxFont& font)
+// The transcript's looks: grey headers, black notes, red bold failures, in
+// the normal size of the desktop's font.
+TranscriptLooks MakeLooks()
 {
-    wxRichTextAttr style;
-    style.SetTextColour(colour);
-    style.SetBackgroundColour(*wxWHITE);
-    style.SetFont(font);
-    return style;
+    const wxFont normal(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize(), wxFONTFAMILY_DEFAULT,
+                        wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    TranscriptLooks looks;
+    looks.header = MakeLook(normal, wxColour(128, 128, 128));
+    looks.note = MakeLook(normal, *wxBLACK);
+    looks.failure = MakeLook(normal.Bold(), *wxRED);
+    return looks;
 }
 
 } // namespace
@@ -53,16 +57,12 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
     : wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE, "panel"),
       m_engine(engine), m_session(std::move(session)), m_presenter(engine, m_session, *this)
 {
-    const wxFont normal(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize(), wxFONTFAMILY_DEFAULT,
-                        wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
-    m_headerStyle = MakeStyle(wxColour(128, 128, 128), normal);
-    m_noteStyle = MakeStyle(*wxBLACK, normal);
-    m_failureStyle = MakeStyle(*wxRED, normal.Bold());
-
     m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxSize(600, 600), wxSP_LIVE_UPDATE,
                                       "splitter");
     m_splitter->SetSashGravity(1.0);
-    m_viewer = new SessionViewer(m_splitter, Ids().viewer);
+    m_viewer = new SessionViewer(m_splitter, Ids().viewer, MakeLooks());
+    if (const AccountSettings* settings = engine.GetAccountSettings())
+        m_viewer->GetPresenter().SetHistoryKept(settings->GetKeepHistory());
     const OwnChatStyle own = ReadOwnChatStyle(engine.GetAccountSettings());
     m_editor = new SessionEditor(m_splitter, Ids().editor, m_presenter, wxTextAttr(own.colour, *wxWHITE, own.font));
     m_splitter->SetMinimumPaneSize(kEditorHeight);
@@ -71,36 +71,24 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_splitter, 1, wxEXPAND);
     SetSizer(sizer);
-}
-
-void SessionPanel::BeginEntry()
-{
-    // One layout and one repaint per entry rather than one per piece.
-    m_viewer->Freeze();
-    m_viewer->MoveEnd();
-    if (m_viewer->GetLastPosition() > 0)
-        m_viewer->Newline();
-}
-
-void SessionPanel::EndEntry()
-{
-    m_viewer->Thaw();
-    m_viewer->ShowPosition(m_viewer->GetLastPosition());
+    // The tab coming to the front (a click on it, Ctrl+Tab, a new tab)
+    // gives the keyboard to the input box, never to the transcript.
+    Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_editor->SetFocus(); });
 }
 
 void SessionPanel::AppendMessage(const wxString& senderAddress, const wxString& text, const wxFont& font,
                                  const wxColour& colour)
 {
+    AppendLine(senderAddress, text, MakeLook(font, colour));
+}
+
+void SessionPanel::AppendLine(const wxString& senderAddress, const wxString& text, const RunLook& look)
+{
     const AccountSettings* settings = m_engine.GetAccountSettings();
     const bool timeStamp = settings && settings->GetShowTimeStamp();
     const bool newLine = settings && settings->GetShowNewLine();
-    BeginEntry();
-    m_viewer->SetDefaultStyle(m_headerStyle);
-    m_viewer->WriteText(conversation::MessageHeader(m_engine.GetContactLabel(senderAddress), timeStamp, newLine,
-                                                    wxDateTime::Now()));
-    m_viewer->SetDefaultStyle(MakeStyle(colour, font));
-    m_viewer->WriteText(conversation::TranscriptText(text));
-    EndEntry();
+    m_viewer->GetPresenter().AddMessage(m_engine.GetContactLabel(senderAddress), text, look, wxDateTime::Now(),
+                                        timeStamp, newLine);
 }
 
 void SessionPanel::AppendOwnMessage(const wxString& senderAddress, const wxString& text)
@@ -111,28 +99,31 @@ void SessionPanel::AppendOwnMessage(const wxString& senderAddress, const wxStrin
 
 void SessionPanel::AppendNote(const wxString& text)
 {
-    BeginEntry();
-    m_viewer->SetDefaultStyle(m_noteStyle);
-    m_viewer->WriteText(conversation::TranscriptText(text));
-    m_viewer->Newline();
-    EndEntry();
+    m_viewer->GetPresenter().AddNote(text);
 }
 
 void SessionPanel::ShowSendFailure(const wxString& text)
 {
-    BeginEntry();
-    m_viewer->SetDefaultStyle(m_failureStyle);
-    m_viewer->Newline();
-    m_viewer->WriteText(conversation::SendFailureHeading());
-    m_viewer->Newline();
-    m_viewer->WriteText(conversation::TranscriptText(text));
-    m_viewer->Newline();
-    EndEntry();
+    m_viewer->GetPresenter().AddFailure(text);
 }
 
 void SessionPanel::ShowReceived(const IncomingText& text)
 {
-    AppendMessage(text.sender, text.text, MakeFont(text.style), MakeColour(text.style));
+    // The look only: fonts are made when lines are drawn, from a bounded
+    // cache.
+    AppendLine(text.sender, text.text, MakeLook(text.style));
+}
+
+void SessionPanel::OnParticipantJoined(const wxString& address)
+{
+    if (m_session->GetParticipants().size() > 1)
+        AppendNote(conversation::JoinedNote(m_engine.GetContactLabel(address)));
+}
+
+void SessionPanel::OnParticipantLeft(const wxString& address)
+{
+    if (!m_session->GetParticipants().empty())
+        AppendNote(conversation::LeftNote(m_engine.GetContactLabel(address)));
 }
 
 void SessionPanel::OnFileOfferSent(const TransferSnapshot& transfer)

@@ -9,7 +9,6 @@
 #include "ui/conversations/ConversationPresenter.h"
 
 #include <wx/panel.h>
-#include <wx/richtext/richtextbuffer.h>
 
 #include <memory>
 
@@ -21,6 +20,7 @@ class SessionEditor;
 class SessionViewer;
 struct TransferSnapshot;
 class wxSplitterWindow;
+struct RunLook;
 
 class SessionPanel : public wxPanel, private ConversationView
 {
@@ -44,6 +44,10 @@ public:
     void ShowSendFailure(const wxString& text);
 
     void ShowReceived(const IncomingText& text);
+    // Group conversations: "X joined the conversation" while others are
+    // in it, "X left the conversation" while someone stays.
+    void OnParticipantJoined(const wxString& address);
+    void OnParticipantLeft(const wxString& address);
     void OnFileOfferSent(const TransferSnapshot& transfer);
     void OnFileOfferReceived(const TransferSnapshot& transfer);
     void OnTransferFinished(const TransferSnapshot& transfer);
@@ -60,8 +64,7 @@ private:
     bool ChooseChatFont(FontSpec& font, TextColour& colour) override;
     void UseChatFont(const FontSpec& font, const TextColour& colour) override;
 
-    void BeginEntry();
-    void EndEntry();
+    void AppendLine(const wxString& senderAddress, const wxString& text, const RunLook& look);
 
     MsnMessenger& m_engine;
     std::shared_ptr<MsnSession> m_session;
@@ -69,7 +72,4 @@ private:
     wxSplitterWindow* m_splitter = nullptr;
     SessionViewer* m_viewer = nullptr;
     SessionEditor* m_editor = nullptr;
-    wxRichTextAttr m_headerStyle;
-    wxRichTextAttr m_noteStyle;
-    wxRichTextAttr m_failureStyle;
 };

@@ -59,11 +59,7 @@ TextColour MakeTextColour(const wxColour& colour)
 
 wxFont MakeFont(const ChatStyle& style)
 {
-    const int pointSize = style.pointSize > 0 ? style.pointSize : AccountSettings::GetDefaultFontPointSize();
-    wxFont font(pointSize, wxFONTFAMILY_DEFAULT, style.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
-                style.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, style.underline, style.fontName,
-                wxFONTENCODING_DEFAULT);
-    return font.IsOk() ? font : wxFont(pointSize, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    return MakeFont(MakeLook(style));
 }
 
 wxColour MakeColour(const ChatStyle& style)
@@ -81,4 +77,45 @@ OwnChatStyle ReadOwnChatStyle(const AccountSettings* settings)
         colour = settings->GetTextColour();
     }
     return OwnChatStyle{MakeFont(font), MakeColour(colour)};
+}
+
+RunLook MakeLook(const ChatStyle& style)
+{
+    RunLook look;
+    look.face = style.fontName.utf8_string();
+    look.pointSize = style.pointSize;
+    look.bold = style.bold;
+    look.italic = style.italic;
+    look.underline = style.underline;
+    look.red = style.red;
+    look.green = style.green;
+    look.blue = style.blue;
+    return look;
+}
+
+RunLook MakeLook(const wxFont& font, const wxColour& colour)
+{
+    RunLook look;
+    if (font.IsOk()) {
+        look.face = font.GetFaceName().utf8_string();
+        look.pointSize = font.GetPointSize();
+        look.bold = font.GetNumericWeight() >= wxFONTWEIGHT_SEMIBOLD;
+        look.italic = font.GetStyle() != wxFONTSTYLE_NORMAL;
+        look.underline = font.GetUnderlined();
+    }
+    if (colour.IsOk()) {
+        look.red = colour.Red();
+        look.green = colour.Green();
+        look.blue = colour.Blue();
+    }
+    return look;
+}
+
+wxFont MakeFont(const RunLook& look)
+{
+    const int pointSize = look.pointSize > 0 ? look.pointSize : AccountSettings::GetDefaultFontPointSize();
+    wxFont font(pointSize, wxFONTFAMILY_DEFAULT, look.italic ? wxFONTSTYLE_ITALIC : wxFONTSTYLE_NORMAL,
+                look.bold ? wxFONTWEIGHT_BOLD : wxFONTWEIGHT_NORMAL, look.underline, wxString::FromUTF8(look.face),
+                wxFONTENCODING_DEFAULT);
+    return font.IsOk() ? font : wxFont(pointSize, wxFONTFAMILY_DEFAULT, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
 }

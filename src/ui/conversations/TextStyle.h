@@ -8,6 +8,7 @@
 // code reads as normal.
 #include "engine/ChatStyle.h"
 #include "settings/AccountSettings.h"
+#include "ui/conversations/TranscriptLogic.h"
 
 #include <wx/colour.h>
 #include <wx/font.h>
@@ -34,3 +35,9 @@ struct OwnChatStyle
     wxColour colour;
 };
 OwnChatStyle ReadOwnChatStyle(const AccountSettings* settings);
+
+// The transcript's looks: from a received line's style (no font object is
+// made for it), from a font and colour, and the font to draw a look with.
+RunLook MakeLook(const ChatStyle& style);
+RunLook MakeLook(const wxFont& font, const wxColour& colour);
+wxFont MakeFont(const RunLook& look);

@@ -17,7 +17,7 @@
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MessengerPageHost.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
-#include "ui/mainwindow/NotifyWindow.h"
+#include "ui/mainwindow/AddedYouWindow.h"
 #include "ui/conversations/ConversationTransfers.h"
 #include "ui/transfers/FileTransferWindow.h"
 
@@ -135,6 +135,11 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
         if (event.GetContact())
             m_conversations->OnContactStatusChanged(*event.GetContact());
     });
+    Bind(EVT_MSN_CONTACT_NAME_CHANGED, [this](MsnEvent& event) {
+        event.Skip();
+        if (event.GetContact())
+            m_conversations->OnContactNameChanged(*event.GetContact());
+    });
     for (const auto& type : {EVT_MSN_FILE_INVITE_SENT, EVT_MSN_FILE_INVITE_RECEIVED})
         Bind(type, &MessengerPanel::OnFileInvite, this);
     for (const auto& type : {EVT_MSN_TRANSFER_STARTED, EVT_MSN_TRANSFER_PROGRESS, EVT_MSN_TRANSFER_COMPLETED,
@@ -157,7 +162,9 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
     // Conversation tab changes stay inside the page.
     m_conversations->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
         event.Skip();
-        FocusCurrent();
+        // After the toolkit is done with the click or key that changed the
+        // tab (a click on a tab would keep the keyboard in the tab strip).
+        CallAfter([this] { FocusCurrent(); });
     });
 }
 
@@ -408,8 +415,12 @@ void MessengerPanel::OnAddedByContact(MsnEvent& event)
     const std::shared_ptr<MsnContact>& contact = event.GetContact();
     if (!contact)
         return;
-    m_host.RequestAttention();
-    (new NotifyWindow(this, *m_engine, contact->GetAddress(), contact->GetName()))->Show();
+    if (!m_addedYou)
+        m_addedYou = new AddedYouWindow(this, *m_engine);
+    const bool waiting = m_addedYou->GetPresenter().CountWaiting() > 0;
+    m_addedYou->GetPresenter().OnAddedBy(contact->GetAddress(), contact->GetName());
+    if (!waiting)
+        m_host.RequestAttention();
 }
 
 void MessengerPanel::OnTyping(MsnEvent& event)
@@ -426,8 +437,12 @@ void MessengerPanel::OnMessageReceived(MsnEvent& event)
         return;
     // A conversation whose tab was closed gets a new one: nothing arrives
     // unseen.
-    if (m_conversations->ShowMessage(event))
+    // A tab opened by the line stays behind the one in front, but the
+    // keyboard ends in the input box of the tab in front.
+    if (m_conversations->ShowMessage(event)) {
         m_host.RequestAttention();
+        FocusCurrent();
+    }
     if (messengerpage::MarksUnread(IsCurrentPage()))
         SetPageImage(messengerpage::UnreadMessageImage());
     m_host.NotifyArrival(text->session.get(), m_engine->GetContactLabel(text->sender), text->text);

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class AddedYouWindow;
 class ContactPanel;
 class FileTransferWindow;
 class LoginPanel;
@@ -69,6 +70,8 @@ public:
     SessionNotebook* GetConversationNotebook() const { return m_conversations; }
     // Null until the first offer (or the menu command) opened it.
     FileTransferWindow* GetTransferWindow() const { return m_transferWindow; }
+    // Null until somebody first added the account.
+    AddedYouWindow* GetAddedYouWindow() const { return m_addedYou; }
 
     // The user opens a conversation with the address (its tab selected,
     // made when there is none); activity in a conversation (a tab made,
@@ -119,6 +122,8 @@ private:
     wxPanel* m_leftPane = nullptr;
     LoginPanel* m_login = nullptr;
     ContactPanel* m_contacts = nullptr;
+    // Made on the first "added you"; a child of the page.
+    AddedYouWindow* m_addedYou = nullptr;
     class PageTransfers;
     std::unique_ptr<PageTransfers> m_pageTransfers;
     SessionNotebook* m_conversations = nullptr;

@@ -1,0 +1,76 @@
+#include "ui/conversations/TranscriptPresenter.h"
+
+#include "ui/conversations/ConversationLogic.h"
+#include "util/SystemHelpers.h"
+
+TranscriptPresenter::TranscriptPresenter(TranscriptView& view, TranscriptLooks looks, size_t limit)
+    : m_view(view), m_looks(std::move(looks)), m_model(limit), m_opener(&OpenWebAddress)
+{
+    SetHistoryKept(false);
+}
+
+void TranscriptPresenter::SetHistoryKept(bool kept)
+{
+    m_historyKept = kept;
+    TranscriptEntry banner;
+    banner.AddText(conversation::OlderLinesNote(kept) + "\n", m_looks.note);
+    m_model.SetBanner(std::move(banner));
+}
+
+void TranscriptPresenter::AddMessage(const wxString& label, const wxString& text, const RunLook& look,
+                                     const wxDateTime& when, bool showTimeStamp, bool showNewLine)
+{
+    if (when.IsValid()) {
+        const wxDateTime day = when.GetDateOnly();
+        if (showTimeStamp && m_lastDay.IsValid() && day != m_lastDay)
+            AddNote(conversation::DayNote(when));
+        m_lastDay = day;
+    }
+    TranscriptEntry entry;
+    entry.AddText(conversation::MessageHeader(label, showTimeStamp, showNewLine, when), m_looks.header);
+    entry.AddText(conversation::TranscriptText(text), look);
+    Queue(std::move(entry));
+}
+
+void TranscriptPresenter::AddNote(const wxString& text)
+{
+    TranscriptEntry entry;
+    entry.AddText(conversation::TranscriptText(text) + "\n", m_looks.note);
+    Queue(std::move(entry));
+}
+
+void TranscriptPresenter::AddFailure(const wxString& text)
+{
+    TranscriptEntry entry;
+    entry.AddText("\n" + conversation::SendFailureHeading() + "\n" + conversation::TranscriptText(text) + "\n",
+                  m_looks.failure);
+    Queue(std::move(entry));
+}
+
+void TranscriptPresenter::AddEntry(TranscriptEntry entry)
+{
+    Queue(std::move(entry));
+}
+
+void TranscriptPresenter::Queue(TranscriptEntry entry)
+{
+    m_model.Add(std::move(entry));
+    if (m_framePending)
+        return;
+    m_framePending = true;
+    m_view.RequestFrame();
+}
+
+TranscriptPresenter::Menu TranscriptPresenter::GetMenu(bool hasSelection) const
+{
+    Menu menu;
+    menu.copy = hasSelection;
+    menu.selectAll = !m_model.Empty();
+    return menu;
+}
+
+void TranscriptPresenter::OpenAddress(const wxString& address) const
+{
+    if (m_opener && !address.empty())
+        m_opener(address);
+}

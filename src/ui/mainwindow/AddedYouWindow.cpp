@@ -1,0 +1,112 @@
+#include "ui/mainwindow/AddedYouWindow.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+AddedYouWindow::AddedYouWindow(wxWindow* page, MsnMessenger& engine)
+    : wxDialog(page, wxID_ANY, _("People Who Added You"), wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "addedYou"),
+      m_presenter(engine, *this)
+{
+    auto* intro = new wxStaticText(
+        this, wxID_ANY, _("These people added you to their contact lists. Choose who may see you online and talk to you."));
+    intro->Wrap(FromDIP(360));
+    m_list = new wxListBox(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(360, 160)), 0, nullptr,
+                           wxLB_SINGLE | wxLB_NEEDED_SB, wxDefaultValidator, "people");
+    m_more = new wxStaticText(this, wxID_ANY, wxString());
+    m_more->Hide();
+    m_addBack = new wxCheckBox(this, wxID_ANY, _("A&dd the chosen person to my contacts too"));
+    m_addBack->SetValue(true);
+    m_allow = new wxButton(this, wxID_ANY, _("&Allow"));
+    m_block = new wxButton(this, wxID_ANY, _("&Block"));
+
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(m_allow, 0, wxRIGHT, FromDIP(6));
+    buttons->Add(m_block, 0, wxRIGHT, FromDIP(6));
+    buttons->AddStretchSpacer();
+    buttons->Add(new wxButton(this, wxID_CLOSE), 0);
+
+    const int margin = FromDIP(12);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(intro, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, margin);
+    sizer->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, margin);
+    sizer->Add(m_more, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, margin);
+    sizer->Add(m_addBack, 0, wxLEFT | wxRIGHT | wxTOP, margin);
+    sizer->Add(buttons, 0, wxEXPAND | wxALL, margin);
+    SetSizerAndFit(sizer);
+    SetEscapeId(wxID_CLOSE);
+
+    m_allow->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(false); });
+    m_block->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Answer(true); });
+    m_list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { UpdateButtons(); });
+    Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Close(); }, wxID_CLOSE);
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
+        m_presenter.OnWindowClosed();
+        m_list->Clear();
+        ShowMoreCount(0);
+        Hide();
+    });
+    UpdateButtons();
+}
+
+void AddedYouWindow::Answer(bool block)
+{
+    const int chosen = m_list->GetSelection();
+    if (chosen != wxNOT_FOUND)
+        m_presenter.OnAnswer(static_cast<size_t>(chosen), block, m_addBack->GetValue());
+}
+
+void AddedYouWindow::UpdateButtons()
+{
+    const bool chosen = m_list->GetSelection() != wxNOT_FOUND;
+    m_allow->Enable(chosen);
+    m_block->Enable(chosen);
+}
+
+void AddedYouWindow::ShowWindow()
+{
+    // Opened anew: adding back is offered again.
+    m_addBack->SetValue(true);
+    Show();
+    Raise();
+}
+
+void AddedYouWindow::AppendPerson(const AddedPerson& person)
+{
+    const wxString label = person.name.empty() || person.name == person.address
+                               ? person.address
+                               : person.name + wxT(" <") + person.address + wxT(">");
+    m_list->Append(label);
+    if (m_list->GetSelection() == wxNOT_FOUND)
+        m_list->SetSelection(0);
+    UpdateButtons();
+}
+
+void AddedYouWindow::RemovePerson(size_t index)
+{
+    if (index >= m_list->GetCount())
+        return;
+    m_list->Delete(static_cast<unsigned int>(index));
+    if (m_list->GetCount() > 0)
+        m_list->SetSelection(static_cast<int>(std::min<size_t>(index, m_list->GetCount() - 1)));
+    UpdateButtons();
+}
+
+void AddedYouWindow::ShowMoreCount(size_t more)
+{
+    m_more->SetLabel(more == 0 ? wxString()
+                               : wxString::Format(wxPLURAL("%zu more request is not listed: it comes again at your "
+                                                           "next sign-in.",
+                                                           "%zu more requests are not listed: they come again at "
+                                                           "your next sign-in.",
+                                                           more),
+                                                  more));
+    if (m_more->IsShown() != (more != 0)) {
+        m_more->Show(more != 0);
+        Layout();
+    }
+}

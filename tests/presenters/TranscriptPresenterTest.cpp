@@ -1,0 +1,210 @@
+// The transcript without its window: entries queued and shown in one frame,
+// the limit with its note about older lines, the day-change note, the
+// context menu, web addresses and what a click on one does, pictures in
+// copied text.
+#include "ui/conversations/TranscriptPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A picture that draws nothing.
+class FakePicture : public TranscriptPicture
+{
+public:
+    int GetWidth() const override { return 16; }
+    int GetHeight() const override { return 16; }
+    void Draw(wxDC&, int, int) const override {}
+    wxString GetText() const override { return ":)"; }
+};
+
+class FakeTranscriptView : public TranscriptView
+{
+public:
+    int frames = 0;
+    void RequestFrame() override { ++frames; }
+};
+
+TranscriptLooks Looks()
+{
+    TranscriptLooks looks;
+    looks.header.red = looks.header.green = looks.header.blue = 128;
+    looks.failure.red = 255;
+    looks.failure.bold = true;
+    return looks;
+}
+
+RunLook Blue()
+{
+    RunLook look;
+    look.face = "Arial";
+    look.blue = 200;
+    return look;
+}
+
+wxDateTime At(int day, int hour)
+{
+    return wxDateTime(static_cast<wxDateTime::wxDateTime_t>(day), wxDateTime::Dec, 2026,
+                      static_cast<wxDateTime::wxDateTime_t>(hour), 30, 0);
+}
+
+} // namespace
+
+TEST(TranscriptPresenter, EntriesArrivingBetweenFramesAreShownInOneFrame)
+{
+    FakeTranscriptView view;
+    TranscriptPresenter transcript(view, Looks());
+    for (int i = 0; i < 1000; ++i)
+        transcript.AddMessage("Bob", wxString::Format("line %d", i), Blue(), At(13, 10), false, false);
+    // One frame asked for the whole burst, every entry already there.
+    EXPECT_EQ(view.frames, 1);
+    EXPECT_TRUE(transcript.FramePending());
+    EXPECT_EQ(transcript.GetModel().Size(), 1000u);
+    EXPECT_EQ(transcript.GetModel().FirstUnlaid(), 0u);
+
+    // The frame is shown: the next entry asks for the next one.
+    transcript.FrameShown();
+    transcript.AddNote("a note");
+    transcript.AddFailure("refused");
+    EXPECT_EQ(view.frames, 2);
+    EXPECT_TRUE(transcript.GetModel().GetText().EndsWith(
+        " Bob say:  line 999\na note\n\n\nBelow message can not be sent out successfully\nrefused\n"));
+}
+
+TEST(TranscriptPresenter, OlderEntriesLeaveWithOneNoteSayingWhereTheyAre)
+{
+    struct Case
+    {
+        bool historyKept;
+        const char* banner;
+    };
+    const Case cases[] = {
+        {true, "Older lines of this conversation are in the history log.\n"},
+        {false, "Older lines of this conversation are no longer shown.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.banner);
+        FakeTranscriptView view;
+        TranscriptPresenter transcript(view, Looks(), 50);
+        transcript.SetHistoryKept(c.historyKept);
+        for (int i = 1; i <= 50; ++i)
+            transcript.AddMessage("Bob", wxString::Format("line %d", i), Blue(), At(13, 10), false, false);
+        // Up to the limit nothing leaves and there is no note.
+        EXPECT_TRUE(transcript.GetModel().GetText().StartsWith(" Bob say:  line 1\n"));
+        for (int i = 51; i <= 120; ++i)
+            transcript.AddMessage("Bob", wxString::Format("line %d", i), Blue(), At(13, 10), false, false);
+
+        const TranscriptModel& model = transcript.GetModel();
+        EXPECT_EQ(model.Size(), 50u);
+        EXPECT_EQ(model.DroppedCount(), 70u);
+        const wxString text = model.GetText();
+        // One note, then the newest 50 in order.
+        EXPECT_TRUE(text.StartsWith(wxString(c.banner) + "\n Bob say:  line 71\n")) << text.Left(200);
+        EXPECT_EQ(text.Freq('\n'), 50 + 1);
+        EXPECT_TRUE(text.EndsWith(" Bob say:  line 120"));
+        // Positions past the note find the entries.
+        const auto first = model.Locate(text.find("line 71"));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->first, 0u);
+        EXPECT_FALSE(model.Locate(3));
+    }
+}
+
+TEST(TranscriptPresenter, ShortTimeStampsWithTheDateWhenTheDayChanges)
+{
+    struct Step
+    {
+        wxDateTime when;
+        bool timeStamp;
+        bool dateNote; // a note with the date comes first
+    };
+    const Step steps[] = {
+        {At(12, 23), true, false}, // the first line: no date
+        {At(12, 23), true, false}, // same day
+        {At(13, 0), true, true},   // past midnight
+        {At(14, 9), false, false}, // a new day without time stamps: no note
+        {At(14, 10), true, false}, // the day was already seen
+        {At(15, 8), true, true},
+    };
+    FakeTranscriptView view;
+    TranscriptPresenter transcript(view, Looks());
+    size_t entries = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.when.FormatISOCombined().ToStdString());
+        transcript.AddMessage("Bob", "hi", Blue(), step.when, step.timeStamp, false);
+        const TranscriptModel& model = transcript.GetModel();
+        entries += step.dateNote ? 2 : 1;
+        ASSERT_EQ(model.Size(), entries);
+        const wxString line = model.At(entries - 1).GetText();
+        EXPECT_EQ(line, step.timeStamp ? step.when.Format("[%H:%M] Bob say:  hi") : wxString(" Bob say:  hi"));
+        if (step.dateNote) {
+            const wxString note = model.At(entries - 2).GetText();
+            EXPECT_TRUE(note.Contains(step.when.Format("%d"))) << note;
+            EXPECT_TRUE(note.Contains(step.when.Format("%Y"))) << note;
+        }
+    }
+}
+
+TEST(TranscriptPresenter, MenuAndWebAddresses)
+{
+    FakeTranscriptView view;
+    TranscriptPresenter transcript(view, Looks());
+    EXPECT_FALSE(transcript.GetMenu(false).selectAll);
+    transcript.AddNote("see www.example.com");
+    EXPECT_TRUE(transcript.GetMenu(false).selectAll);
+    EXPECT_FALSE(transcript.GetMenu(false).copy);
+    EXPECT_TRUE(transcript.GetMenu(true).copy);
+
+    std::vector<wxString> opened;
+    transcript.SetOpener([&](const wxString& address) { opened.push_back(address); });
+    transcript.OpenAddress("https://example.com/a?b=c");
+    transcript.OpenAddress("");
+    EXPECT_EQ(opened, std::vector<wxString>{"https://example.com/a?b=c"});
+
+    struct Case
+    {
+        const char* text;
+        std::vector<wxString> addresses;
+    };
+    const Case cases[] = {
+        {"go to http://example.com now", {"http://example.com"}},
+        {"HTTPS://Example.com/a_b?c=d#e, and www.example.org.", {"HTTPS://Example.com/a_b?c=d#e", "www.example.org"}},
+        {"(see https://example.com/x)", {"https://example.com/x"}},
+        {"<https://example.com>\"https://example.net\"", {"https://example.com", "https://example.net"}},
+        {"nohttp://example.com xwww.example.com http:// www.", {}},
+        {"\xe4\xbd\xa0\xe5\xa5\xbd www.example.cn\xe3\x80\x82", {"www.example.cn"}},
+        {"ftp://example.com mailto:a@example.com", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const wxString text = wxString::FromUTF8(c.text);
+        std::vector<wxString> found;
+        for (const auto& range : FindWebAddresses(text))
+            found.push_back(text.substr(range.first, range.second - range.first));
+        EXPECT_EQ(found, c.addresses);
+    }
+}
+
+TEST(TranscriptPresenter, PicturesInsideALineCopyAsTheirText)
+{
+    FakeTranscriptView view;
+    TranscriptPresenter transcript(view, Looks());
+    auto smile = std::make_shared<FakePicture>();
+    TranscriptEntry entry;
+    entry.AddText("hello ", Blue());
+    entry.AddPicture(smile, Blue());
+    entry.AddText(" there", Blue());
+    transcript.AddEntry(std::move(entry));
+
+    const TranscriptEntry& shown = transcript.GetModel().At(0);
+    EXPECT_EQ(shown.GetLength(), 13u);
+    EXPECT_EQ(shown.GetCopyText(0, shown.GetLength()), "hello :) there");
+    EXPECT_EQ(shown.GetCopyText(6, 7), ":)");
+    ASSERT_TRUE(shown.RunAt(6));
+    EXPECT_EQ(shown.RunAt(6)->picture.get(), smile.get());
+    EXPECT_FALSE(shown.RunAt(7)->picture);
+    EXPECT_EQ(view.frames, 1);
+}

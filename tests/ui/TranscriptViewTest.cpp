@@ -1,0 +1,245 @@
+// The transcript window itself, in a shown frame: the font cache, mouse
+// selection and copying to the clipboard, the context menu, a click on a
+// web address, following new entries and keeping the place when scrolled
+// up, and the limit while scrolled.
+#include "ConversationSupport.h"
+#include "MainWindowSupport.h"
+
+#include "ui/conversations/SessionViewer.h"
+
+#include <gtest/gtest.h>
+#include <wx/clipbrd.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include <memory>
+#include <vector>
+
+using namespace mainwindowtest;
+
+namespace {
+
+RunLook Blue()
+{
+    RunLook look;
+    look.face = "Arial";
+    look.blue = 200;
+    return look;
+}
+
+// A shown frame holding only a transcript.
+class Shown
+{
+public:
+    explicit Shown(size_t limit = TranscriptModel::kDefaultLimit)
+        : m_frame(new wxFrame(nullptr, wxID_ANY, "transcript", wxPoint(40, 40), wxSize(420, 300)))
+    {
+        viewer = new SessionViewer(m_frame, wxID_ANY, TranscriptLooks(), limit);
+        m_frame->Show();
+        PumpUntil([&] { return viewer->GetClientSize().GetWidth() > 100; });
+    }
+    ~Shown() { m_frame->Destroy(); }
+    SessionViewer* viewer;
+
+    // The mouse on the viewer.
+    void Mouse(wxEventType type, const wxPoint& at, bool leftDown)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.m_leftDown = leftDown;
+        event.SetEventObject(viewer);
+        viewer->GetEventHandler()->ProcessEvent(event);
+    }
+    void Drag(const wxPoint& from, const wxPoint& to)
+    {
+        Mouse(wxEVT_LEFT_DOWN, from, true);
+        Mouse(wxEVT_MOTION, to, true);
+        Mouse(wxEVT_LEFT_UP, to, false);
+    }
+    void Key(int key, bool control)
+    {
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.m_keyCode = key;
+        down.SetControlDown(control);
+        down.SetEventObject(viewer);
+        viewer->GetEventHandler()->ProcessEvent(down);
+    }
+
+private:
+    wxFrame* m_frame;
+};
+
+wxString Clipboard()
+{
+    wxString text;
+    if (wxTheClipboard->Open()) {
+        wxTextDataObject data;
+        if (wxTheClipboard->GetData(data))
+            text = data.GetText();
+        wxTheClipboard->Close();
+    }
+    return text;
+}
+
+void PutOnClipboard(const wxString& text)
+{
+    if (wxTheClipboard->Open()) {
+        wxTheClipboard->SetData(new wxTextDataObject(text));
+        wxTheClipboard->Close();
+    }
+}
+
+void AddLines(SessionViewer& viewer, int from, int to)
+{
+    for (int i = from; i <= to; ++i)
+        viewer.GetPresenter().AddMessage("Bob", wxString::Format("line %d", i), Blue(), wxDateTime::Now(), false,
+                                         false);
+}
+
+} // namespace
+
+TEST(TranscriptFonts, OneFontPerLookAndNoMoreThanTheCapacity)
+{
+    EnsureAppStarted();
+    wxBitmap bitmap(1, 1);
+    wxMemoryDC dc(bitmap);
+    TranscriptFonts fonts;
+    const wxFont& first = fonts.Get(Blue(), dc).font;
+    RunLook red = Blue();
+    red.red = 255;
+    // The colour is not part of the font.
+    EXPECT_TRUE(fonts.Get(red, dc).font.IsSameAs(first));
+    EXPECT_EQ(fonts.Size(), 1u);
+    // A peer naming another font on every line.
+    for (int i = 0; i < 3000; ++i) {
+        RunLook look = Blue();
+        look.face = wxString::Format("Font %d", i).utf8_string();
+        const TranscriptFonts::Font& font = fonts.Get(look, dc);
+        EXPECT_TRUE(font.font.IsOk());
+        EXPECT_GT(font.height, 0);
+    }
+    EXPECT_EQ(fonts.Size(), TranscriptFonts::kCapacity);
+}
+
+TEST(TranscriptView, MouseSelectionAndCopyPutTheExactTextOnTheClipboard)
+{
+    EnsureAppStarted();
+    Shown shown;
+    SessionViewer& viewer = *shown.viewer;
+    const wxString chinese = wxString::FromUTF8("\xe4\xbd\xa0\xe5\xa5\xbd \xf0\x9f\x98\x80 ok");
+    viewer.GetPresenter().AddMessage("Bob", "first line to copy", Blue(), wxDateTime::Now(), false, false);
+    viewer.GetPresenter().AddMessage("Bob", chinese, Blue(), wxDateTime::Now(), false, false);
+    viewer.GetPresenter().AddNote("a note");
+    const wxString all = viewer.GetValue();
+
+    struct Case
+    {
+        const char* what;
+        wxString from; // the drag starts before its first character
+        wxString to;   // and ends before this one
+        wxString copied;
+    };
+    const Case cases[] = {
+        {"a word", "line to", " to copy", "line"},
+        {"across entries", "copy", "ok", "copy\n Bob say:  " + chinese.Left(chinese.length() - 2)},
+        {"Chinese and outside the BMP", chinese, " ok", chinese.Left(chinese.length() - 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxPoint from = viewer.GetPointOf(all.Find(c.from));
+        const wxPoint to = viewer.GetPointOf(all.Find(c.to));
+        ASSERT_GE(from.x, 0);
+        ASSERT_GE(to.x, 0);
+        PutOnClipboard("before");
+        shown.Drag(from, to);
+        EXPECT_EQ(viewer.GetSelectedText(), c.copied);
+        // Nothing copied until asked.
+        EXPECT_EQ(Clipboard(), "before");
+        shown.Key('C', true);
+        EXPECT_EQ(Clipboard(), c.copied);
+    }
+
+    // The menu: Copy only with a selection; Select All then Copy takes
+    // everything.
+    shown.Mouse(wxEVT_LEFT_DOWN, viewer.GetPointOf(0), true);
+    shown.Mouse(wxEVT_LEFT_UP, viewer.GetPointOf(0), false);
+    EXPECT_FALSE(viewer.HasSelection());
+    std::unique_ptr<wxMenu> menu(viewer.CreateContextMenu());
+    std::vector<wxString> labels;
+    for (wxMenuItem* item : menu->GetMenuItems())
+        labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+    EXPECT_EQ(labels, (std::vector<wxString>{"Select All", "-", "Copy"}));
+    EXPECT_TRUE(menu->IsEnabled(wxID_SELECTALL));
+    EXPECT_FALSE(menu->IsEnabled(wxID_COPY));
+    for (int id : {wxID_SELECTALL, wxID_COPY}) {
+        wxCommandEvent choose(wxEVT_MENU, id);
+        viewer.GetEventHandler()->ProcessEvent(choose);
+    }
+    EXPECT_EQ(Clipboard(), all);
+    menu.reset(viewer.CreateContextMenu());
+    EXPECT_TRUE(menu->IsEnabled(wxID_COPY));
+}
+
+TEST(TranscriptView, AClickOnAWebAddressOpensItThroughTheOpener)
+{
+    EnsureAppStarted();
+    Shown shown;
+    SessionViewer& viewer = *shown.viewer;
+    std::vector<wxString> opened;
+    viewer.GetPresenter().SetOpener([&](const wxString& address) { opened.push_back(address); });
+    viewer.GetPresenter().AddMessage("Bob", "see https://example.com/page?a=1 and www.example.org.", Blue(),
+                                     wxDateTime::Now(), false, false);
+    const wxString all = viewer.GetValue();
+
+    const wxPoint onFirst = viewer.GetPointOf(all.Find("example.com/page") + 3);
+    const wxPoint onSecond = viewer.GetPointOf(all.Find("www.") + 2);
+    const wxPoint onText = viewer.GetPointOf(all.Find("and"));
+    for (const wxPoint& at : {onFirst, onSecond, onText}) {
+        shown.Mouse(wxEVT_LEFT_DOWN, at, true);
+        shown.Mouse(wxEVT_LEFT_UP, at, false);
+    }
+    EXPECT_EQ(opened, (std::vector<wxString>{"https://example.com/page?a=1", "www.example.org"}));
+    // Selecting across an address opens nothing.
+    shown.Drag(onFirst, onText);
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(viewer.HasSelection());
+}
+
+TEST(TranscriptView, FollowsNewEntriesAtTheEndAndKeepsItsPlaceWhenScrolledUp)
+{
+    EnsureAppStarted();
+    Shown shown(300);
+    SessionViewer& viewer = *shown.viewer;
+    AddLines(viewer, 1, 100);
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.GetPresenter().FramePending(); }));
+    // At the end, the newest entry whole.
+    EXPECT_TRUE(viewer.IsAtEnd());
+    EXPECT_GE(viewer.GetPointOf(viewer.GetValue().rfind("line 100")).x, 0);
+    AddLines(viewer, 101, 120);
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.GetPresenter().FramePending(); }));
+    EXPECT_TRUE(viewer.IsAtEnd());
+    EXPECT_GE(viewer.GetPointOf(viewer.GetValue().rfind("line 120")).x, 0);
+
+    // Scrolled up: new entries, even ones pushing the oldest out, leave
+    // the lines in view where they are.
+    const long watched = viewer.GetValue().Find("line 70\n");
+    const int end = viewer.GetScrollPosition();
+    for (int y = 0; y < end && viewer.GetPointOf(watched).y < 0; y += 20)
+        viewer.ScrollToPixel(y);
+    const wxPoint before = viewer.GetPointOf(watched);
+    ASSERT_GE(before.y, 0);
+    AddLines(viewer, 121, 330);
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.GetPresenter().FramePending(); }));
+    EXPECT_FALSE(viewer.IsAtEnd());
+    EXPECT_EQ(viewer.GetPointOf(viewer.GetValue().Find("line 70\n")), before);
+    EXPECT_FALSE(viewer.GetValue().Contains("line 30\n"));
+    EXPECT_TRUE(viewer.GetValue().StartsWith("Older lines"));
+
+    // Back to the end: it follows again.
+    viewer.ScrollToEnd();
+    AddLines(viewer, 331, 340);
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.GetPresenter().FramePending(); }));
+    EXPECT_TRUE(viewer.IsAtEnd());
+    EXPECT_GE(viewer.GetPointOf(viewer.GetValue().rfind("line 340")).x, 0);
+}
