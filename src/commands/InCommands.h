@@ -125,6 +125,14 @@ public:
     wxString GetAddress() const { return GetParam(0); }
 };
 
+// "OUT [reason]": the server ends the session ("OTH": signed in at another
+// place, "SSD": the server is going down).
+class InCommandOUT : public IncomingWithoutTransactionId
+{
+public:
+    wxString GetReason() const { return GetParam(0); }
+};
+
 // "PRP [version] name value": during sync the line carries no transaction id
 // but may carry a number first.
 class InCommandPRP : public IncomingWithoutTransactionId

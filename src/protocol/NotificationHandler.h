@@ -50,6 +50,13 @@ struct ListChange
     wxString groupId;
 };
 
+// Why the server ended the session with "OUT".
+enum class ServerSignOut {
+    Elsewhere, // "OUT OTH": the account signed in at another place
+    GoingDown, // "OUT SSD": the server is going down
+    Other,     // any other reason, or none
+};
+
 class NotificationHandler
 {
 public:
@@ -62,9 +69,18 @@ public:
     virtual bool IsCurrentConnection(unsigned generation) const = 0;
 
     // --- Connection and sign-in ---
-    virtual void OnConnectFailed() = 0;
+    // The server at `host`:`port` could not be reached; `reason`: the
+    // system's words for why (may be empty).
+    virtual void OnConnectFailed(const wxString& host, int port, const wxString& reason) = 0;
     virtual void OnConnectionBroken() = 0;
+    // The Passport server refused the address or the password.
     virtual void OnLoginFailed() = 0;
+    // No answer about the password came from the Passport server (it could
+    // not be reached, timed out, failed its TLS checks, answered another
+    // status, or a proxy refused us); `reason`: the system's words.
+    virtual void OnPassportFailed(const wxString& reason) = 0;
+    // "OUT reason": the server ended the session; the connection is closing.
+    virtual void OnSignedOutByServer(ServerSignOut reason) = 0;
     // "USR ... OK": signed in on host:port (after any redirects).
     virtual void OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port) = 0;
     // The profile message: the address the server sees, and this machine's.

@@ -75,7 +75,11 @@ void ServerConnection::OnTransportConnected()
 
 void ServerConnection::OnTransportConnectFailed()
 {
-    Deliver([](NotificationHandler& m) { m.OnConnectFailed(); });
+    const MsnTransport* transport = GetTransport();
+    const wxString host = transport ? transport->GetHost() : GetHost();
+    const int port = transport ? transport->GetPort() : GetPort();
+    const wxString reason = transport ? transport->GetFailureReason() : wxString();
+    Deliver([host, port, reason](NotificationHandler& m) { m.OnConnectFailed(host, port, reason); });
 }
 
 void ServerConnection::OnTransportClosed()
@@ -105,6 +109,7 @@ const ServerConnection::Handler* ServerConnection::FindHandler(const wxString& c
         {wxT("ADG"), &ServerConnection::HandleADG},      {wxT("REM"), &ServerConnection::HandleREM},
         {wxT("RMG"), &ServerConnection::HandleRMG},      {wxT("REG"), &ServerConnection::HandleREG},
         {wxT("XFR"), &ServerConnection::HandleXFR},      {wxT("RNG"), &ServerConnection::HandleRNG},
+        {wxT("OUT"), &ServerConnection::HandleOUT},
     };
     auto it = table.find(code);
     return it == table.end() ? nullptr : &it->second;
@@ -144,9 +149,9 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
         return;
     }
     // The challenge goes to the login server exactly as the server wrote it.
-    const wxString ticket = RunPassportLogin(usr->GetChallenge());
-    if (!ticket.empty()) {
-        SendCommand(OutCommandAuthUSR(ticket));
+    const PassportResult login = RunPassportLogin(usr->GetChallenge());
+    if (login.HasTicket()) {
+        SendCommand(OutCommandAuthUSR(login.ticket));
         return;
     }
     if (MsnTransport* transport = GetTransport()) {
@@ -155,7 +160,26 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
             return;
         transport->Stop();
     }
-    Deliver([](NotificationHandler& m) { m.OnLoginFailed(); });
+    if (login.failure == PassportFailure::Stopped)
+        return;
+    if (login.failure == PassportFailure::Refused) {
+        Deliver([](NotificationHandler& m) { m.OnLoginFailed(); });
+        return;
+    }
+    const wxString reason = login.reason;
+    Deliver([reason](NotificationHandler& m) { m.OnPassportFailed(reason); });
+}
+
+void ServerConnection::HandleOUT(MsnPacket& packet)
+{
+    const auto* out = As<InCommandOUT>(packet);
+    if (!out)
+        return;
+    const wxString code = out->GetReason();
+    const ServerSignOut reason = code == wxT("OTH") ? ServerSignOut::Elsewhere
+        : code == wxT("SSD")                       ? ServerSignOut::GoingDown
+                                                   : ServerSignOut::Other;
+    Deliver([reason](NotificationHandler& m) { m.OnSignedOutByServer(reason); });
 }
 
 void ServerConnection::HandleXFR(MsnPacket& packet)

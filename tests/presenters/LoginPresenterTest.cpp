@@ -169,8 +169,8 @@ TEST_F(LoginPresenterTest, EnterSignsInOnlyWithBothFieldsAndTheButtonCancels)
     EXPECT_EQ(form.message, "");
 }
 
-// A failed connection: the form is told the reason with open fields, and
-// the button signs in again.
+// A failed connection: the form is told which server could not be reached
+// and why, with open fields, and the button signs in again.
 TEST_F(LoginPresenterTest, AFailureShowsItsReasonAndTheButtonTriesAgain)
 {
     PlainPort refusing(false);
@@ -182,7 +182,8 @@ TEST_F(LoginPresenterTest, AFailureShowsItsReasonAndTheButtonTriesAgain)
     presenter.ShowState();
     EXPECT_FALSE(form.locked);
     EXPECT_EQ(form.button, "Sign In");
-    EXPECT_EQ(form.message, "Can not connect to MSN server");
+    EXPECT_EQ(form.message,
+              wxString::Format("The server 127.0.0.1:%d cannot be reached: Connection refused.", refusing.Port()));
 
     PlainPort silent(true);
     UseServerPort(silent.Port());

@@ -2,6 +2,7 @@
 // and locking per engine state, the enabled commands, the close box, the
 // notice clearing, the "added you" answer and arrival notifications.
 #include "engine/MsnMessenger.h"
+#include "engine/SignInFailure.h"
 #include "ui/mainwindow/LoginPanelLogic.h"
 #include "ui/mainwindow/MainFrameLogic.h"
 #include "ui/mainwindow/NotifyWindowLogic.h"
@@ -73,6 +74,51 @@ TEST(LoginFormLogic, TheStateLineWrapsAtBlanksAndBetweenChineseCharacters)
     for (const auto& c : cases)
         EXPECT_EQ(loginform::WrapText(wxString::FromUTF8(c.text), 100, measure), wxString::FromUTF8(c.wrapped))
             << c.text;
+}
+
+// The state line after a failure says which it was, as a whole sentence
+// with its server, address or reason; a countdown follows while waiting.
+TEST(LoginFormLogic, EachFailureSaysWhichItWas)
+{
+    using State = MsnMessenger::State;
+    using Kind = SignInFailure;
+    struct Case
+    {
+        loginform::FormState state;
+        SignInFailureInfo failure;
+        const char* line;
+    };
+    const Case cases[] = {
+        {State::LoginFailed, {Kind::WrongPassword, "", ""}, "The address or the password is wrong."},
+        {State::ConnectFailed, {Kind::ServerUnreachable, "ns.example.com:1863", "Connection refused"},
+         "The server ns.example.com:1863 cannot be reached: Connection refused."},
+        {State::ConnectFailed, {Kind::ServerUnreachable, "ns.example.com:1863", ""},
+         "The server ns.example.com:1863 cannot be reached."},
+        {State::ConnectFailed, {Kind::PassportUnreachable, "", "HTTP 503"},
+         "The Passport server cannot be reached: HTTP 503."},
+        {State::ConnectFailed, {Kind::PassportUnreachable, "", ""}, "The Passport server cannot be reached."},
+        {State::ConnectionBroken, {Kind::SignedInElsewhere, "", ""}, "You signed in from another place."},
+        {State::ConnectionBroken, {Kind::ServerGoingDown, "", ""}, "The server is going down."},
+        {State::ConnectionBroken, {Kind::ConnectionBroken, "", ""}, "Connection is broken"},
+        {State::LoginFailed, {Kind::AddressInUse, "alice@example.com", ""},
+         "alice@example.com is already signed in on another page."},
+        // Waiting to reconnect: the failure, then the countdown; a plain
+        // break leaves the countdown alone.
+        {{State::ConnectionBroken, true}, {Kind::ServerGoingDown, "", ""},
+         "The server is going down. Reconnecting in 7 s..."},
+        {{State::ConnectFailed, true}, {Kind::PassportUnreachable, "", "Timeout was reached"},
+         "The Passport server cannot be reached: Timeout was reached. Reconnecting in 7 s..."},
+        {{State::ConnectionBroken, true}, {Kind::ConnectionBroken, "", ""}, "Reconnecting in 7 s..."},
+        // Without a known failure the state's own text stays; a failure
+        // left from before does not show while connecting again.
+        {State::ConnectFailed, {}, "Can not connect to MSN server"},
+        {State::Connecting, {Kind::ServerGoingDown, "", ""}, "Connecting..."},
+        {State::SignedIn, {Kind::SignedInElsewhere, "", ""}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(loginform::StateLine(c.state, c.failure, 7), c.line);
+    }
 }
 
 TEST(MainFrameLogic, CommandsFollowThePageInFront)

@@ -47,9 +47,19 @@ public:
     wxEvtHandler& GetOwnerThread() override { return *this; }
     bool IsCurrentConnection(unsigned generation) const override { return generation == current; }
 
-    void OnConnectFailed() override { Record("ConnectFailed"); }
+    void OnConnectFailed(const wxString& h, int p, const wxString& r) override
+    {
+        Record("ConnectFailed", h, wxString::Format("%d", p), r);
+    }
     void OnConnectionBroken() override { Record("ConnectionBroken"); }
     void OnLoginFailed() override { Record("LoginFailed"); }
+    void OnPassportFailed(const wxString& r) override { Record("PassportFailed", r); }
+    void OnSignedOutByServer(ServerSignOut reason) override
+    {
+        Record("SignedOut", reason == ServerSignOut::Elsewhere ? "elsewhere"
+                   : reason == ServerSignOut::GoingDown        ? "going down"
+                                                               : "other");
+    }
     void OnSignedIn(const wxString& a, const wxString& n, const wxString& h, int p) override
     {
         Record("SignedIn", a, n, h, wxString::Format("%d", p));
@@ -160,6 +170,10 @@ TEST(NotificationConnectionScript, EachServerLineBecomesItsReport)
         {"XFR 16 SB 10.0.0.1:1864 CKI cookie.1", "Granted 16|10.0.0.1|1864|cookie.1"},
         {"RNG 777 10.0.0.2 CKI ck caller@example.com Caller%20Name",
          "Invitation 777|10.0.0.2|1863|ck|caller@example.com|Caller Name"},
+        {"OUT OTH", "SignedOut elsewhere"},
+        {"OUT SSD", "SignedOut going down"},
+        {"OUT", "SignedOut other"},
+        {"OUT XYZ", "SignedOut other"},
         {"QNG 50", ""},
         {"911 17", ""},
     };

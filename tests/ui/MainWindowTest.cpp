@@ -147,8 +147,9 @@ TEST_F(MainWindow, FailuresShowTheirMessageAndUnlockTheForm)
     };
     PlainPort refusing(false);
     const std::vector<Case> cases = {
-        {"wrong password", [] {}, "wrong", "Can not login MSN server"},
-        {"nothing listening", [&] { UseServerPort(refusing.Port()); }, kPassword, "Can not connect to MSN server"},
+        {"wrong password", [] {}, "wrong", "The address or the password is wrong."},
+        {"nothing listening", [&] { UseServerPort(refusing.Port()); }, kPassword,
+         wxString::Format("The server 127.0.0.1:%d cannot be reached: Connection refused.", refusing.Port())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,6 +63,9 @@ class NotificationSession:
         if self.sent_counts[name] == int(rule.get("count", 1)):
             if self.dir.count("close_after") <= int(rule.get("times", 1)):
                 log("close_after reached on", name)
+                if rule.get("out"):
+                    # The server ends the session first ("SSD": going down).
+                    self.conn.send(("OUT %s\r\n" % rule["out"]).encode("ascii"))
                 self.conn.close()
 
     # -- main loop -----------------------------------------------------------

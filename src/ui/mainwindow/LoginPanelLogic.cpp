@@ -1,6 +1,7 @@
 #include "ui/mainwindow/LoginPanelLogic.h"
 
 #include "engine/MsnMessenger.h"
+#include "ui/mainwindow/SignInMessageLogic.h"
 
 #include <wx/intl.h>
 
@@ -29,6 +30,21 @@ wxString MessageText(const FormState& state, int secondsLeft)
     if (state.reconnecting)
         return wxString::Format(wxGetTranslation(key), secondsLeft);
     return wxGetTranslation(key);
+}
+
+wxString StateLine(const FormState& state, const SignInFailureInfo& failure, int secondsLeft)
+{
+    const wxString text = MessageText(state, secondsLeft);
+    const bool afterFailure = state.engine == MsnMessenger::State::ConnectFailed
+        || state.engine == MsnMessenger::State::ConnectionBroken || state.engine == MsnMessenger::State::LoginFailed;
+    const wxString sentence = afterFailure ? SignInMessage(failure) : wxString();
+    if (sentence.empty())
+        return text;
+    if (!state.reconnecting)
+        return sentence;
+    if (failure.kind == SignInFailure::ConnectionBroken)
+        return text;
+    return sentence + wxT(" ") + text;
 }
 
 bool FieldsLocked(const FormState& state)

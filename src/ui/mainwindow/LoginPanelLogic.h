@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "engine/MsnMessenger.h"
+#include "engine/SignInFailure.h"
 
 namespace loginform {
 
@@ -32,6 +33,11 @@ struct FormState
 wxString MessageKey(const FormState& state);
 // The state line translated, with the seconds left of a reconnect wait.
 wxString MessageText(const FormState& state, int secondsLeft);
+// The state line as the form shows it: after a failure the sentence that
+// says which one it was (SignInMessageLogic.h), followed while waiting to
+// reconnect by the countdown (alone after a plain broken connection);
+// otherwise MessageText.
+wxString StateLine(const FormState& state, const SignInFailureInfo& failure, int secondsLeft);
 
 // The address, password and status fields are locked while connecting and
 // while waiting to reconnect (the engine signs in again with the address,

@@ -33,7 +33,7 @@ void LoginPresenter::ShowMessage()
 {
     const loginform::FormState state = CurrentState();
     m_view.RunCountdown(state.reconnecting);
-    m_view.ShowMessage(loginform::MessageText(state, m_engine.ReconnectSecondsLeft()));
+    m_view.ShowMessage(loginform::StateLine(state, m_engine.GetFailure(), m_engine.ReconnectSecondsLeft()));
 }
 
 bool LoginPresenter::FocusEmptyField(const wxString& address, const wxString& password)
