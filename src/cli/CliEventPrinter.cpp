@@ -55,6 +55,7 @@ CliEventPrinter::CliEventPrinter(MsnMessenger& messenger) : m_messenger(messenge
     Bind(EVT_MSN_CONTACT_UNBLOCKED, contactChange("unblocked"));
     Bind(EVT_MSN_CONTACT_NAME_CHANGED, contactChange("name"));
     Bind(EVT_MSN_CONTACT_STATUS_CHANGED, contactChange("status"));
+    Bind(EVT_MSN_CONTACT_PICTURE_CHANGED, contactChange("picture"));
     Bind(EVT_MSN_CONTACT_JOINED_GROUP, [this](MsnEvent& event) {
         const wxString group = event.GetString();
         PrintContactChange("joined_group", event.GetContact(), &group);
@@ -169,6 +170,8 @@ void CliEventPrinter::PrintContactChange(const char* change, const std::shared_p
         .Add("status", contact->GetStatus())
         .Add("lists", contact->GetLists())
         .Add("groups", contact->GetGroups());
+    if (contact->GetPicture())
+        line.Add("picture", contact->GetPicture()->sha1d);
     if (group)
         line.Add("group", *group);
     Print(line);

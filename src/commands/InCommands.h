@@ -100,22 +100,26 @@ private:
     bool HasContactId() const;
 };
 
-// "ILN trid status address name ...".
+// "ILN trid status address name [capabilities [msnobj]]".
 class InCommandILN : public IncomingWithTransactionId
 {
 public:
     wxString GetStatus() const { return GetParam(0); }
     wxString GetAddress() const { return GetParam(1); }
     wxString GetFriendlyName() const { return GetParam(2); }
+    // URL-encoded picture object; empty when none is announced.
+    wxString GetMsnObject() const { return GetParam(4); }
 };
 
-// "NLN status address name ..." (no transaction id).
+// "NLN status address name [capabilities [msnobj]]" (no transaction id).
 class InCommandNLN : public IncomingWithoutTransactionId
 {
 public:
     wxString GetStatus() const { return GetParam(0); }
     wxString GetAddress() const { return GetParam(1); }
     wxString GetFriendlyName() const { return GetParam(2); }
+    // URL-encoded picture object; empty when none is announced.
+    wxString GetMsnObject() const { return GetParam(4); }
 };
 
 // "FLN address".

@@ -86,6 +86,7 @@ wxDECLARE_EVENT(EVT_MSN_OWN_STATUS_CHANGED, MsnEvent);     // string: code
 wxDECLARE_EVENT(EVT_MSN_OWN_NAME_CHANGED, MsnEvent);       // string: name
 wxDECLARE_EVENT(EVT_MSN_CONTACT_NAME_CHANGED, MsnEvent);   // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_STATUS_CHANGED, MsnEvent); // contact
+wxDECLARE_EVENT(EVT_MSN_CONTACT_PICTURE_CHANGED, MsnEvent); // contact (its GetPicture())
 wxDECLARE_EVENT(EVT_MSN_CONTACT_ADDED, MsnEvent);          // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_REMOVED, MsnEvent);        // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_BLOCKED, MsnEvent);        // contact
@@ -103,6 +104,7 @@ wxDECLARE_EVENT(EVT_MSN_PARTICIPANT_LEFT, MsnEvent);       // session; string: a
 wxDECLARE_EVENT(EVT_MSN_SESSION_READY, MsnEvent);          // session
 wxDECLARE_EVENT(EVT_MSN_MESSAGE_RECEIVED, MsnEvent);       // session, text
 wxDECLARE_EVENT(EVT_MSN_TYPING, MsnEvent);                 // string: typing address
+wxDECLARE_EVENT(EVT_MSN_NUDGE_RECEIVED, MsnEvent);         // session; string: sender (at most one per 5 s)
 wxDECLARE_EVENT(EVT_MSN_MESSAGE_FAILED, MsnEvent);         // session; string: message text
 wxDECLARE_EVENT(EVT_MSN_FILE_INVITE_RECEIVED, MsnEvent);   // session, transfer
 wxDECLARE_EVENT(EVT_MSN_FILE_INVITE_SENT, MsnEvent);       // session, transfer

@@ -627,6 +627,21 @@ void MsnMessenger::OnContactStatusChanged(const wxString& address, const wxStrin
     Post(EVT_MSN_CONTACT_STATUS_CHANGED, contact);
 }
 
+void MsnMessenger::OnContactPictureChanged(const wxString& address, const std::optional<MsnObject>& picture)
+{
+    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
+    if (!contact)
+        return;
+    std::optional<MsnObject> shown = picture;
+    if (shown && (shown->type != kMsnObjectPicture || shown->creator.CmpNoCase(address) != 0))
+        shown.reset();
+    const auto& before = contact->GetPicture();
+    if (before.has_value() == shown.has_value() && (!shown || before->sha1d == shown->sha1d))
+        return;
+    contact->SetPicture(shown);
+    Post(EVT_MSN_CONTACT_PICTURE_CHANGED, contact);
+}
+
 void MsnMessenger::OnListChanged(const ListChange& change)
 {
     if (!m_contactList)

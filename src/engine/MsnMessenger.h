@@ -222,6 +222,8 @@ private:
     void OnOwnNameChanged(const wxString& name) override;
     void OnContactNameChanged(const wxString& address, const wxString& name) override;
     void OnContactStatusChanged(const wxString& address, const wxString& code) override;
+    // Only display pictures count; posts when the picture's data changes.
+    void OnContactPictureChanged(const wxString& address, const std::optional<MsnObject>& picture) override;
     // ADC, REM: the model follows; the forward list and its groups post
     // their events, the block list its own, the reverse list one for an
     // address that was not known (someone added the user).

@@ -11,10 +11,13 @@
 //
 // Lifetime: the handler and its owner-thread queue outlive the connection
 // (the owner stops and joins the connection's transport first).
+#include <optional>
 #include <vector>
 
 #include <wx/event.h>
 #include <wx/string.h>
+
+#include "messages/MsnObject.h"
 
 // The four lists (commands/MsnList.h).
 enum class MsnList;
@@ -97,6 +100,9 @@ public:
     virtual void OnContactNameChanged(const wxString& address, const wxString& name) = 0;
     // An empty code: the contact went offline.
     virtual void OnContactStatusChanged(const wxString& address, const wxString& code) = 0;
+    // The picture object announced with the presence (none: no picture, or
+    // one that was not well formed).
+    virtual void OnContactPictureChanged(const wxString& address, const std::optional<MsnObject>& picture) = 0;
 
     // --- List changes ---
     virtual void OnListChanged(const ListChange& change) = 0;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "messages/MsnMessage.h"
+#include "messages/MsnObject.h"
 #include "net/MsnTransport.h"
 #include "commands/InCommands.h"
 #include "commands/MsnList.h"
@@ -279,9 +280,11 @@ template <typename Command> void ServerConnection::HandlePresence(MsnPacket& pac
     const wxString code = presence->GetStatus();
     const wxString address = presence->GetAddress();
     const wxString name = presence->GetFriendlyName();
-    Deliver([code, address, name](NotificationHandler& m) {
+    const std::optional<MsnObject> picture = ParseMsnObjectParameter(presence->GetMsnObject());
+    Deliver([code, address, name, picture](NotificationHandler& m) {
         m.OnContactNameChanged(address, name);
         m.OnContactStatusChanged(address, code);
+        m.OnContactPictureChanged(address, picture);
     });
 }
 

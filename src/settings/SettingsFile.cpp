@@ -57,10 +57,11 @@ bool ReadFileAsUtf8(const wxString& fileName, std::string& utf8)
     return true;
 }
 
-// Writes next to the target and renames over it, so a crash never leaves a
-// half-written settings file. Each write has a temporary file of its own
-// (mkstemp, created 0600), so two writers of one file never write into the same one.
-bool ReplaceFile(const wxString& fileName, const void* data, size_t length)
+} // namespace
+
+// Each write has a temporary file of its own (mkstemp, created 0600), so
+// two writers of one file never write into the same one.
+bool ReplacePrivateFile(const wxString& fileName, const void* data, size_t length)
 {
     const std::string target(fileName.utf8_str());
     std::string temporary = target + ".XXXXXX";
@@ -90,7 +91,6 @@ bool ReplaceFile(const wxString& fileName, const void* data, size_t length)
     return ok;
 }
 
-} // namespace
 
 SettingsFile::SettingsFile(const wxString& fileName)
     : m_fileName(fileName)
@@ -185,5 +185,5 @@ void SettingsFile::FlushLocked()
     std::vector<char> bytes(length);
     if (length > 0)
         stream.CopyTo(bytes.data(), length);
-    ReplaceFile(m_fileName, bytes.data(), length);
+    ReplacePrivateFile(m_fileName, bytes.data(), length);
 }

@@ -18,6 +18,11 @@
 
 class wxFileConfig;
 
+// Writes `data` next to `fileName` and renames it over the file, readable by
+// the user only (0600), so a crash never leaves a half-written file. False
+// when anything fails (the old file is then untouched).
+bool ReplacePrivateFile(const wxString& fileName, const void* data, size_t length);
+
 class SettingsFile
 {
 public:
