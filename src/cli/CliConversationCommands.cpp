@@ -152,6 +152,17 @@ public:
         m_printer.Print(CliEventPrinter::Event("typing").Add("from", event.GetString()));
     }
 
+    void OnNudge(MsnEvent& event)
+    {
+        const auto& session = event.GetSession();
+        if (!session)
+            return;
+        JsonObject line = CliEventPrinter::Event("nudge");
+        line.Add("conv", NumberOf(session));
+        line.Add("address", event.GetString());
+        m_printer.Print(line);
+    }
+
 private:
     CliEventPrinter& m_printer;
     wxTimer m_sweep;
@@ -190,6 +201,7 @@ void AddConversationCommands(CliCommandTable& table, CliEventPrinter& printer)
     printer.Bind(EVT_MSN_MESSAGE_RECEIVED, [module](MsnEvent& event) { module->OnMessage(event); });
     printer.Bind(EVT_MSN_MESSAGE_FAILED, [module](MsnEvent& event) { module->OnFailed(event); });
     printer.Bind(EVT_MSN_TYPING, [module](MsnEvent& event) { module->OnTyping(event); });
+    printer.Bind(EVT_MSN_NUDGE_RECEIVED, [module](MsnEvent& event) { module->OnNudge(event); });
 
     table.Add(wxT("msg"), wxT("ADDRESS TEXT"), [module](CliContext& context, const wxString& args) {
         wxString address;
@@ -229,6 +241,10 @@ void AddConversationCommands(CliCommandTable& table, CliEventPrinter& printer)
     table.Add(wxT("typing"), wxT("CONV"), [module](CliContext& context, const wxString& args) {
         if (auto session = module->Find(context, args))
             session->SendTyping();
+    });
+    table.Add(wxT("nudge"), wxT("CONV"), [module](CliContext& context, const wxString& args) {
+        if (auto session = module->Find(context, args))
+            session->SendNudge();
     });
 }
 

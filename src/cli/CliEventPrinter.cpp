@@ -20,8 +20,12 @@ CliEventPrinter::CliEventPrinter(MsnMessenger& messenger) : m_messenger(messenge
             m_stateListener(MsnMessenger::State::SignedIn);
     });
     auto failure = [this](MsnMessenger::State state) {
-        return [this, state](MsnEvent&) {
-            PrintState(state);
+        return [this, state](MsnEvent& event) {
+            // The server ended the session: said before the state it leaves.
+            const SignInFailure kind = event.GetFailure().kind;
+            if (kind == SignInFailure::SignedInElsewhere || kind == SignInFailure::ServerGoingDown)
+                Print(Event("signed_out").Add("reason", kind == SignInFailure::SignedInElsewhere ? "elsewhere" : "server"));
+            PrintState(state, &event.GetFailure());
             if (m_stateListener)
                 m_stateListener(state);
         };
@@ -51,6 +55,7 @@ CliEventPrinter::CliEventPrinter(MsnMessenger& messenger) : m_messenger(messenge
     Bind(EVT_MSN_CONTACT_UNBLOCKED, contactChange("unblocked"));
     Bind(EVT_MSN_CONTACT_NAME_CHANGED, contactChange("name"));
     Bind(EVT_MSN_CONTACT_STATUS_CHANGED, contactChange("status"));
+    Bind(EVT_MSN_CONTACT_PICTURE_CHANGED, contactChange("picture"));
     Bind(EVT_MSN_CONTACT_JOINED_GROUP, [this](MsnEvent& event) {
         const wxString group = event.GetString();
         PrintContactChange("joined_group", event.GetContact(), &group);
@@ -94,9 +99,33 @@ void CliEventPrinter::PrintError(const wxString& message)
     Print(Event("error").Add("message", message));
 }
 
-void CliEventPrinter::PrintState(MsnMessenger::State state)
+void CliEventPrinter::PrintState(MsnMessenger::State state, const SignInFailureInfo* failure)
 {
-    Print(Event("state").Add("state", static_cast<int>(state)).Add("text", MsnMessenger::StateText(state)));
+    JsonObject line = Event("state");
+    line.Add("state", static_cast<int>(state)).Add("text", MsnMessenger::StateText(state));
+    if (failure && failure->kind != SignInFailure::None) {
+        line.Add("failure", FailureName(failure->kind));
+        if (!failure->where.empty())
+            line.Add("where", failure->where);
+        if (!failure->reason.empty())
+            line.Add("reason", failure->reason);
+    }
+    Print(line);
+}
+
+const char* CliEventPrinter::FailureName(SignInFailure kind)
+{
+    switch (kind) {
+    case SignInFailure::None: return "";
+    case SignInFailure::WrongPassword: return "wrong_password";
+    case SignInFailure::ServerUnreachable: return "server_unreachable";
+    case SignInFailure::PassportUnreachable: return "passport_unreachable";
+    case SignInFailure::ConnectionBroken: return "connection_broken";
+    case SignInFailure::SignedInElsewhere: return "signed_in_elsewhere";
+    case SignInFailure::ServerGoingDown: return "server_going_down";
+    case SignInFailure::AddressInUse: return "address_in_use";
+    }
+    return "";
 }
 
 JsonObject CliEventPrinter::DescribeContact(const MsnContact& contact)
@@ -141,6 +170,8 @@ void CliEventPrinter::PrintContactChange(const char* change, const std::shared_p
         .Add("status", contact->GetStatus())
         .Add("lists", contact->GetLists())
         .Add("groups", contact->GetGroups());
+    if (contact->GetPicture())
+        line.Add("picture", contact->GetPicture()->sha1d);
     if (group)
         line.Add("group", *group);
     Print(line);

@@ -33,7 +33,11 @@ public:
     static JsonObject Event(const char* name);
     void Print(const JsonObject& object);
     void PrintError(const wxString& message);
-    void PrintState(MsnMessenger::State state);
+    // {"event":"state", state, text}; a failure adds "failure" (its kind:
+    // "wrong_password", "server_unreachable" ...) and, when known, "where"
+    // (HOST:PORT, or the address in use) and "reason" (the system's words).
+    void PrintState(MsnMessenger::State state, const SignInFailureInfo* failure = nullptr);
+    static const char* FailureName(SignInFailure kind);
     // {"event":"contact_list", groups, contacts}.
     void PrintContactList();
 

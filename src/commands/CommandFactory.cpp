@@ -33,6 +33,7 @@ const IncomingEntry kIncomingCommands[] = {
     {"ILN", Create<InCommandILN>},
     {"NLN", Create<InCommandNLN>},
     {"FLN", Create<InCommandFLN>},
+    {"OUT", Create<InCommandOUT>},
     {"PRP", Create<InCommandPRP>},
     {"CHG", Create<InCommandCHG>},
     {"ADC", Create<InCommandADC>},

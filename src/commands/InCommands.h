@@ -100,22 +100,26 @@ private:
     bool HasContactId() const;
 };
 
-// "ILN trid status address name ...".
+// "ILN trid status address name [capabilities [msnobj]]".
 class InCommandILN : public IncomingWithTransactionId
 {
 public:
     wxString GetStatus() const { return GetParam(0); }
     wxString GetAddress() const { return GetParam(1); }
     wxString GetFriendlyName() const { return GetParam(2); }
+    // URL-encoded picture object; empty when none is announced.
+    wxString GetMsnObject() const { return GetParam(4); }
 };
 
-// "NLN status address name ..." (no transaction id).
+// "NLN status address name [capabilities [msnobj]]" (no transaction id).
 class InCommandNLN : public IncomingWithoutTransactionId
 {
 public:
     wxString GetStatus() const { return GetParam(0); }
     wxString GetAddress() const { return GetParam(1); }
     wxString GetFriendlyName() const { return GetParam(2); }
+    // URL-encoded picture object; empty when none is announced.
+    wxString GetMsnObject() const { return GetParam(4); }
 };
 
 // "FLN address".
@@ -123,6 +127,14 @@ class InCommandFLN : public IncomingWithoutTransactionId
 {
 public:
     wxString GetAddress() const { return GetParam(0); }
+};
+
+// "OUT [reason]": the server ends the session ("OTH": signed in at another
+// place, "SSD": the server is going down).
+class InCommandOUT : public IncomingWithoutTransactionId
+{
+public:
+    wxString GetReason() const { return GetParam(0); }
 };
 
 // "PRP [version] name value": during sync the line carries no transaction id

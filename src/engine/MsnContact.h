@@ -6,9 +6,12 @@
 // std::shared_ptr; when the server announces a known address again the
 // existing object is updated in place, so views and queued events that hold
 // it always see the current data.
+#include <optional>
 #include <vector>
 
 #include <wx/string.h>
+
+#include "messages/MsnObject.h"
 
 class MsnContact
 {
@@ -48,6 +51,11 @@ public:
     void AddToList(int bit) { m_lists |= bit; }
     void RemoveFromList(int bit) { m_lists &= ~bit; }
 
+    // The display picture the contact announced last (kept while the
+    // contact is offline); none when it announced none.
+    const std::optional<MsnObject>& GetPicture() const { return m_picture; }
+    void SetPicture(const std::optional<MsnObject>& picture) { m_picture = picture; }
+
     const std::vector<wxString>& GetGroups() const { return m_groups; }
     // Keeps each non-empty id once, in the order given.
     void SetGroups(const std::vector<wxString>& groups);
@@ -79,5 +87,6 @@ private:
     wxString m_nickname;
     wxString m_status;
     std::vector<wxString> m_groups;
+    std::optional<MsnObject> m_picture;
     int m_lists = 0;
 };

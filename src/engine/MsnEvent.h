@@ -13,6 +13,8 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "engine/SignInFailure.h"
+
 class MsnContact;
 class MsnGroup;
 class MsnSession;
@@ -57,6 +59,10 @@ public:
     int64_t GetRate() const { return m_rate; }
     void SetRate(int64_t rate) { m_rate = rate; }
 
+    // Sign-in failures and the end of a session: why.
+    const SignInFailureInfo& GetFailure() const { return m_failure; }
+    void SetFailure(const SignInFailureInfo& failure) { m_failure = failure; }
+
 private:
     std::shared_ptr<MsnContact> m_contact;
     std::shared_ptr<MsnGroup> m_group;
@@ -65,13 +71,14 @@ private:
     std::shared_ptr<const TransferSnapshot> m_transfer;
     int64_t m_bytes = 0;
     int64_t m_rate = 0;
+    SignInFailureInfo m_failure;
 };
 
 // Engine events (posted by MsnMessenger).
 wxDECLARE_EVENT(EVT_MSN_SIGNED_IN, MsnEvent);              // contact: own contact
-wxDECLARE_EVENT(EVT_MSN_CONNECT_FAILED, MsnEvent);         // state 4
-wxDECLARE_EVENT(EVT_MSN_CONNECTION_BROKEN, MsnEvent);      // state 5
-wxDECLARE_EVENT(EVT_MSN_LOGIN_FAILED, MsnEvent);           // state 6
+wxDECLARE_EVENT(EVT_MSN_CONNECT_FAILED, MsnEvent);         // state 4; failure: why
+wxDECLARE_EVENT(EVT_MSN_CONNECTION_BROKEN, MsnEvent);      // state 5; failure: why (signed in elsewhere ...)
+wxDECLARE_EVENT(EVT_MSN_LOGIN_FAILED, MsnEvent);           // state 6; failure: why
 wxDECLARE_EVENT(EVT_MSN_RECONNECTING, MsnEvent);           // int: seconds until the next sign-in attempt
 wxDECLARE_EVENT(EVT_MSN_RECONNECT_STARTED, MsnEvent);      // that attempt begins: state 1
 wxDECLARE_EVENT(EVT_MSN_CONTACT_LIST_READY, MsnEvent);
@@ -79,6 +86,7 @@ wxDECLARE_EVENT(EVT_MSN_OWN_STATUS_CHANGED, MsnEvent);     // string: code
 wxDECLARE_EVENT(EVT_MSN_OWN_NAME_CHANGED, MsnEvent);       // string: name
 wxDECLARE_EVENT(EVT_MSN_CONTACT_NAME_CHANGED, MsnEvent);   // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_STATUS_CHANGED, MsnEvent); // contact
+wxDECLARE_EVENT(EVT_MSN_CONTACT_PICTURE_CHANGED, MsnEvent); // contact (its GetPicture())
 wxDECLARE_EVENT(EVT_MSN_CONTACT_ADDED, MsnEvent);          // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_REMOVED, MsnEvent);        // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_BLOCKED, MsnEvent);        // contact
@@ -96,6 +104,7 @@ wxDECLARE_EVENT(EVT_MSN_PARTICIPANT_LEFT, MsnEvent);       // session; string: a
 wxDECLARE_EVENT(EVT_MSN_SESSION_READY, MsnEvent);          // session
 wxDECLARE_EVENT(EVT_MSN_MESSAGE_RECEIVED, MsnEvent);       // session, text
 wxDECLARE_EVENT(EVT_MSN_TYPING, MsnEvent);                 // string: typing address
+wxDECLARE_EVENT(EVT_MSN_NUDGE_RECEIVED, MsnEvent);         // session; string: sender (at most one per 5 s)
 wxDECLARE_EVENT(EVT_MSN_MESSAGE_FAILED, MsnEvent);         // session; string: message text
 wxDECLARE_EVENT(EVT_MSN_FILE_INVITE_RECEIVED, MsnEvent);   // session, transfer
 wxDECLARE_EVENT(EVT_MSN_FILE_INVITE_SENT, MsnEvent);       // session, transfer

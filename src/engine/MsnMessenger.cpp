@@ -4,6 +4,7 @@
 #include <wx/intl.h>
 
 #include "commands/MsnList.h"
+#include "engine/AccountClaims.h"
 #include "commands/OutCommands.h"
 #include "engine/EngineClock.h"
 #include "engine/MsnContact.h"
@@ -66,6 +67,7 @@ wxString MsnMessenger::StateText(State state)
 MsnMessenger::~MsnMessenger()
 {
     StopReconnecting();
+    AccountClaims::Release(this);
     m_sessions->CloseAll();
     m_sessions.reset();
     ReleaseAccountData();
@@ -102,6 +104,19 @@ bool MsnMessenger::IsProtocolToken(const wxString& text)
 void MsnMessenger::SignIn(const wxString& address, const wxString& password, const wxString& status)
 {
     StopReconnecting();
+    m_failure = SignInFailureInfo();
+    if (!AccountClaims::Claim(address, this)) {
+        // Another engine of this program has the address; it stays as it is.
+        Disconnect();
+        ReleaseAccountData();
+        AccountClaims::Release(this);
+        m_account = address;
+        m_state = State::LoginFailed;
+        m_failure.kind = SignInFailure::AddressInUse;
+        m_failure.where = address;
+        PostFailure(EVT_MSN_LOGIN_FAILED);
+        return;
+    }
     m_account = address;
     m_chosenStatus = status;
     if (m_reconnect.IsEnabled() && !password.empty()) {
@@ -140,7 +155,7 @@ void MsnMessenger::StartSignIn(const wxString& password)
         m_connection->SetProduct(GlobalSettings::DefaultProductId, GlobalSettings::DefaultProductKey);
     }
     if (!m_connection->StartTransport())
-        OnConnectFailed();
+        OnConnectFailed(m_connectionChoice.server.host, m_connectionChoice.server.port, wxString());
 }
 
 void MsnMessenger::SignOut()
@@ -149,6 +164,7 @@ void MsnMessenger::SignOut()
     m_state = State::SignedOut;
     Disconnect();
     ReleaseAccountData();
+    AccountClaims::Release(this);
 }
 
 void MsnMessenger::Disconnect()
@@ -158,6 +174,14 @@ void MsnMessenger::Disconnect()
     // The server learns at once that the user left (a gateway session
     // would otherwise linger for a minute); bounded for a dead network.
     m_connection->SignOffAndStop();
+    DropConnection();
+}
+
+void MsnMessenger::DropConnection()
+{
+    if (!m_connection)
+        return;
+    m_connection->StopTransport();
     m_connection.reset();
     // Whatever the old connection queued is now stale.
     ++m_connectionGeneration;
@@ -370,29 +394,78 @@ size_t MsnMessenger::CountPendingOffers() const
 
 // ---- Connection outcome ----
 
-void MsnMessenger::OnConnectFailed()
+void MsnMessenger::PostFailure(const wxEventType& type)
 {
-    m_state = State::ConnectFailed;
+    MsnEvent event(type);
+    event.SetFailure(m_failure);
+    PostEvent(event);
+}
+
+void MsnMessenger::Fail(State state, const wxEventType& type, ReconnectPolicy::Failure failure)
+{
+    const bool wasSignedIn = m_state == State::SignedIn;
+    m_state = state;
     ReleaseAccountData();
-    Post(EVT_MSN_CONNECT_FAILED);
-    ReconnectLater(ReconnectPolicy::Failure::ConnectFailed, false);
+    PostFailure(type);
+    ReconnectLater(failure, wasSignedIn);
+    // Held only while the account is, or will be, signed in.
+    if (!m_reconnectCall)
+        AccountClaims::Release(this);
+}
+
+void MsnMessenger::OnConnectFailed(const wxString& host, int port, const wxString& reason)
+{
+    m_failure.kind = SignInFailure::ServerUnreachable;
+    m_failure.where = wxString::Format(wxT("%s:%d"), host, port);
+    m_failure.reason = reason;
+    Fail(State::ConnectFailed, EVT_MSN_CONNECT_FAILED, ReconnectPolicy::Failure::ConnectFailed);
+}
+
+void MsnMessenger::OnPassportFailed(const wxString& reason)
+{
+    // No answer about the password: a connection failure, tried again.
+    m_failure = SignInFailureInfo();
+    m_failure.kind = SignInFailure::PassportUnreachable;
+    m_failure.reason = reason;
+    Fail(State::ConnectFailed, EVT_MSN_CONNECT_FAILED, ReconnectPolicy::Failure::PassportUnreachable);
 }
 
 void MsnMessenger::OnConnectionBroken()
 {
-    const bool wasSignedIn = m_state == State::SignedIn;
-    m_state = State::ConnectionBroken;
-    ReleaseAccountData();
-    Post(EVT_MSN_CONNECTION_BROKEN);
-    ReconnectLater(ReconnectPolicy::Failure::ConnectionBroken, wasSignedIn);
+    m_failure = SignInFailureInfo();
+    m_failure.kind = SignInFailure::ConnectionBroken;
+    Fail(State::ConnectionBroken, EVT_MSN_CONNECTION_BROKEN, ReconnectPolicy::Failure::ConnectionBroken);
+}
+
+void MsnMessenger::OnSignedOutByServer(ServerSignOut reason)
+{
+    // The server closes the connection itself; what it still reports is
+    // stale from here on.
+    DropConnection();
+    m_failure = SignInFailureInfo();
+    ReconnectPolicy::Failure failure = ReconnectPolicy::Failure::ConnectionBroken;
+    switch (reason) {
+    case ServerSignOut::Elsewhere:
+        m_failure.kind = SignInFailure::SignedInElsewhere;
+        failure = ReconnectPolicy::Failure::SignedInElsewhere;
+        break;
+    case ServerSignOut::GoingDown:
+        m_failure.kind = SignInFailure::ServerGoingDown;
+        failure = ReconnectPolicy::Failure::ServerGoingDown;
+        break;
+    case ServerSignOut::Other:
+        m_failure.kind = SignInFailure::ConnectionBroken;
+        break;
+    }
+    Fail(State::ConnectionBroken, EVT_MSN_CONNECTION_BROKEN, failure);
 }
 
 void MsnMessenger::OnLoginFailed()
 {
+    m_failure = SignInFailureInfo();
+    m_failure.kind = SignInFailure::WrongPassword;
     // A refused password is not tried again.
-    ReconnectLater(ReconnectPolicy::Failure::LoginFailed, false);
-    m_state = State::LoginFailed;
-    Post(EVT_MSN_LOGIN_FAILED);
+    Fail(State::LoginFailed, EVT_MSN_LOGIN_FAILED, ReconnectPolicy::Failure::LoginFailed);
 }
 
 // ---- Staying signed in ----
@@ -401,7 +474,7 @@ void MsnMessenger::SetReconnect(bool enabled)
 {
     m_reconnect.SetEnabled(enabled);
     if (!enabled)
-        StopReconnecting();
+        CancelReconnect();
 }
 
 wxString MsnMessenger::ReconnectingText()
@@ -437,6 +510,8 @@ void MsnMessenger::ReconnectLater(ReconnectPolicy::Failure failure, bool wasSign
 void MsnMessenger::CancelReconnect()
 {
     StopReconnecting();
+    if (m_state != State::SignedIn && m_state != State::Connecting)
+        AccountClaims::Release(this);
 }
 
 void MsnMessenger::StopReconnecting()
@@ -452,6 +527,7 @@ void MsnMessenger::StopReconnecting()
 void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port)
 {
     m_state = State::SignedIn;
+    m_failure = SignInFailureInfo();
     m_reconnect.OnSignedIn();
     if (m_account.empty())
         m_account = address;
@@ -549,6 +625,21 @@ void MsnMessenger::OnContactStatusChanged(const wxString& address, const wxStrin
         return;
     contact->SetStatus(code);
     Post(EVT_MSN_CONTACT_STATUS_CHANGED, contact);
+}
+
+void MsnMessenger::OnContactPictureChanged(const wxString& address, const std::optional<MsnObject>& picture)
+{
+    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
+    if (!contact)
+        return;
+    std::optional<MsnObject> shown = picture;
+    if (shown && (shown->type != kMsnObjectPicture || shown->creator.CmpNoCase(address) != 0))
+        shown.reset();
+    const auto& before = contact->GetPicture();
+    if (before.has_value() == shown.has_value() && (!shown || before->sha1d == shown->sha1d))
+        return;
+    contact->SetPicture(shown);
+    Post(EVT_MSN_CONTACT_PICTURE_CHANGED, contact);
 }
 
 void MsnMessenger::OnListChanged(const ListChange& change)

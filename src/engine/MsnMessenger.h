@@ -22,6 +22,7 @@
 #include "engine/ContactListSync.h"
 #include "engine/ReconnectPolicy.h"
 #include "engine/SessionHost.h"
+#include "engine/SignInFailure.h"
 #include "protocol/NotificationHandler.h"
 #include "settings/GlobalSettings.h"
 
@@ -71,7 +72,10 @@ public:
     // ---- Operations (owner thread) ----
 
     // Starts signing in; the outcome arrives as events. Allowed in every
-    // state; replaces any previous connection. The password goes to the
+    // state; replaces any previous connection. An address another engine
+    // of this program is signed in with (or signing in, or reconnecting
+    // with) is refused at once: state 6 with the failure AddressInUse, and
+    // the other engine stays as it is. The password goes to the
     // connection and, for reconnecting, stays in this engine's memory while
     // the account is signed in or reconnecting; it is never written
     // anywhere. Reads the connection choice and the product id/key from the
@@ -82,12 +86,13 @@ public:
     // Conversations stay open.
     void SignOut();
 
-    // Staying signed in: when the connection of a signed-in account breaks,
-    // the engine signs in again by itself after the waits of its
-    // ReconnectPolicy (2, 4, 8 ... up to 120 seconds), with the status the
-    // user last had. Each wait is announced with EVT_MSN_RECONNECTING (int:
-    // the seconds). A refused password, a sign-out or CancelReconnect ends
-    // it. On by default.
+    // Staying signed in: when the connection of a signed-in account breaks
+    // (or the server goes down), the engine signs in again by itself after
+    // the waits of its ReconnectPolicy (2, 4, 8 ... up to 120 seconds), with
+    // the status the user last had. Each wait is announced with
+    // EVT_MSN_RECONNECTING (int: the seconds). A refused password, signing
+    // in at another place, a sign-out or CancelReconnect ends it. On by
+    // default.
     void SetReconnect(bool enabled);
     bool IsReconnectEnabled() const { return m_reconnect.IsEnabled(); }
     // Whether a reconnect attempt is waiting to start.
@@ -105,6 +110,9 @@ public:
 
     bool IsSignedIn() const override;
     State GetState() const { return m_state; }
+    // Why the account last failed to sign in or stopped being signed in
+    // (kind None while signing in or signed in, and after a sign-out).
+    const SignInFailureInfo& GetFailure() const { return m_failure; }
 
     // The operations below send one command and return whether it went out
     // (false when not connected, or when an address or id could not be
@@ -194,9 +202,12 @@ private:
 
     wxEvtHandler& GetOwnerThread() override { return *this; }
     bool IsCurrentConnection(unsigned generation) const override { return generation == m_connectionGeneration; }
-    void OnConnectFailed() override;
+    void OnConnectFailed(const wxString& host, int port, const wxString& reason) override;
     void OnConnectionBroken() override;
     void OnLoginFailed() override;
+    void OnPassportFailed(const wxString& reason) override;
+    // "OUT OTH" ends the session for good; "OUT SSD" is waited out.
+    void OnSignedOutByServer(ServerSignOut reason) override;
     // `host`/`port`: the notification server the connection ended on
     // (after any redirect). `name`: the friendly name the server holds for
     // the account (MSNP10 sends it with "USR ... OK"); empty when absent.
@@ -211,6 +222,8 @@ private:
     void OnOwnNameChanged(const wxString& name) override;
     void OnContactNameChanged(const wxString& address, const wxString& name) override;
     void OnContactStatusChanged(const wxString& address, const wxString& code) override;
+    // Only display pictures count; posts when the picture's data changes.
+    void OnContactPictureChanged(const wxString& address, const std::optional<MsnObject>& picture) override;
     // ADC, REM: the model follows; the forward list and its groups post
     // their events, the block list its own, the reverse list one for an
     // address that was not known (someone added the user).
@@ -246,9 +259,16 @@ private:
     // After a failure: what the reconnect policy decides.
     void ReconnectLater(ReconnectPolicy::Failure failure, bool wasSignedIn);
     void StopReconnecting();
+    // The account is not signed in: `state`, the event `type` carrying
+    // m_failure, and what the reconnect policy makes of `failure`.
+    void Fail(State state, const wxEventType& type, ReconnectPolicy::Failure failure);
+    void PostFailure(const wxEventType& type);
+    // Stops the notification connection without signing off.
+    void DropConnection();
 
     wxEvtHandler* m_eventSink = nullptr;
     State m_state = State::Idle;
+    SignInFailureInfo m_failure;
     wxString m_account;
     wxString m_initialStatus;
     wxString m_clientIP;

@@ -8,6 +8,7 @@
 #include "engine/SessionHost.h"
 #include "engine/TransferSnapshot.h"
 #include "messages/ControlMessage.h"
+#include "messages/DatacastMessage.h"
 #include "messages/InstantMessage.h"
 #include "messages/P2PMessage.h"
 #include "util/ByteBuffer.h"
@@ -257,6 +258,11 @@ bool MsnSession::SendTyping()
     return true;
 }
 
+void MsnSession::SendNudge()
+{
+    SendMessage(DatacastMessage::CreateNudge());
+}
+
 void MsnSession::StartRequestCycle()
 {
     m_retriedRequest = false;
@@ -478,6 +484,18 @@ void MsnSession::OnControlMessage(const ControlMessage& message)
     MsnEvent event(EVT_MSN_TYPING);
     event.SetString(message.GetSender());
     m_host->PostEvent(event);
+}
+
+void MsnSession::OnNudge(const wxString& sender)
+{
+    if (!m_host)
+        return;
+    const int64_t now = Now();
+    if (m_nudgeReported && now - m_lastNudgeReported < kNudgeIntervalSeconds * kMillisPerSecond)
+        return;
+    m_nudgeReported = true;
+    m_lastNudgeReported = now;
+    PostSessionEvent(EVT_MSN_NUDGE_RECEIVED, sender);
 }
 
 void MsnSession::OnP2PMessage(const MsnMessage& message)

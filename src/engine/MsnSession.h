@@ -69,6 +69,9 @@ public:
     // given up, so a silent switchboard cannot hold its place for ever.
     static constexpr int64_t kAnswerTimeoutSeconds = 60;
     static constexpr int64_t kTypingIntervalSeconds = 5;
+    // Nudges received within this of the last one reported are dropped: a
+    // flood shakes the window once and writes one note.
+    static constexpr int64_t kNudgeIntervalSeconds = 5;
     // Largest MSG payload a switchboard accepts; a longer one makes it hang
     // up, taking every message in flight with it.
     static constexpr size_t kMaxPayloadBytes = 1664;
@@ -114,6 +117,9 @@ public:
     // Typing notification; at most one per kTypingIntervalSeconds and only
     // while Ready. Returns whether one was sent.
     bool SendTyping();
+    // A nudge to the others; queued like a chat line (asks for a
+    // switchboard when there is none).
+    void SendNudge();
     void Invite(const wxString& address);
     // State Idle and the connection's transport stopped.
     void CloseConnection();
@@ -204,6 +210,7 @@ private:
     void OnParticipantLeft(const wxString& address) override;
     void OnInstantMessage(const InstantMessage& message) override;
     void OnControlMessage(const ControlMessage& message) override;
+    void OnNudge(const wxString& sender) override;
     void OnP2PMessage(const MsnMessage& message) override;
     void OnAck(int transactionId) override;
     void OnNak(int transactionId) override;
@@ -261,6 +268,8 @@ private:
     bool m_connectFailureRetried = false;
     bool m_typingSentOnce = false;
     int64_t m_lastTypingSent = 0;
+    bool m_nudgeReported = false;
+    int64_t m_lastNudgeReported = 0;
     std::list<PendingMessage> m_pending;
     std::unique_ptr<HistoryLog> m_history;
     // Reset first of all in the destructor, so their workers are joined

@@ -30,16 +30,20 @@ void ReconnectPolicy::Stop()
 
 void ReconnectPolicy::OnSignedIn()
 {
-    m_attempt = 0;
+    m_signedInAt = m_clock();
 }
 
 ReconnectPolicy::Decision ReconnectPolicy::OnFailure(Failure failure, bool wasSignedIn)
 {
-    if (failure == Failure::LoginFailed) {
+    if (failure == Failure::LoginFailed || failure == Failure::SignedInElsewhere) {
         Stop();
         return Decision::End;
     }
-    if (!m_enabled || !m_started || m_waiting || (!wasSignedIn && m_attempt == 0))
+    if (!m_enabled || !m_started || m_waiting)
+        return Decision::None;
+    if (wasSignedIn && m_clock() - m_signedInAt >= int64_t(kStableSeconds) * 1000)
+        m_attempt = 0;
+    if (!wasSignedIn && m_attempt == 0)
         return Decision::None;
     m_wait = static_cast<int>(m_jitter(int64_t(BaseSeconds(m_attempt)) * 1000));
     ++m_attempt;

@@ -10,9 +10,16 @@
 //   is not retried.
 // - The waits are 2, 4, 8 ... seconds, doubling up to 120, each spread by
 //   the jitter (+-10% by default).
-// - Signing in starts again from the shortest wait.
-// - A refused password ends reconnecting, as do the user's sign-out, a
-//   cancel and switching reconnecting off.
+// - The waits start again from the shortest only once the account has
+//   stayed signed in for kStableSeconds: a server that signs us in and
+//   drops us at once is not asked again every 2 seconds.
+// - A Passport server that gives no answer about the password (time-out,
+//   TLS failure, another HTTP status, a proxy's refusal) is a failure to
+//   connect like any other.
+// - A refused password ends reconnecting, as does signing in at another
+//   place (the server's "OUT OTH"), the user's sign-out, a cancel and
+//   switching reconnecting off. A server going down ("OUT SSD") is waited
+//   out like a broken connection.
 // - While an attempt waits, another failure plans nothing more.
 //
 // Thread: owner thread only.
@@ -23,9 +30,12 @@ class ReconnectPolicy
 {
 public:
     enum class Failure {
-        ConnectFailed,    // the transport could not connect
-        ConnectionBroken, // an established connection broke
-        LoginFailed,      // the password was refused
+        ConnectFailed,       // the transport could not connect
+        PassportUnreachable, // no answer about the password from Passport
+        ConnectionBroken,    // an established connection broke
+        ServerGoingDown,     // the server ended the session to go down
+        LoginFailed,         // the password was refused
+        SignedInElsewhere,   // the account signed in at another place
     };
     // What to do after a failure.
     enum class Decision {
@@ -40,6 +50,9 @@ public:
     using Jitter = std::function<int64_t(int64_t base)>;
 
     static constexpr int kMaxSeconds = 120;
+    // How long an account must stay signed in before the waits start again
+    // from the shortest.
+    static constexpr int kStableSeconds = 60;
 
     explicit ReconnectPolicy(Clock clock, Jitter jitter = SpreadTenPercent);
 
@@ -52,7 +65,8 @@ public:
     void Start();
     // The user signed out or cancelled, or the engine goes.
     void Stop();
-    // Signed in (again): a later break starts from the shortest wait.
+    // Signed in (again): a break kStableSeconds or more from now starts
+    // from the shortest wait.
     void OnSignedIn();
     // A failure; with `wasSignedIn` the account was signed in when it came.
     Decision OnFailure(Failure failure, bool wasSignedIn);
@@ -80,4 +94,5 @@ private:
     int m_attempt = 0;
     int m_wait = 0;
     int64_t m_due = 0;
+    int64_t m_signedInAt = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "messages/ControlMessage.h"
+#include "messages/DatacastMessage.h"
 #include "messages/InstantMessage.h"
 #include "messages/InviteMessage.h"
 #include "messages/MsnMessage.h"
@@ -57,6 +58,7 @@ struct KnownType
 const KnownType kKnownTypes[] = {
     {ProfileMessage::kContentType, &Create<ProfileMessage>},
     {ControlMessage::kContentType, &Create<ControlMessage>},
+    {DatacastMessage::kContentType, &Create<DatacastMessage>},
     {InstantMessage::kContentType, &Create<InstantMessage>},
     {InviteMessage::kContentType, &Create<InviteMessage>},
     {P2PMessage::kContentType, &Create<P2PMessage>},

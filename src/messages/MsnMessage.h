@@ -22,6 +22,7 @@ enum class MessageKind
     Profile,
     Instant,
     Control,
+    Datacast,
     Invite,
     P2P,
     SLP,

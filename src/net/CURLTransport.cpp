@@ -180,7 +180,10 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, CurlAbortWhenStopped);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &m_stopRequested);
 
+    char message[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, message);
     const CURLcode result = curl_easy_perform(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, nullptr);
     long status = 0;
     curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &status);
     // The option strings above were copied by libcurl; the proxy
@@ -195,6 +198,10 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     // some proxies do after every response. That retry is left to it.)
     response.tookNothing = result == CURLE_COULDNT_RESOLVE_HOST || result == CURLE_COULDNT_RESOLVE_PROXY
         || result == CURLE_COULDNT_CONNECT || (result == CURLE_OK && !response.ok);
+    if (result != CURLE_OK)
+        response.failure = wxString::FromUTF8(message[0] ? message : curl_easy_strerror(result));
+    else if (!response.ok)
+        response.failure = wxString::Format(wxT("HTTP %ld"), status);
     response.headers = std::move(headerSink.bytes);
     response.body = std::move(bodySink.bytes);
     return response;
@@ -232,10 +239,12 @@ bool CURLTransport::Connect()
         m_sendFailed = false;
     }
 
+    m_failureReason.clear();
     for (int attempt = 0; attempt < kOpenAttempts && !m_stopRequested; ++attempt) {
         if (!m_curl)
             m_curl = curl_easy_init();
         Response response = Perform(Request::Open, {});
+        m_failureReason = response.failure;
         if (response.ok) {
             m_sessionOpen = true;
             m_lastPoll = Clock::now();

@@ -111,6 +111,8 @@ private:
         // connection was made, or the gateway (or a proxy) answered it
         // completely with an error status.
         bool tookNothing = false;
+        // Why it failed, in libcurl's or the server's words.
+        wxString failure;
         std::string headers;
         std::string body;
     };

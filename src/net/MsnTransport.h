@@ -122,6 +122,12 @@ public:
     // transport lives. Thread: any.
     const std::atomic<bool>* GetStopFlag() const { return &m_stopRequested; }
 
+    // Why the last Connect() failed, in the system's words ("Connection
+    // refused", "Name or service not known", "HTTP 503" ...); empty when it
+    // did not fail or nothing better is known. Thread: this transport's own
+    // (the listener reads it inside OnTransportConnectFailed).
+    wxString GetFailureReason() const { return m_failureReason; }
+
 protected:
     // Thread body. Thread: this transport's own.
     ExitCode Entry() override = 0;
@@ -137,6 +143,7 @@ protected:
     TransportListener* GetOwner() const { return m_owner; }
 
     wxString m_serverType;
+    wxString m_failureReason;
     wxString m_host;
     int m_port = 1863;
     TransportListener* const m_owner;

@@ -74,20 +74,76 @@ wxString PassportTicketFromHeader(const char* data, size_t length)
     return wxString(ticket.data(), wxConvISO8859_1, ticket.size());
 }
 
-wxString PassportLogin(const wxString& challenge, const wxString& account,
-                       const wxString& password, const PassportOptions& opts)
+namespace {
+
+PassportResult Failure(PassportFailure kind, const wxString& reason)
+{
+    PassportResult result;
+    result.failure = kind;
+    result.reason = reason;
+    return result;
+}
+
+// The kind of a transfer that ended with `code` and no ticket, and the
+// words that say why: libcurl's message for the request when it wrote one,
+// else its text for the code, else the server's status.
+PassportResult Classify(CURLcode code, long status, long connectStatus, const char* message)
+{
+    const wxString reason = message[0] ? wxString::FromUTF8(message)
+        : code != CURLE_OK              ? wxString::FromUTF8(curl_easy_strerror(code))
+                                        : wxString::Format(wxT("HTTP %ld"), status);
+    if (connectStatus == 407 || status == 407)
+        return Failure(PassportFailure::ProxyRefused, reason);
+    switch (code) {
+    case CURLE_OK:
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Failure(PassportFailure::TimedOut, reason);
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_USE_SSL_FAILED:
+        return Failure(PassportFailure::Tls, reason);
+    default:
+        // An answer cut short after its status line still says what the
+        // server meant.
+        if (status == 0)
+            return Failure(PassportFailure::Unreachable, reason);
+        break;
+    }
+    if (status == 401)
+        return Failure(PassportFailure::Refused, reason);
+    return Failure(PassportFailure::HttpStatus, wxString::Format(wxT("HTTP %ld"), status));
+}
+
+} // namespace
+
+PassportResult PassportLogin(const wxString& challenge, const wxString& account,
+                             const wxString& password, const PassportOptions& opts)
 {
     // Credentials go only to an https login server, and only with a
     // challenge that cannot break the request apart.
-    if (!opts.url.Lower().StartsWith("https://") || !IsHeaderSafe(challenge))
-        return wxString();
+    if (!opts.url.Lower().StartsWith("https://"))
+        return Failure(PassportFailure::NotUsable, wxT("The Passport address is not an https address"));
+    if (!IsHeaderSafe(challenge))
+        return Failure(PassportFailure::NotUsable, wxT("The challenge holds control characters"));
     if (opts.stop && opts.stop->load())
-        return wxString();
+        return Failure(PassportFailure::Stopped, wxString());
 
     EnsureCurlInitialised();
     CURL* curl = curl_easy_init();
     if (!curl)
-        return wxString();
+        return Failure(PassportFailure::Unreachable, wxT("libcurl could not start a request"));
 
     const std::string url = ToAsciiForCurl(opts.url);
     const std::string caFile(opts.caFile.utf8_str());
@@ -100,8 +156,9 @@ wxString PassportLogin(const wxString& challenge, const wxString& account,
     curl_slist* headers = curl_slist_append(nullptr, authorization.c_str());
 
     HeaderState state;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    char message[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, opts.timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -129,14 +186,23 @@ wxString PassportLogin(const wxString& challenge, const wxString& account,
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, CurlAbortWhenStopped);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(opts.stop));
 
-    // Success is judged by the ticket alone: a transfer error after the
-    // headers does not undo a login the server confirmed.
-    curl_easy_perform(curl);
+    const CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    long connectStatus = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(curl, CURLINFO_HTTP_CONNECTCODE, &connectStatus);
 
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     // After a sign-out the caller has no use for a ticket.
     if (opts.stop && opts.stop->load())
-        return wxString();
-    return state.ticket;
+        return Failure(PassportFailure::Stopped, wxString());
+    // A ticket is judged by itself: a transfer error after the headers
+    // does not undo a login the server confirmed.
+    if (!state.ticket.empty()) {
+        PassportResult result;
+        result.ticket = state.ticket;
+        return result;
+    }
+    return Classify(code, status, connectStatus, message);
 }

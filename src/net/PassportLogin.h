@@ -23,12 +23,38 @@ struct PassportOptions
     long timeoutSeconds = 30;
 };
 
-// Returns the ticket, or the empty string for any failure (bad URL, refused
-// connection, untrusted certificate, wrong credentials, time-out, stop).
+// Why no ticket came. Only Refused says anything about the password; the
+// others are failures to reach a login server that would decide.
+enum class PassportFailure {
+    None,         // the ticket came
+    Refused,      // the login server refused the address or password (401)
+    Unreachable,  // no connection to the login server (name, route, refused)
+    TimedOut,     // no complete answer in time
+    Tls,          // the secure connection failed (certificate, handshake)
+    HttpStatus,   // the login server answered something else (5xx, ...)
+    ProxyRefused, // the proxy refused us (407)
+    NotUsable,    // nothing was sent: not an https URL, or a challenge
+                  // that cannot travel in a header
+    Stopped,      // the request was abandoned (sign-out)
+};
+
+struct PassportResult
+{
+    // Never logged or stored.
+    wxString ticket;
+    PassportFailure failure = PassportFailure::None;
+    // The system's words for what went wrong (empty on success), e.g.
+    // "Connection refused" or "HTTP 503": shown to the user as they are.
+    wxString reason;
+
+    bool HasTicket() const { return failure == PassportFailure::None; }
+};
+
+// Trades the challenge for a ticket; on failure says which kind it was.
 // Neither the password nor the ticket is ever logged.
 // Thread: any; blocks up to opts.timeoutSeconds.
-wxString PassportLogin(const wxString& challenge, const wxString& account,
-                       const wxString& password, const PassportOptions& opts);
+PassportResult PassportLogin(const wxString& challenge, const wxString& account,
+                             const wxString& password, const PassportOptions& opts);
 
 // Ticket carried by one response header line, or empty when the line is not
 // an "Authentication-Info" header with a "from-PP=" value. Exposed for tests

@@ -95,14 +95,18 @@ void TCPTransport::CloseSocket()
 int TCPTransport::ConnectTo(const void* address, unsigned addressLength, int family, Clock::time_point deadline)
 {
     const int descriptor = ::socket(family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (descriptor < 0)
+    if (descriptor < 0) {
+        m_connectError = errno;
         return -1;
+    }
     if (::connect(descriptor, static_cast<const sockaddr*>(address), addressLength) == 0)
         return descriptor;
     if (errno != EINPROGRESS && errno != EINTR) {
+        m_connectError = errno;
         ::close(descriptor);
         return -1;
     }
+    m_connectError = ETIMEDOUT;
     // Polled with the wake-up descriptor, so Stop() cuts the wait short.
     for (;;) {
         if (m_stopRequested || Clock::now() >= deadline)
@@ -118,6 +122,7 @@ int TCPTransport::ConnectTo(const void* address, unsigned addressLength, int fam
             socklen_t length = sizeof error;
             if (::getsockopt(descriptor, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0)
                 return descriptor;
+            m_connectError = error;
             break;
         }
     }
@@ -137,6 +142,10 @@ bool TCPTransport::Connect()
     }
 
     int descriptor = -1;
+    m_failureReason.clear();
+    m_connectError = 0;
+    if (m_port <= 0 || m_port > 65535 || m_host.empty())
+        m_failureReason = wxT("No server address");
     if (!m_stopRequested && m_wakeFd >= 0 && m_port > 0 && m_port <= 65535 && !m_host.empty()) {
         const auto deadline = Clock::now() + std::chrono::seconds(kConnectTimeoutSeconds);
         addrinfo hints{};
@@ -146,13 +155,18 @@ bool TCPTransport::Connect()
         addrinfo* found = nullptr;
         const std::string host = ToUtf8(m_host);
         const std::string service = std::to_string(m_port);
-        if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) == 0) {
+        const int resolved = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+        if (resolved == 0) {
             for (addrinfo* entry = found; entry && descriptor < 0 && !m_stopRequested; entry = entry->ai_next) {
                 if (Clock::now() >= deadline)
                     break;
                 descriptor = ConnectTo(entry->ai_addr, entry->ai_addrlen, entry->ai_family, deadline);
             }
             ::freeaddrinfo(found);
+            if (descriptor < 0)
+                m_failureReason = wxString::FromUTF8(std::strerror(m_connectError ? m_connectError : ETIMEDOUT));
+        } else {
+            m_failureReason = wxString::FromUTF8(::gai_strerror(resolved));
         }
     }
     if (descriptor >= 0 && !m_stopRequested) {

@@ -75,6 +75,8 @@ private:
     unsigned m_connectGeneration = 0;
     // eventfd the transport thread polls besides the socket.
     int m_wakeFd = -1;
+    // errno of the last failed connection attempt (transport thread).
+    int m_connectError = 0;
 
     // Guards the descriptor (as seen by Send) and the outgoing queue.
     std::mutex m_mutex;

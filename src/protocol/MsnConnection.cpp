@@ -216,7 +216,7 @@ PassportOptions MsnConnection::MakePassportOptions() const
     return options;
 }
 
-wxString MsnConnection::RunPassportLogin(const wxString& challenge) const
+PassportResult MsnConnection::RunPassportLogin(const wxString& challenge) const
 {
     PassportOptions options = MakePassportOptions();
     if (m_transport)

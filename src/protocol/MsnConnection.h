@@ -144,8 +144,8 @@ public:
 
     // Runs the Passport request with this connection's account, password,
     // login server and (type 2) proxy; a stop of the transport cuts it
-    // short. Empty on any failure. Thread: the transport thread.
-    wxString RunPassportLogin(const wxString& challenge) const;
+    // short. Thread: the transport thread.
+    PassportResult RunPassportLogin(const wxString& challenge) const;
 
     // The options RunPassportLogin uses (without the stop flag). Thread: any
     // after set-up.

@@ -11,10 +11,13 @@
 //
 // Lifetime: the handler and its owner-thread queue outlive the connection
 // (the owner stops and joins the connection's transport first).
+#include <optional>
 #include <vector>
 
 #include <wx/event.h>
 #include <wx/string.h>
+
+#include "messages/MsnObject.h"
 
 // The four lists (commands/MsnList.h).
 enum class MsnList;
@@ -50,6 +53,13 @@ struct ListChange
     wxString groupId;
 };
 
+// Why the server ended the session with "OUT".
+enum class ServerSignOut {
+    Elsewhere, // "OUT OTH": the account signed in at another place
+    GoingDown, // "OUT SSD": the server is going down
+    Other,     // any other reason, or none
+};
+
 class NotificationHandler
 {
 public:
@@ -62,9 +72,18 @@ public:
     virtual bool IsCurrentConnection(unsigned generation) const = 0;
 
     // --- Connection and sign-in ---
-    virtual void OnConnectFailed() = 0;
+    // The server at `host`:`port` could not be reached; `reason`: the
+    // system's words for why (may be empty).
+    virtual void OnConnectFailed(const wxString& host, int port, const wxString& reason) = 0;
     virtual void OnConnectionBroken() = 0;
+    // The Passport server refused the address or the password.
     virtual void OnLoginFailed() = 0;
+    // No answer about the password came from the Passport server (it could
+    // not be reached, timed out, failed its TLS checks, answered another
+    // status, or a proxy refused us); `reason`: the system's words.
+    virtual void OnPassportFailed(const wxString& reason) = 0;
+    // "OUT reason": the server ended the session; the connection is closing.
+    virtual void OnSignedOutByServer(ServerSignOut reason) = 0;
     // "USR ... OK": signed in on host:port (after any redirects).
     virtual void OnSignedIn(const wxString& address, const wxString& name, const wxString& host, int port) = 0;
     // The profile message: the address the server sees, and this machine's.
@@ -81,6 +100,9 @@ public:
     virtual void OnContactNameChanged(const wxString& address, const wxString& name) = 0;
     // An empty code: the contact went offline.
     virtual void OnContactStatusChanged(const wxString& address, const wxString& code) = 0;
+    // The picture object announced with the presence (none: no picture, or
+    // one that was not well formed).
+    virtual void OnContactPictureChanged(const wxString& address, const std::optional<MsnObject>& picture) = 0;
 
     // --- List changes ---
     virtual void OnListChanged(const ListChange& change) = 0;

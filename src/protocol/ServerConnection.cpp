@@ -4,6 +4,7 @@
 #include <map>
 
 #include "messages/MsnMessage.h"
+#include "messages/MsnObject.h"
 #include "net/MsnTransport.h"
 #include "commands/InCommands.h"
 #include "commands/MsnList.h"
@@ -75,7 +76,11 @@ void ServerConnection::OnTransportConnected()
 
 void ServerConnection::OnTransportConnectFailed()
 {
-    Deliver([](NotificationHandler& m) { m.OnConnectFailed(); });
+    const MsnTransport* transport = GetTransport();
+    const wxString host = transport ? transport->GetHost() : GetHost();
+    const int port = transport ? transport->GetPort() : GetPort();
+    const wxString reason = transport ? transport->GetFailureReason() : wxString();
+    Deliver([host, port, reason](NotificationHandler& m) { m.OnConnectFailed(host, port, reason); });
 }
 
 void ServerConnection::OnTransportClosed()
@@ -105,6 +110,7 @@ const ServerConnection::Handler* ServerConnection::FindHandler(const wxString& c
         {wxT("ADG"), &ServerConnection::HandleADG},      {wxT("REM"), &ServerConnection::HandleREM},
         {wxT("RMG"), &ServerConnection::HandleRMG},      {wxT("REG"), &ServerConnection::HandleREG},
         {wxT("XFR"), &ServerConnection::HandleXFR},      {wxT("RNG"), &ServerConnection::HandleRNG},
+        {wxT("OUT"), &ServerConnection::HandleOUT},
     };
     auto it = table.find(code);
     return it == table.end() ? nullptr : &it->second;
@@ -144,9 +150,9 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
         return;
     }
     // The challenge goes to the login server exactly as the server wrote it.
-    const wxString ticket = RunPassportLogin(usr->GetChallenge());
-    if (!ticket.empty()) {
-        SendCommand(OutCommandAuthUSR(ticket));
+    const PassportResult login = RunPassportLogin(usr->GetChallenge());
+    if (login.HasTicket()) {
+        SendCommand(OutCommandAuthUSR(login.ticket));
         return;
     }
     if (MsnTransport* transport = GetTransport()) {
@@ -155,7 +161,26 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
             return;
         transport->Stop();
     }
-    Deliver([](NotificationHandler& m) { m.OnLoginFailed(); });
+    if (login.failure == PassportFailure::Stopped)
+        return;
+    if (login.failure == PassportFailure::Refused) {
+        Deliver([](NotificationHandler& m) { m.OnLoginFailed(); });
+        return;
+    }
+    const wxString reason = login.reason;
+    Deliver([reason](NotificationHandler& m) { m.OnPassportFailed(reason); });
+}
+
+void ServerConnection::HandleOUT(MsnPacket& packet)
+{
+    const auto* out = As<InCommandOUT>(packet);
+    if (!out)
+        return;
+    const wxString code = out->GetReason();
+    const ServerSignOut reason = code == wxT("OTH") ? ServerSignOut::Elsewhere
+        : code == wxT("SSD")                       ? ServerSignOut::GoingDown
+                                                   : ServerSignOut::Other;
+    Deliver([reason](NotificationHandler& m) { m.OnSignedOutByServer(reason); });
 }
 
 void ServerConnection::HandleXFR(MsnPacket& packet)
@@ -255,9 +280,11 @@ template <typename Command> void ServerConnection::HandlePresence(MsnPacket& pac
     const wxString code = presence->GetStatus();
     const wxString address = presence->GetAddress();
     const wxString name = presence->GetFriendlyName();
-    Deliver([code, address, name](NotificationHandler& m) {
+    const std::optional<MsnObject> picture = ParseMsnObjectParameter(presence->GetMsnObject());
+    Deliver([code, address, name, picture](NotificationHandler& m) {
         m.OnContactNameChanged(address, name);
         m.OnContactStatusChanged(address, code);
+        m.OnContactPictureChanged(address, picture);
     });
 }
 

@@ -75,6 +75,7 @@ private:
     void HandleRMG(MsnPacket& packet);
     void HandleREG(MsnPacket& packet);
     void HandleRNG(MsnPacket& packet);
+    void HandleOUT(MsnPacket& packet);
 
     NotificationHandler* const m_handler;
     const unsigned m_generation;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "messages/ControlMessage.h"
+#include "messages/DatacastMessage.h"
 #include "messages/InstantMessage.h"
 #include "messages/MsnMessage.h"
 #include "util/ByteBuffer.h"
@@ -147,6 +148,12 @@ void SessionConnection::HandleMessage(const MsnPacket& packet)
     case MessageKind::P2P:
         Deliver([message](SwitchboardHandler& session) { session.OnP2PMessage(*message); });
         break;
+    case MessageKind::Datacast:
+        if (static_cast<const DatacastMessage&>(*message).IsNudge()) {
+            const wxString sender = message->GetSender();
+            Deliver([sender](SwitchboardHandler& session) { session.OnNudge(sender); });
+        }
+        break; // other signals (wink, voice clip) are not shown
     default:
         break; // invitations and the rest are not used on a switchboard
     }

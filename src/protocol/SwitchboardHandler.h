@@ -36,6 +36,8 @@ public:
     // Messages carry their sender and the connection's generation as tag.
     virtual void OnInstantMessage(const InstantMessage& message) = 0;
     virtual void OnControlMessage(const ControlMessage& message) = 0;
+    // A datacast nudge from `sender`.
+    virtual void OnNudge(const wxString& sender) = 0;
     virtual void OnP2PMessage(const MsnMessage& message) = 0;
     virtual void OnAck(int transactionId) = 0;
     virtual void OnNak(int transactionId) = 0;

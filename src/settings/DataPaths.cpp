@@ -59,6 +59,16 @@ wxString DataPaths::GetDataFolder()
     return WithoutTrailingSeparator(base) + "/" + kFolderName;
 }
 
+wxString DataPaths::GetPictureCacheFolder()
+{
+    if (!DataFolderOverride().empty())
+        return DataFolderOverride() + "/pictures";
+    wxString base;
+    if (!wxGetEnv("XDG_CACHE_HOME", &base) || !wxFileName(base).IsAbsolute())
+        base = wxGetHomeDir() + "/.cache";
+    return WithoutTrailingSeparator(base) + "/" + kFolderName + "/pictures";
+}
+
 wxString DataPaths::GetGlobalSettingsFile()
 {
     return GetDataFolder() + "/globals";

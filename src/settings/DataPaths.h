@@ -15,6 +15,11 @@
 // name from the executable, so the path is composed here. Folders that hold
 // user data are created private (0700).
 //
+// Pictures fetched from contacts are a cache, shared by every account:
+// $XDG_CACHE_HOME/wrenlix/pictures, normally ~/.cache/wrenlix/pictures
+// (<data folder>/pictures while the data folder is overridden, so a test or
+// a --data-dir client keeps everything in one place).
+//
 // Thread: any; the override is set once before anything else runs.
 #include <memory>
 
@@ -32,6 +37,8 @@ public:
     // Absolute, without a trailing separator.
     static wxString GetDataFolder();
     static wxString GetGlobalSettingsFile();
+    // Absolute, without a trailing separator.
+    static wxString GetPictureCacheFolder();
 
     static wxString GetAccountFolder(const wxString& account);
     static wxString GetAccountSettingsFile(const wxString& account);

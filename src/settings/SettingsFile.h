@@ -13,8 +13,15 @@
 #include <wx/thread.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class wxFileConfig;
+
+// Writes `data` next to `fileName` and renames it over the file, readable by
+// the user only (0600), so a crash never leaves a half-written file. False
+// when anything fails (the old file is then untouched).
+bool ReplacePrivateFile(const wxString& fileName, const void* data, size_t length);
 
 class SettingsFile
 {
@@ -35,6 +42,10 @@ public:
     void WriteString(const wxString& key, const wxString& value);
     void WriteInt(const wxString& key, int value);
     void WriteBool(const wxString& key, bool value);
+    // Several keys with one flush.
+    void WriteStrings(const std::vector<std::pair<wxString, wxString>>& values);
+    // Takes the key out of the file.
+    void Remove(const wxString& key);
 
 private:
     void Load();

@@ -16,6 +16,13 @@ void ComputeMd5Bytes(const void* data, size_t length, uint8_t digest[kMd5Length]
     }
 }
 
+void ComputeSha1Bytes(const void* data, size_t length, uint8_t digest[kSha1Length])
+{
+    unsigned int written = 0;
+    if (EVP_Digest(data, length, digest, &written, EVP_sha1(), nullptr) != 1 || written != kSha1Length)
+        std::memset(digest, 0, kSha1Length); // a zero digest matches no announced object
+}
+
 void ComputeMd5(const wxString& text, uint8_t digest[kMd5Length])
 {
     const std::string bytes = ToUtf8(text);
@@ -33,13 +40,18 @@ void AppendHex(wxString& out, uint8_t value)
 }
 } // namespace
 
-wxString DigestToHex(const uint8_t digest[kMd5Length])
+wxString BytesToHex(const uint8_t* bytes, size_t length)
 {
     wxString out;
-    out.reserve(2 * kMd5Length);
-    for (size_t i = 0; i < kMd5Length; ++i)
-        AppendHex(out, digest[i]);
+    out.reserve(2 * length);
+    for (size_t i = 0; i < length; ++i)
+        AppendHex(out, bytes[i]);
     return out;
+}
+
+wxString DigestToHex(const uint8_t digest[kMd5Length])
+{
+    return BytesToHex(digest, kMd5Length);
 }
 
 wxString HexDumpHeader(const uint8_t header[kHexDumpHeaderLength])

@@ -83,6 +83,7 @@ TEST(CreateIncoming, EveryCodeInTheTableHasItsClassAndIdFlag)
         {"ILN", typeid(InCommandILN), true},
         {"NLN", typeid(InCommandNLN), false},
         {"FLN", typeid(InCommandFLN), false},
+        {"OUT", typeid(InCommandOUT), false},
         {"PRP", typeid(InCommandPRP), false},
         {"CHG", typeid(InCommandCHG), true},
         {"ADC", typeid(InCommandADC), true},

@@ -134,6 +134,20 @@ class ChatBetweenClients(ConversationCase):
 
 
 class ChatWithScriptedContact(ConversationCase):
+    def test_nudges_both_ways(self):
+        alice = self.start("alice")
+        bob = self.start("bob")
+        self.wait_online(alice, "bob")
+        alice.send("msg bob@example.com hello")
+        alice.expect("conversation", change="opened", conv=1)
+        bob_conv = bob.expect("message", text="hello", timeout=20)["conv"]
+        alice.send("nudge 1")
+        self.assertEqual(bob.expect("nudge", timeout=15),
+                         {"event": "nudge", "conv": bob_conv, "address": address("alice")})
+        bob.send("nudge %d" % bob_conv)
+        self.assertEqual(alice.expect("nudge", timeout=15), {"event": "nudge", "conv": 1, "address": address("bob")})
+        self.assertEqual(alice.events_of("message"), [], "a nudge is never chat text")
+
     def test_one_request_for_queued_lines_and_a_new_one_after_the_contact_leaves(self):
         self.run_scenario(self.start("alice"))
 

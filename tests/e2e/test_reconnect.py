@@ -1,6 +1,7 @@
 """End-to-end staying signed in: with --reconnect, wrenlix-cli signs in again
-by itself after the service drops the connection, restoring the status the
-user had; a refused password ends it."""
+by itself after the service drops the connection or goes down, restoring the
+status the user had; a refused password, or signing in at another place,
+ends it."""
 
 import os
 import sys
@@ -17,8 +18,9 @@ CUT_AFTER_STATUS = {"command": "CHG", "count": 2, "times": 1}
 
 
 def alice_and_bob(**options):
+    options.setdefault("close_after", CUT_AFTER_STATUS)
     return config(account(ALICE, contacts=[contact(BOB, 11)]), account(BOB, contacts=[contact(ALICE, 11)]),
-                  close_after=CUT_AFTER_STATUS, **options)
+                  **options)
 
 
 class Reconnect(CliTestCase):
@@ -46,6 +48,34 @@ class Reconnect(CliTestCase):
             alice.expect("state", timeout=20, state=6)
             self.assertEqual(alice.wait_exit(10), 3)
             self.assertEqual(len(alice.events_of("reconnecting")), 1)
+
+    def test_signed_in_elsewhere_ends_it_without_a_reconnect(self):
+        with TestServer(alice_and_bob()) as server:
+            alice = self.signed_in(server, ALICE, args=["--reconnect"])
+            # The same account signs in at another place: the service ends
+            # this session with OUT OTH.
+            elsewhere = server.peer(ALICE, "secret").sign_in()
+            alice.expect("signed_out", reason="elsewhere")
+            state = alice.expect("state", state=5)
+            self.assertEqual(state["failure"], "signed_in_elsewhere")
+            self.assertEqual(alice.wait_exit(10), 4)
+            self.assertFalse(alice.events_of("reconnecting"))
+            # The other place stays signed in.
+            self.assertEqual(elsewhere.set_status("BSY")[2], "BSY")
+            elsewhere.sign_out()
+
+    def test_a_server_going_down_is_waited_out(self):
+        going_down = dict(CUT_AFTER_STATUS, out="SSD")
+        with TestServer(alice_and_bob(close_after=going_down)) as server:
+            alice = self.signed_in(server, ALICE, args=["--reconnect"])
+            alice.send("status AWY")
+            alice.expect("own_status", status="AWY")
+            alice.expect("signed_out", reason="server")
+            self.assertEqual(alice.expect("state", state=5)["failure"], "server_going_down")
+            alice.expect("reconnecting")
+            alice.expect("signed_in", timeout=20)
+            alice.expect("own_status", timeout=20, status="AWY")
+            self.quit(alice)
 
     def test_without_the_option_a_drop_ends_the_client(self):
         with TestServer(alice_and_bob()) as server:

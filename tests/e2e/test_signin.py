@@ -72,19 +72,29 @@ class SignInTest(CliTestCase):
         refusing.bind(("127.0.0.1", 0))
         refusing_port = refusing.getsockname()[1]
         cases = [
-            # (what, options, settings, password, state, exit status)
-            ("wrong password", {}, {}, "wrong", 6, 3),
-            ("login server refuses", {"refuse_passport": True}, {}, "secret", 6, 3),
-            ("nothing listening", {}, {"server": "127.0.0.1:%d" % refusing_port}, "secret", 4, 3),
+            # (what, options, settings, password, state, failure, exit status)
+            ("wrong password", {}, {}, "wrong", 6, "wrong_password", 3),
+            ("login server refuses", {"refuse_passport": True}, {}, "secret", 6, "wrong_password", 3),
+            # A login server that is down says nothing about the password.
+            ("login server unavailable", {"passport_status": 503}, {}, "secret", 4, "passport_unreachable", 3),
+            ("nothing listening", {}, {"server": "127.0.0.1:%d" % refusing_port}, "secret", 4,
+             "server_unreachable", 3),
             ("hang-up in the middle of the list", {"close_after": {"command": "LST", "count": 1}}, {},
-             "secret", 5, 4),
+             "secret", 5, "connection_broken", 4),
         ]
-        for what, options, settings, password, state, status in cases:
+        for what, options, settings, password, state, failure, status in cases:
             with self.subTest(what), TestServer(alice_and_bob(**options)) as server:
                 cli = self.start(server, ALICE, password, data=what, settings=settings)
                 self.assertEqual(cli.wait_exit(30), status)
-                self.assertEqual(cli.events_of("state")[-1]["state"], state)
+                last = cli.events_of("state")[-1]
+                self.assertEqual(last["state"], state)
+                self.assertEqual(last["failure"], failure)
                 self.assertEqual(cli.events_of("signed_in") != [], state == 5)
+                if failure == "server_unreachable":
+                    self.assertEqual(last["where"], "127.0.0.1:%d" % refusing_port)
+                    self.assertEqual(last["reason"], "Connection refused")
+                if failure == "passport_unreachable":
+                    self.assertEqual(last["reason"], "HTTP 503")
 
     def test_redirect_to_another_notification_server(self):
         with TestServer(alice_and_bob(redirect=True)) as server:

@@ -47,8 +47,8 @@ EventRecorder::EventRecorder()
     for (const auto& entry : types) {
         const std::string name = entry.second;
         Bind(*entry.first, [this, name](MsnEvent& event) {
-            events.push_back(
-                RecordedEvent{event.GetEventType(), name, event.GetString(), event.GetContact(), event.GetInt()});
+            events.push_back(RecordedEvent{event.GetEventType(), name, event.GetString(), event.GetContact(),
+                                           event.GetInt(), event.GetFailure()});
         });
     }
 }

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include "engine/MsnMessenger.h"
+#include "engine/SignInFailure.h"
 
 class GlobalSettings;
 class MsnContact;
@@ -25,6 +26,7 @@ struct RecordedEvent
     wxString string;
     std::shared_ptr<MsnContact> contact;
     int number = 0; // the event's int (reconnecting: seconds)
+    SignInFailureInfo failure; // of the failure events
 };
 
 class EventRecorder : public wxEvtHandler

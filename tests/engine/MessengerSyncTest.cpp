@@ -7,6 +7,7 @@
 
 #include "ManualClock.h"
 #include "MessengerHarness.h"
+#include "engine/AccountClaims.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnGroup.h"
@@ -412,6 +413,41 @@ TEST_F(MessengerSyncTest, FailuresBecomeStates)
         messenger.SignIn(kMe, "password", "NLN");
         ASSERT_TRUE(WaitFor("connect_failed"));
         EXPECT_EQ(messenger.GetState(), MsnMessenger::State::ConnectFailed);
+        // The event and the engine say which server and why.
+        const SignInFailureInfo& failure = recorder.events.back().failure;
+        EXPECT_EQ(failure.kind, SignInFailure::ServerUnreachable);
+        EXPECT_EQ(failure.where, wxString::Format("127.0.0.1:%d", port));
+        EXPECT_EQ(failure.reason, "Connection refused");
+        EXPECT_EQ(messenger.GetFailure().where, failure.where);
+    }
+    {
+        // The Passport server does not answer: a connection failure, not a
+        // wrong password.
+        int port = 0;
+        {
+            FakeServer closed;
+            port = closed.GetPort();
+        }
+        folder.GetSettings().WriteString(GlobalSettings::KeyPassportUrl,
+                                         wxString::Format("https://127.0.0.1:%d/login2.srf", port));
+        FakeServer server;
+        server.ExpectLinePrefix("VER ")
+            .Send("VER 1 MSNP10 CVR0\r\n")
+            .ExpectLinePrefix("CVR ")
+            .Send("CVR 2 7.0.0813 7.0.0813 6.2.0205 x y\r\n")
+            .ExpectLinePrefix("USR ")
+            .Send("USR 3 TWN S lc=1033,id=507,tw=40\r\n")
+            .WaitForClose();
+        recorder.events.clear();
+        SignIn(server);
+        ASSERT_TRUE(WaitFor("connect_failed"));
+        EXPECT_EQ(messenger.GetState(), MsnMessenger::State::ConnectFailed);
+        EXPECT_EQ(recorder.events.back().failure.kind, SignInFailure::PassportUnreachable);
+        EXPECT_FALSE(recorder.events.back().failure.reason.empty());
+        EXPECT_EQ(recorder.Count("login_failed"), 0u);
+        // A first sign-in is not tried again.
+        EXPECT_FALSE(messenger.IsReconnectPending());
+        EXPECT_TRUE(server.Finish()) << server.Failures();
     }
     {
         FakeServer server;
@@ -425,6 +461,85 @@ TEST_F(MessengerSyncTest, FailuresBecomeStates)
         AccountSettings settings(DataPaths::GetAccountSettingsFile(kMe));
         EXPECT_EQ(settings.GetContactVersion(), "0 0");
     }
+}
+
+} // namespace
+
+namespace {
+
+// The server ends the session: signing in elsewhere is final, a server
+// going down is waited out, a hang-up without a word is a broken connection.
+TEST_F(MessengerSyncTest, TheServersSignOutsAndWhatFollows)
+{
+    struct Case
+    {
+        const char* what;
+        const char* line;
+        SignInFailure failure;
+        bool reconnects;
+    };
+    const Case cases[] = {
+        {"signed in elsewhere", "OUT OTH\r\n", SignInFailure::SignedInElsewhere, false},
+        {"server going down", "OUT SSD\r\n", SignInFailure::ServerGoingDown, true},
+        {"hang-up without a word", "", SignInFailure::ConnectionBroken, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeServer server;
+        ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 a b 0 0\r\n").ExpectLinePrefix("CHG ");
+        if (*c.line)
+            server.Send(c.line);
+        server.CloseConnection();
+        recorder.events.clear();
+        SignIn(server);
+        ASSERT_TRUE(WaitFor("broken"));
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+        EXPECT_EQ(messenger.GetState(), MsnMessenger::State::ConnectionBroken);
+        EXPECT_EQ(recorder.events.back().name, c.reconnects ? "reconnecting" : "broken");
+        EXPECT_EQ(recorder.Count("broken"), 1u);
+        for (const auto& event : recorder.events) {
+            if (event.name == "broken") {
+                EXPECT_EQ(event.failure.kind, c.failure);
+            }
+        }
+        EXPECT_EQ(messenger.GetFailure().kind, c.failure);
+        EXPECT_EQ(messenger.IsReconnectPending(), c.reconnects);
+        EXPECT_EQ(recorder.Count("reconnecting"), c.reconnects ? 1u : 0u);
+        messenger.SignOut();
+    }
+}
+
+// One engine per address in the whole program: a second one is refused at
+// once and the first keeps its session.
+TEST_F(MessengerSyncTest, ASecondEngineCannotTakeASignedInAddress)
+{
+    FakeServer server;
+    ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 a b 0 0\r\n").ExpectLinePrefix("CHG ").WaitForRelease();
+    SignIn(server);
+    ASSERT_TRUE(WaitFor("signed_in"));
+
+    testsupport::EventRecorder secondEvents;
+    {
+        MsnMessenger second;
+        second.SetEventSink(&secondEvents);
+        second.SignIn("Me@Example.com", "password", "NLN"); // the same address, in other letters
+        EXPECT_EQ(second.GetState(), MsnMessenger::State::LoginFailed);
+        EXPECT_EQ(second.GetFailure().kind, SignInFailure::AddressInUse);
+        EXPECT_FALSE(second.IsReconnectPending());
+        ASSERT_TRUE(PumpUntil([&] { return secondEvents.Count("login_failed") == 1; }));
+        EXPECT_EQ(secondEvents.events.back().failure.kind, SignInFailure::AddressInUse);
+        EXPECT_EQ(secondEvents.events.back().failure.where, "Me@Example.com");
+    }
+    // The first is untouched, and still holds the address after the
+    // refused one went.
+    EXPECT_TRUE(messenger.IsSignedIn());
+    EXPECT_EQ(AccountClaims::FindOwner(kMe), &messenger);
+
+    server.Release();
+    messenger.SignOut();
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+    // Signed out: the address is free for any engine.
+    EXPECT_EQ(AccountClaims::FindOwner(kMe), nullptr);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 // clock is moved by hand.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/ReconnectPolicy.h"
 
@@ -17,7 +19,10 @@ namespace {
 //   signin     signed in (again)        attempt  the planned attempt starts
 //   +N         N milliseconds pass      left=N   N seconds left
 //   broken=X   the connection of a signed-in account broke
+//   down=X     the server signed a signed-in account out to go down
+//   elsewhere=X the server signed the account out: it signed in elsewhere
 //   failed=X   an attempt could not connect
+//   passport=X the Passport server gave no answer (time-out, TLS, 503, 407)
 //   refused=X  the password was refused
 // where X is the decision: the wait in seconds, "-" for none, "end".
 void Play(const char* script)
@@ -46,11 +51,15 @@ void Play(const char* script)
         } else if (name == "left") {
             EXPECT_EQ(policy.SecondsLeft(), std::stoi(value));
         } else {
-            const ReconnectPolicy::Failure failure = name == "broken" ? ReconnectPolicy::Failure::ConnectionBroken
-                : name == "failed"                                    ? ReconnectPolicy::Failure::ConnectFailed
-                                                                      : ReconnectPolicy::Failure::LoginFailed;
-            ASSERT_TRUE(name == "broken" || name == "failed" || name == "refused") << "unknown step";
-            const ReconnectPolicy::Decision decision = policy.OnFailure(failure, name == "broken");
+            using Failure = ReconnectPolicy::Failure;
+            const std::map<std::string, std::pair<Failure, bool>> failures = {
+                {"broken", {Failure::ConnectionBroken, true}},  {"down", {Failure::ServerGoingDown, true}},
+                {"elsewhere", {Failure::SignedInElsewhere, true}}, {"failed", {Failure::ConnectFailed, false}},
+                {"passport", {Failure::PassportUnreachable, false}}, {"refused", {Failure::LoginFailed, false}},
+            };
+            const auto found = failures.find(name);
+            ASSERT_NE(found, failures.end()) << "unknown step";
+            const ReconnectPolicy::Decision decision = policy.OnFailure(found->second.first, found->second.second);
             if (value == "-") {
                 EXPECT_EQ(decision, ReconnectPolicy::Decision::None);
             } else if (value == "end") {
@@ -79,7 +88,19 @@ TEST(ReconnectPolicy, Rules)
         {"the waits double while the server stays away, up to 120 s",
          "start signin broken=2 attempt failed=4 attempt failed=8 attempt failed=16 attempt failed=32"
          " attempt failed=64 attempt failed=120 attempt failed=120"},
-        {"signing in again starts from the shortest wait", "start signin broken=2 attempt failed=4 attempt signin broken=2"},
+        {"signed in again but dropped within a minute: the waits go on growing",
+         "start signin broken=2 attempt failed=4 attempt signin +59999 broken=8 attempt signin broken=16"},
+        {"signed in again for a minute: the waits start over",
+         "start signin broken=2 attempt failed=4 attempt signin +60000 broken=2"},
+        {"a server that signs in and drops at once is asked ever less often",
+         "start signin broken=2 attempt signin broken=4 attempt signin broken=8 attempt signin broken=16"
+         " attempt signin broken=32 attempt signin broken=64 attempt signin broken=120 attempt signin broken=120"},
+        {"a Passport server that does not answer on the way back keeps it going",
+         "start signin broken=2 attempt passport=4 attempt passport=8 attempt failed=16"},
+        {"a first sign-in whose Passport server does not answer is not retried", "start passport=-"},
+        {"signed in elsewhere: no attempt, and reconnecting is over", "start signin elsewhere=end broken=- failed=-"},
+        {"signed in elsewhere while on the way back ends it too", "start signin broken=2 attempt elsewhere=end"},
+        {"a server going down is waited out like a break", "start signin down=2 attempt failed=4 attempt signin down=8"},
         {"a refused password ends reconnecting", "start signin broken=2 attempt refused=end failed=- broken=-"},
         {"a refused first password ends it too", "start refused=end"},
         {"the user's sign-out ends it", "start signin stop broken=-"},
@@ -95,6 +116,26 @@ TEST(ReconnectPolicy, Rules)
         SCOPED_TRACE(rule.rule);
         Play(rule.script);
     }
+}
+
+TEST(ReconnectPolicy, EachWaitIsTheJittersSpreadOfItsBase)
+{
+    int64_t now = 0;
+    std::vector<int64_t> bases;
+    ReconnectPolicy policy([&now] { return now; }, [&bases](int64_t base) {
+        bases.push_back(base);
+        return base + base / 10;
+    });
+    policy.Start();
+    policy.OnSignedIn();
+    ASSERT_EQ(policy.OnFailure(ReconnectPolicy::Failure::ConnectionBroken, true), ReconnectPolicy::Decision::Retry);
+    EXPECT_EQ(policy.GetWaitMilliseconds(), 2200);
+    EXPECT_EQ(policy.SecondsLeft(), 2);
+    now += 2200;
+    policy.OnAttemptStarted();
+    ASSERT_EQ(policy.OnFailure(ReconnectPolicy::Failure::ConnectFailed, false), ReconnectPolicy::Decision::Retry);
+    EXPECT_EQ(policy.GetWaitMilliseconds(), 4400);
+    EXPECT_EQ(bases, (std::vector<int64_t>{2000, 4000}));
 }
 
 TEST(ReconnectPolicy, BaseWaitsDoubleUpToTwoMinutes)

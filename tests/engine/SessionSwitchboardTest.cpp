@@ -226,6 +226,48 @@ TEST_F(SessionSwitchboardTest, TypingGoesOutOnlyWhenReadyAndAtMostEveryFiveSecon
     EXPECT_EQ(session->GetPendingCount(), 1u) << "typing is never queued for acknowledgement";
 }
 
+TEST_F(SessionSwitchboardTest, NudgesGoOutAsDatacastsAndAFloodIsReportedOncePerFiveSeconds)
+{
+    ScriptedSwitchboard sb;
+    session->SendNudge();
+    EXPECT_EQ(host->requests.size(), 1u) << "a nudge asks for a switchboard like a chat line";
+    LogInCalling(sb);
+    Join(sb, kBob);
+    ScriptedLine line;
+    ASSERT_TRUE(sb.ReadCommand("MSG", line));
+    EXPECT_EQ(line.words[2], "N");
+    EXPECT_NE(line.payload.find("Content-Type: text/x-msnmsgr-datacast\r\n"), std::string::npos);
+    EXPECT_EQ(BodyOf(line).rfind("ID: 1\r\n", 0), 0u);
+
+    const std::string nudge = "MIME-Version: 1.0\r\nContent-Type: text/x-msnmsgr-datacast\r\n\r\nID: 1\r\n\r\n";
+    struct Step
+    {
+        int64_t advanceSeconds;
+        int nudges;
+        size_t reportedSoFar;
+    };
+    const Step steps[] = {
+        {0, 3, 1},  // a flood: one report
+        {4, 1, 1},  // within five seconds of it: none
+        {1, 2, 2},  // five seconds after the last report: one more
+        {10, 1, 3},
+    };
+    size_t typingSeen = 0;
+    for (const Step& step : steps) {
+        host->Advance(step.advanceSeconds);
+        for (int i = 0; i < step.nudges; ++i)
+            sb.SendMessage("bob@example.com", nudge);
+        // The typing line after them shows they have all been handled.
+        sb.SendMessage("bob@example.com", testsupport::TypingPayload("bob@example.com"));
+        ++typingSeen;
+        ASSERT_TRUE(PumpUntil([&] { return host->EventsOf(EVT_MSN_TYPING).size() == typingSeen; }));
+        const auto reported = host->EventsOf(EVT_MSN_NUDGE_RECEIVED);
+        ASSERT_EQ(reported.size(), step.reportedSoFar) << "after " << step.advanceSeconds << " s";
+        EXPECT_EQ(reported.back().GetString(), kBob);
+        EXPECT_EQ(reported.back().GetSession(), session);
+    }
+}
+
 TEST_F(SessionSwitchboardTest, ServerHangUpMakesTheSessionIdleAndTheNextLineAsksAgain)
 {
     ScriptedSwitchboard sb;

@@ -1,6 +1,7 @@
 // Passport login against the test server's HTTPS endpoint (its own CA), and
 // the ticket extraction from single header lines.
 #include "net/PassportLogin.h"
+#include "support/FakeServer.h"
 #include "support/TestServerProcess.h"
 
 #include <gtest/gtest.h>
@@ -77,9 +78,15 @@ protected:
         return options;
     }
 
-    wxString Login(const std::string& account, const wxString& password, const PassportOptions& options)
+    PassportResult Login(const std::string& account, const wxString& password, const PassportOptions& options)
     {
-        const std::string challenge = FetchChallenge(server->GetNotificationPort(), account);
+        return LoginAt(*server, account, password, options);
+    }
+
+    static PassportResult LoginAt(TestServerProcess& at, const std::string& account, const wxString& password,
+                                  const PassportOptions& options)
+    {
+        const std::string challenge = FetchChallenge(at.GetNotificationPort(), account);
         EXPECT_FALSE(challenge.empty());
         return PassportLogin(wxString::FromUTF8(challenge.c_str()), wxString::FromUTF8(account.c_str()),
                              password, options);
@@ -92,35 +99,108 @@ TestServerProcess* PassportLoginTest::server = nullptr;
 
 TEST_F(PassportLoginTest, ReturnsTheTicketForGoodCredentials)
 {
-    const wxString ticket = Login("alice@example.com", "secret", Trusted());
-    EXPECT_TRUE(ticket.StartsWith("t=")) << ticket;
-    EXPECT_EQ(wxNOT_FOUND, ticket.Find('\''));
+    const PassportResult result = Login("alice@example.com", "secret", Trusted());
+    EXPECT_EQ(result.failure, PassportFailure::None) << result.reason;
+    EXPECT_TRUE(result.ticket.StartsWith("t=")) << result.ticket;
+    EXPECT_EQ(wxNOT_FOUND, result.ticket.Find('\''));
 }
 
 TEST_F(PassportLoginTest, CarriesPasswordsWithSeparatorsIntact)
 {
     // ',' '=' '%' and ' ' in the password must not split the header fields.
-    EXPECT_FALSE(Login("odd@example.com", "a,b%c=d pwd=x", Trusted()).empty());
-    EXPECT_TRUE(Login("odd@example.com", "a,b%c=d", Trusted()).empty());
+    EXPECT_TRUE(Login("odd@example.com", "a,b%c=d pwd=x", Trusted()).HasTicket());
+    EXPECT_EQ(Login("odd@example.com", "a,b%c=d", Trusted()).failure, PassportFailure::Refused);
 }
 
-TEST_F(PassportLoginTest, FailsWithAnEmptyTicket)
+// Only a refusal speaks about the password; every other failure says what
+// kept the login server from deciding, with the system's reason.
+TEST_F(PassportLoginTest, EachFailureHasItsKindAndReason)
 {
-    EXPECT_TRUE(Login("alice@example.com", "wrong", Trusted()).empty());
-    EXPECT_TRUE(Login("nobody@example.com", "secret", Trusted()).empty());
-
     // The run's own CA is not trusted unless configured.
     PassportOptions untrusted = Trusted();
     untrusted.caFile.clear();
-    EXPECT_TRUE(Login("alice@example.com", "secret", untrusted).empty());
-
     // Credentials never go to a plain-HTTP URL.
     PassportOptions plain = Trusted();
     plain.url.Replace("https://", "http://");
-    EXPECT_TRUE(Login("alice@example.com", "secret", plain).empty());
+    // Nothing listens on a port whose server has gone.
+    PassportOptions closed = Trusted();
+    {
+        testsupport::FakeServer gone;
+        closed.url = wxString::Format("https://127.0.0.1:%d/login2.srf", gone.GetPort());
+    }
 
-    // A challenge that would add header lines is refused.
-    EXPECT_TRUE(PassportLogin("lc=1\r\nX-Evil: 1", "alice@example.com", "secret", Trusted()).empty());
+    struct Case
+    {
+        const char* what;
+        std::string account;
+        wxString password;
+        PassportOptions options;
+        PassportFailure failure;
+    };
+    const Case cases[] = {
+        {"wrong password", "alice@example.com", "wrong", Trusted(), PassportFailure::Refused},
+        {"unknown account", "nobody@example.com", "secret", Trusted(), PassportFailure::Refused},
+        {"untrusted certificate", "alice@example.com", "secret", untrusted, PassportFailure::Tls},
+        {"plain http", "alice@example.com", "secret", plain, PassportFailure::NotUsable},
+        {"nothing listening", "alice@example.com", "secret", closed, PassportFailure::Unreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PassportResult result = Login(c.account, c.password, c.options);
+        EXPECT_EQ(result.failure, c.failure) << result.reason;
+        EXPECT_TRUE(result.ticket.empty());
+        EXPECT_FALSE(result.reason.empty());
+    }
+
+    // A challenge that would add header lines is refused before anything is sent.
+    EXPECT_EQ(PassportLogin("lc=1\r\nX-Evil: 1", "alice@example.com", "secret", Trusted()).failure,
+              PassportFailure::NotUsable);
+}
+
+TEST_F(PassportLoginTest, AServerThatAnswersAnotherStatusIsNotARefusal)
+{
+    TestServerProcess unavailable(R"({"accounts": [
+      {"address": "alice@example.com", "password": "secret", "name": "Alice"}
+    ], "options": {"passport_status": 503}})");
+    ASSERT_TRUE(unavailable.IsRunning());
+    PassportOptions options;
+    options.url = wxString::FromUTF8(unavailable.GetPassportUrl().c_str());
+    options.caFile = wxString::FromUTF8(unavailable.GetCaFile().c_str());
+    const PassportResult result = LoginAt(unavailable, "alice@example.com", "secret", options);
+    EXPECT_EQ(result.failure, PassportFailure::HttpStatus);
+    EXPECT_EQ(result.reason, "HTTP 503");
+}
+
+// Scripted servers that never let TLS finish: one says nothing, one
+// answers in plain text.
+TEST(PassportLoginScripted, SilenceTimesOutAndPlainTextFailsTls)
+{
+    struct Case
+    {
+        const char* what;
+        const char* reply; // nullptr: nothing at all
+        PassportFailure failure;
+    };
+    const Case cases[] = {
+        {"silent server", nullptr, PassportFailure::TimedOut},
+        {"plain-text server", "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n", PassportFailure::Tls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FakeServer server;
+        if (c.reply)
+            server.Send(c.reply);
+        server.WaitForRelease();
+        server.Start();
+        PassportOptions options;
+        options.url = wxString::Format("https://127.0.0.1:%d/login2.srf", server.GetPort());
+        options.timeoutSeconds = 1;
+        const PassportResult result = PassportLogin("lc=1033,id=507", "alice@example.com", "secret", options);
+        EXPECT_EQ(result.failure, c.failure) << result.reason;
+        EXPECT_FALSE(result.reason.empty());
+        server.Release();
+        server.Finish();
+    }
 }
 
 TEST_F(PassportLoginTest, GivesUpAtOnceWhenStopped)
@@ -128,7 +208,9 @@ TEST_F(PassportLoginTest, GivesUpAtOnceWhenStopped)
     std::atomic<bool> stop{true};
     PassportOptions options = Trusted();
     options.stop = &stop;
-    EXPECT_TRUE(Login("alice@example.com", "secret", options).empty());
+    const PassportResult result = Login("alice@example.com", "secret", options);
+    EXPECT_EQ(result.failure, PassportFailure::Stopped);
+    EXPECT_TRUE(result.ticket.empty());
 }
 
 TEST(PassportTicketFromHeader, TakesTheQuotedFromPPValueOfAuthenticationInfoOnly)

@@ -17,6 +17,7 @@
 #include "protocol/ServerConnection.h"
 #include "protocol/SessionConnection.h"
 #include "protocol/SwitchboardHandler.h"
+#include "util/UrlCoding.h"
 
 namespace {
 
@@ -47,9 +48,19 @@ public:
     wxEvtHandler& GetOwnerThread() override { return *this; }
     bool IsCurrentConnection(unsigned generation) const override { return generation == current; }
 
-    void OnConnectFailed() override { Record("ConnectFailed"); }
+    void OnConnectFailed(const wxString& h, int p, const wxString& r) override
+    {
+        Record("ConnectFailed", h, wxString::Format("%d", p), r);
+    }
     void OnConnectionBroken() override { Record("ConnectionBroken"); }
     void OnLoginFailed() override { Record("LoginFailed"); }
+    void OnPassportFailed(const wxString& r) override { Record("PassportFailed", r); }
+    void OnSignedOutByServer(ServerSignOut reason) override
+    {
+        Record("SignedOut", reason == ServerSignOut::Elsewhere ? "elsewhere"
+                   : reason == ServerSignOut::GoingDown        ? "going down"
+                                                               : "other");
+    }
     void OnSignedIn(const wxString& a, const wxString& n, const wxString& h, int p) override
     {
         Record("SignedIn", a, n, h, wxString::Format("%d", p));
@@ -71,6 +82,10 @@ public:
     void OnOwnNameChanged(const wxString& n) override { Record("OwnName", n); }
     void OnContactNameChanged(const wxString& a, const wxString& n) override { Record("ContactName", a, n); }
     void OnContactStatusChanged(const wxString& a, const wxString& c) override { Record("ContactStatus", a, c); }
+    void OnContactPictureChanged(const wxString& a, const std::optional<MsnObject>& p) override
+    {
+        Record("ContactPicture", a, p ? p->sha1d : wxString());
+    }
     // "AddedFL address|id|name|group"
     void OnListChanged(const ListChange& c) override
     {
@@ -103,6 +118,7 @@ public:
     void OnParticipantLeft(const wxString& a) override { Record("Left", a); }
     void OnInstantMessage(const InstantMessage& m) override { Record("Text", m.GetSender(), m.GetText()); }
     void OnControlMessage(const ControlMessage& m) override { Record("Control", m.GetSender()); }
+    void OnNudge(const wxString& sender) override { Record("Nudge", sender); }
     void OnP2PMessage(const MsnMessage& m) override { Record("P2P", m.GetSender()); }
     void OnAck(int trid) override { Record("Ack", wxString::Format("%d", trid)); }
     void OnNak(int trid) override { Record("Nak", wxString::Format("%d", trid)); }
@@ -160,6 +176,10 @@ TEST(NotificationConnectionScript, EachServerLineBecomesItsReport)
         {"XFR 16 SB 10.0.0.1:1864 CKI cookie.1", "Granted 16|10.0.0.1|1864|cookie.1"},
         {"RNG 777 10.0.0.2 CKI ck caller@example.com Caller%20Name",
          "Invitation 777|10.0.0.2|1863|ck|caller@example.com|Caller Name"},
+        {"OUT OTH", "SignedOut elsewhere"},
+        {"OUT SSD", "SignedOut going down"},
+        {"OUT", "SignedOut other"},
+        {"OUT XYZ", "SignedOut other"},
         {"QNG 50", ""},
         {"911 17", ""},
     };
@@ -171,13 +191,39 @@ TEST(NotificationConnectionScript, EachServerLineBecomesItsReport)
         const std::vector<std::string> expected = *c.report ? std::vector<std::string>{c.report}
                                                             : std::vector<std::string>{};
         if (std::string(c.line).rfind("ILN", 0) == 0 || std::string(c.line).rfind("NLN", 0) == 0) {
-            // Presence carries the name first, then the status.
-            ASSERT_EQ(handler.reports.size(), 2u) << c.line;
+            // Presence carries the name first, then the status, then the picture.
+            ASSERT_EQ(handler.reports.size(), 3u) << c.line;
             EXPECT_EQ(handler.reports[0], c.report) << c.line;
             EXPECT_EQ(handler.reports[1].rfind("ContactStatus bob@example.com|", 0), 0u) << c.line;
+            EXPECT_EQ(handler.reports[2].rfind("ContactPicture bob@example.com|", 0), 0u) << c.line;
             continue;
         }
         EXPECT_EQ(handler.reports, expected) << c.line;
+    }
+}
+
+TEST(NotificationConnectionScript, PresenceReportsTheAnnouncedPictureOrNone)
+{
+    const wxString object = UrlEncode(wxString("<msnobj Creator=\"bob@example.com\" Size=\"3\" Type=\"3\" ") +
+                                      wxT("Location=\"0\" SHA1D=\"qZk+NkcGgWq6PiVxeFDCbJzQ2J0=\"/>"));
+    struct Case
+    {
+        wxString line;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {wxT("NLN NLN bob@example.com Bob 268435456 ") + object, "ContactPicture bob@example.com|qZk+NkcGgWq6PiVxeFDCbJzQ2J0="},
+        {wxT("ILN 9 BSY bob@example.com Bob 268435456 ") + object, "ContactPicture bob@example.com|qZk+NkcGgWq6PiVxeFDCbJzQ2J0="},
+        {wxT("NLN NLN bob@example.com Bob 268435456"), "ContactPicture bob@example.com|"},
+        {wxT("NLN NLN bob@example.com Bob 268435456 0"), "ContactPicture bob@example.com|"},
+        {wxT("NLN NLN bob@example.com Bob 268435456 %3Cmsnobj%20SHA1D%3D%22..%2F..%2Fx%22%2F%3E"), "ContactPicture bob@example.com|"},
+    };
+    for (const Case& c : cases) {
+        RecordingNotifications handler;
+        ServerConnection connection(&handler, handler.current);
+        Feed(connection, c.line.ToStdString());
+        ASSERT_EQ(handler.reports.size(), 3u) << c.line;
+        EXPECT_EQ(handler.reports[2], c.picture) << c.line;
     }
 }
 
@@ -209,13 +255,19 @@ TEST(SwitchboardConnectionScript, EachSwitchboardLineBecomesItsReport)
     const std::string typing = "MIME-Version: 1.0\r\nContent-Type: text/x-msmsgscontrol\r\nTypingUser: bob@example.com\r\n\r\n";
     Feed(connection, "MSG bob@example.com Bob " + std::to_string(typing.size()), typing);
     Feed(connection, "MSG bob@example.com Bob 5", "junk!");
+    // Datacasts: only ID 1, a nudge, is reported.
+    for (const char* id : {"1", "2", "-1", "01x", ""}) {
+        const std::string datacast =
+            std::string("MIME-Version: 1.0\r\nContent-Type: text/x-msnmsgr-datacast\r\n\r\nID: ") + id + "\r\n\r\n";
+        Feed(connection, "MSG bob@example.com Bob " + std::to_string(datacast.size()), datacast);
+    }
     Feed(connection, "ACK 7");
     Feed(connection, "NAK 8");
     Feed(connection, "BYE carol@example.com");
     Feed(connection, "217 9");
     const std::vector<std::string> expected = {
         "LoggedIn", "Roster bob@example.com", "Roster ", "Joined carol@example.com",
-        "Text bob@example.com|hello", "Control bob@example.com", "Ack 7", "Nak 8", "Left carol@example.com",
+        "Text bob@example.com|hello", "Control bob@example.com", "Nudge bob@example.com", "Ack 7", "Nak 8", "Left carol@example.com",
     };
     EXPECT_EQ(handler.reports, expected);
 }

@@ -108,6 +108,32 @@ TEST(DataPathsDefault, FollowsXdgDataHome)
     }
 }
 
+TEST(DataPathsDefault, PictureCacheFollowsXdgCacheHomeOrTheOverriddenDataFolder)
+{
+    TempFolder folder;
+    const wxString xdg = folder.File("xdg");
+    const wxString home = folder.File("home");
+    const wxString relative = "relative/path";
+    ScopedEnv homeEnv("HOME", &home);
+    struct Case
+    {
+        const wxString* xdgCache;
+        wxString expected;
+    };
+    const Case cases[] = {
+        {&xdg, xdg + "/wrenlix/pictures"},
+        {&relative, home + "/.cache/wrenlix/pictures"},
+        {nullptr, home + "/.cache/wrenlix/pictures"},
+    };
+    for (const Case& c : cases) {
+        ScopedEnv xdgEnv("XDG_CACHE_HOME", c.xdgCache);
+        EXPECT_EQ(DataPaths::GetPictureCacheFolder(), c.expected);
+    }
+    DataPaths::SetDataFolderOverride(folder.File("data"));
+    EXPECT_EQ(DataPaths::GetPictureCacheFolder(), folder.File("data") + "/pictures");
+    DataPaths::SetDataFolderOverride(wxString());
+}
+
 TEST_F(DataPathsTest, FoldersHoldingUserDataArePrivate)
 {
     const mode_t oldMask = ::umask(0022);

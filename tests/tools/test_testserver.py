@@ -146,11 +146,31 @@ class PassportLogin(unittest.TestCase):
                     got, ticket = passport_login(server.passport_url, server.ca_file, address, password, chl)
                     self.assertEqual(got, status)
                     self.assertEqual(ticket is not None, status == 200)
-        with TestServer(config(refuse_passport=True)) as server:
-            ns = CommandStream(server.ns)
-            challenge = ns.reply(ns.send("USR", "TWN", "I", ALICE))[4]
-            got, _ = passport_login(server.passport_url, server.ca_file, ALICE, PASSWORDS[ALICE], challenge)
-            self.assertEqual(got, 401)
+        for options, status in (({"refuse_passport": True}, 401), ({"passport_status": 503}, 503)):
+            with self.subTest(options=options), TestServer(config(**options)) as server:
+                ns = CommandStream(server.ns)
+                challenge = ns.reply(ns.send("USR", "TWN", "I", ALICE))[4]
+                got, ticket = passport_login(server.passport_url, server.ca_file, ALICE, PASSWORDS[ALICE],
+                                             challenge)
+                self.assertEqual(got, status)
+                self.assertIsNone(ticket)
+
+    def test_the_server_ends_sessions_with_out(self):
+        # A second sign-in of an account ends the first with OUT OTH.
+        with TestServer(config()) as server:
+            first = sign_in(server, ALICE)
+            second = sign_in(server, ALICE)
+            self.assertEqual(first.ns.expect("OUT").words[1:], ["OTH"])
+            self.assertTrue(first.ns.wait_closed())
+            self.assertEqual(second.set_status("BSY")[2], "BSY")
+            second.sign_out()
+        # close_after with "out": the server says it is going down first.
+        with TestServer(config(close_after={"command": "CHG", "count": 2, "out": "SSD"})) as server:
+            alice = sign_in(server, ALICE)
+            trid = alice.ns.send("CHG", "AWY", "268435456")
+            alice.ns.expect("CHG", trid=trid)
+            self.assertEqual(alice.ns.expect("OUT").words[1:], ["SSD"])
+            self.assertTrue(alice.ns.wait_closed())
 
 
 class PresenceAndLists(unittest.TestCase):

@@ -60,6 +60,7 @@ class Account:
         self.ns = None  # the signed-in NotificationSession
         self.status = None  # None until the first CHG
         self.capab = "0"
+        self.msnobj = ""  # URL-encoded picture object of the last CHG
 
     # -- list version --------------------------------------------------------
     def version_tokens(self):

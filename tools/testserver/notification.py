@@ -14,6 +14,8 @@ CVR_REPLY = ("7.0.0813 7.0.0813 6.2.0205 "
 # The product id and key pair the public MSNP6-MSNP10 protocol documents give
 # for the Messenger client; written here from those documents, never taken
 # from the client under test, so a client with a wrong key fails against it.
+# Longest picture object (URL-encoded) kept from a CHG; longer ones are dropped.
+MAX_MSNOBJ = 2048
 DEFAULT_PRODUCT_ID = "msmsgs@msnmsgr.com"
 DEFAULT_PRODUCT_KEY = "Q1P7W2E4J9R8U3S5"
 
@@ -63,6 +65,9 @@ class NotificationSession:
         if self.sent_counts[name] == int(rule.get("count", 1)):
             if self.dir.count("close_after") <= int(rule.get("times", 1)):
                 log("close_after reached on", name)
+                if rule.get("out"):
+                    # The server ends the session first ("SSD": going down).
+                    self.conn.send(("OUT %s\r\n" % rule["out"]).encode("ascii"))
                 self.conn.close()
 
     # -- main loop -----------------------------------------------------------
@@ -211,8 +216,14 @@ class NotificationSession:
         return {w for w in self.dir.watchers(subject) if self.dir.visible_to(subject, w)}
 
     def _nln_line(self, subject):
-        return "NLN %s %s %s %s" % (subject.status, subject.address, url_encode(subject.name),
-                                    subject.capab)
+        return "NLN %s %s %s %s%s" % (subject.status, subject.address, url_encode(subject.name),
+                                      subject.capab, self._msnobj_suffix(subject))
+
+    @staticmethod
+    def _msnobj_suffix(subject):
+        """The picture object an account announced with its last CHG, as it
+        sent it (URL-encoded), after a space; nothing when it sent none."""
+        return " " + subject.msnobj if subject.msnobj else ""
 
     def _announce(self, subject, before, after, everyone=False):
         """Tell watchers what changed: NLN to those who now see the subject
@@ -259,13 +270,15 @@ class NotificationSession:
         before = self._visible_set(me)
         me.status = words[2]
         me.capab = words[3] if len(words) > 3 and words[3].isdigit() else "0"
-        self.out("CHG %s %s %s" % (trid, me.status, me.capab))
+        me.msnobj = words[4] if len(words) > 4 and len(words[4]) <= MAX_MSNOBJ else ""
+        self.out("CHG %s %s %s%s" % (trid, me.status, me.capab, self._msnobj_suffix(me)))
         if first:
             for c in sorted(me.contacts.values(), key=lambda c: c.address.lower()):
                 other = self.dir.account(c.address)
                 if c.lists & FL and other is not None and self.dir.visible_to(other, me):
-                    self.out("ILN %s %s %s %s %s" % (trid, other.status, other.address,
-                                                     url_encode(other.name), other.capab))
+                    self.out("ILN %s %s %s %s %s%s" % (trid, other.status, other.address,
+                                                       url_encode(other.name), other.capab,
+                                                       self._msnobj_suffix(other)))
         self._announce(me, before, self._visible_set(me), everyone=True)
 
     def cmd_PRP(self, words, trid, payload):

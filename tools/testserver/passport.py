@@ -57,6 +57,12 @@ class PassportHandler(BaseHTTPRequestHandler):
             self._reply(404, [])
             return
         server = self.server.owner
+        status = server.options.get("passport_status")
+        if status is not None:
+            # A login server that answers with something else than a
+            # verdict on the password (503 while it is down, ...).
+            self._reply(int(status), [])
+            return
         parsed = parse_authorization(self.headers.get("Authorization", ""))
         ticket = None
         with server.directory.lock:

@@ -23,9 +23,14 @@ Options:
   always_send_list      SYN always downloads the list
   lst_plain_non_fl      contacts not on FL listed as "LST N=addr bits" (no F=)
   close_after           {"command": "LST", "count": N, "times": 1}: hang up the
-                        notification connection after its Nth such line
+                        notification connection after its Nth such line; with
+                        "out": "SSD" it sends "OUT SSD" first (server going
+                        down). A second sign-in of an account always ends the
+                        first with "OUT OTH".
   refuse_passport       every Passport login fails (401)
   refuse_passport_after N: Passport logins after the Nth fail (401)
+  passport_status       N: every Passport request is answered with status N
+                        (503: a login server that is down)
   allow_unknown_contacts    ADC FL accepts addresses that are no account
   no_not                no NOT payload after ADC RL
   group_replies_without_version   "RMG trid gid" / "REG trid gid name"

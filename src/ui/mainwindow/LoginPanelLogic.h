@@ -7,7 +7,10 @@
 // language.
 #include <wx/string.h>
 
+#include <functional>
+
 #include "engine/MsnMessenger.h"
+#include "engine/SignInFailure.h"
 
 namespace loginform {
 
@@ -30,6 +33,11 @@ struct FormState
 wxString MessageKey(const FormState& state);
 // The state line translated, with the seconds left of a reconnect wait.
 wxString MessageText(const FormState& state, int secondsLeft);
+// The state line as the form shows it: after a failure the sentence that
+// says which one it was (SignInMessageLogic.h), followed while waiting to
+// reconnect by the countdown (alone after a plain broken connection);
+// otherwise MessageText.
+wxString StateLine(const FormState& state, const SignInFailureInfo& failure, int secondsLeft);
 
 // The address, password and status fields are locked while connecting and
 // while waiting to reconnect (the engine signs in again with the address,
@@ -65,5 +73,16 @@ enum class Step
     SignIn, // also "focus the button" when the form is merely shown
 };
 Step NextStep(const wxString& address, const wxString& password);
+// What the state line says when Enter found an empty field (translated;
+// empty for SignIn).
+wxString EmptyFieldMessage(Step step);
+// The state line broken into lines of at most `width` pixels as
+// `measure` counts them: at blanks (which become the line breaks), and
+// between the characters of scripts written without blanks (Chinese). A
+// word wider than the line stays whole on its own line.
+wxString WrapText(const wxString& text, int width, const std::function<int(const wxString&)>& measure);
+
+// The boxes' tooltip when no keyring was offered at all.
+wxString NoKeyringReason();
 
 } // namespace loginform
