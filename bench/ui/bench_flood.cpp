@@ -10,6 +10,8 @@
 // from the last line handed over to the last line shown, and the resident
 // memory before and after (goal: growth at most 50 MB). Fails (exit 1) when
 // the last line is not shown or a menu click did not open the menu.
+// WRENLIX_BENCH_NO_MENU=1 leaves the menu alone (the clicks through the X
+// test extension can stall the run at large sizes).
 #include "app/App.h"
 #include "engine/IncomingText.h"
 #include "engine/MsnEvent.h"
@@ -43,6 +45,9 @@ wxIMPLEMENT_APP_NO_MAIN(App);
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long a flood may take to be shown before the run counts as failed.
+constexpr int kWaitMilliseconds = 120000;
 
 double Milliseconds(Clock::duration d)
 {
@@ -121,7 +126,8 @@ Result Flood(MainFrame& frame, MessengerPanel& page, const std::shared_ptr<MsnSe
         mouse.MouseClick();
     };
     menuTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { click(); });
-    menuTimer.Start(100);
+    if (!std::getenv("WRENLIX_BENCH_NO_MENU"))
+        menuTimer.Start(100);
 
     // The lines, as the switchboard connection would hand them over.
     Clock::time_point lastQueued;
@@ -152,7 +158,13 @@ Result Flood(MainFrame& frame, MessengerPanel& page, const std::shared_ptr<MsnSe
             return handled == count && tab && !tab->GetViewer()->GetPresenter().FramePending()
                    && tab->GetViewer()->GetValue().EndsWith(last);
         },
-        600000);
+        kWaitMilliseconds);
+    if (!result.shown) {
+        SessionPanel* tab = notebook.FindTab(session.get());
+        std::fprintf(stderr, "not shown: %d handed over, %d handled, %s, %zu entries\n", queued, handled,
+                     tab && tab->GetViewer()->GetPresenter().FramePending() ? "frame pending" : "no frame pending",
+                     tab ? tab->GetViewer()->GetPresenter().GetModel().Size() : 0);
+    }
     result.lastShownAfter = Milliseconds(Clock::now() - lastQueued);
     feed.Stop();
     menuTimer.Stop();

@@ -1,12 +1,15 @@
 #include "app/App.h"
 
 #include "app/CommandLine.h"
+#include "app/InstanceChannel.h"
 #include "app/ResourceFolders.h"
 
 #include "engine/PresenceStatus.h"
+#include "keyring/KeyringStore.h"
 #include "resources/PresenceIcons.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
+#include "settings/FolderLock.h"
 #include "settings/GlobalSettings.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "util/Warnings.h"
@@ -15,6 +18,7 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/translation.h>
 #include <wx/utils.h>
@@ -38,6 +42,9 @@ wxLanguage ToolkitLanguage(int storedLanguage)
 
 // Exit status for a wrong command line (as wrenlix-cli).
 constexpr int kExitUsage = 2;
+// Exit status when another program holds the data folder and does not
+// answer (as wrenlix-cli).
+constexpr int kExitInUse = 2;
 
 void PrintTo(FILE* stream, const wxString& text)
 {
@@ -97,10 +104,38 @@ bool App::OnInit()
     }
 
     DataPaths::PrepareDataFolder();
+    // One program per data folder: a second start brings the running one
+    // to the front and ends, before it reads or writes anything there.
+    const wxString dataFolder = DataPaths::GetDataFolder();
+    m_folderLock = std::make_unique<FolderLock>(dataFolder, FolderLock::Mode::Exclusive);
+    if (!m_folderLock->IsHeld()) {
+        m_folderLock.reset();
+        if (AskRunningInstanceToRaise(dataFolder)) {
+            m_earlyExitStatus = 0;
+            return true;
+        }
+        // Held by wrenlix-cli (or a program that does not answer).
+        const wxString text =
+            wxString::Format(_("Another Wrenlix program is using the data folder %s. Quit it and start Wrenlix again."),
+                             dataFolder);
+        PrintTo(stderr, wxT("wrenlix: ") + text + wxT("\n"));
+        wxMessageBox(text, wxT("Wrenlix"), wxOK | wxICON_ERROR, nullptr);
+        m_earlyExitStatus = kExitInUse;
+        return true;
+    }
+    m_instance = std::make_unique<InstanceServer>(dataFolder, [this] {
+        if (MainFrame* frame = GetMainFrame())
+            frame->ShowFromTray();
+    });
+
     m_settings = std::make_unique<GlobalSettings>(DataPaths::GetGlobalSettingsFile());
     GlobalSettings::SetCurrent(m_settings.get());
     for (const auto& [key, value] : options.settings)
         m_settings->ApplyOverride(key, value);
+    // Remembered passwords and the proxy password live in the desktop's
+    // keyring where one answers.
+    m_secrets = std::make_unique<KeyringStore>();
+    m_settings->UseSecretStore(m_secrets.get());
 
     int language = m_settings->GetLanguage();
     if (language == -1) {
@@ -115,10 +150,12 @@ bool App::OnInit()
     PresenceStatus::TranslateNames();
     m_presenceIcons.reset(CreatePresenceImageList());
 
-    auto* frame = new MainFrame("Wrenlix", wxPoint(50, 50), wxSize(800, 600));
+    auto* frame = new MainFrame("Wrenlix", wxDefaultPosition, wxDefaultSize);
     m_mainFrame = frame;
     SetTopWindow(frame);
+    frame->RestorePlacement();
     frame->Show();
+    frame->SignInAtStart();
     // Installation checks start the program with WRENLIX_REPORT_STARTUP
     // set: once the window is up it reports what it shows and ends.
     if (wxGetEnv(wxT("WRENLIX_REPORT_STARTUP"), nullptr))
@@ -141,6 +178,9 @@ int App::OnExit()
     m_presenceIcons.reset();
     m_locale.reset();
     m_settings.reset();
+    m_secrets.reset();
+    m_instance.reset();
+    m_folderLock.reset();
     return wxApp::OnExit();
 }
 

@@ -12,8 +12,11 @@
 
 #include <memory>
 
+class FolderLock;
 class GlobalSettings;
+class InstanceServer;
 class MainFrame;
+class SecretStore;
 class wxImageList;
 class wxLocale;
 
@@ -44,9 +47,14 @@ public:
     // The nine presence icons shared by the notebooks and the contact tree.
     wxImageList* GetPresenceImageList() const override { return m_presenceIcons.get(); }
     GlobalSettings* GetGlobalSettings() const { return m_settings.get(); }
+    SecretStore* GetSecretStore() const override { return m_secrets.get(); }
 
 private:
     std::unique_ptr<wxLocale> m_locale;
+    // Held while the program runs: one program per data folder.
+    std::unique_ptr<FolderLock> m_folderLock;
+    std::unique_ptr<InstanceServer> m_instance;
+    std::unique_ptr<SecretStore> m_secrets;
     std::unique_ptr<GlobalSettings> m_settings;
     std::unique_ptr<wxImageList> m_presenceIcons;
     wxWeakRef<MainFrame> m_mainFrame;

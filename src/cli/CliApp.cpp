@@ -1,7 +1,8 @@
 // wrenlix-cli: signs one account in, then reads commands on standard input
 // and prints what happens as JSON lines. Exit status: 0 after "quit" or the
-// end of input, 2 for a usage error, 3 when signing in fails (connect or
-// login), 4 when the connection breaks.
+// end of input, 2 for a usage error or when the data folder is in use (by
+// the desktop program, or the account's folder by another wrenlix-cli), 3
+// when signing in fails (connect or login), 4 when the connection breaks.
 #include <csignal>
 #include <cstdio>
 #include <deque>
@@ -21,7 +22,9 @@
 #include "cli/StdinReader.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSessionList.h"
+#include "keyring/KeyringStore.h"
 #include "settings/DataPaths.h"
+#include "settings/FolderLock.h"
 #include "settings/GlobalSettings.h"
 
 namespace {
@@ -177,13 +180,41 @@ wxString ArgumentText(const char* arg)
     return text.empty() && *arg ? wxString(arg, wxConvLibc) : text;
 }
 
+void PrintError(const wxString& text)
+{
+    std::fprintf(stderr, "wrenlix-cli: %s\n", static_cast<const char*>(text.utf8_str()));
+}
+
 int RunClient(const CliOptions& options, wxString password)
 {
     DataPaths::PrepareDataFolder();
+    // The desktop program holds the whole data folder; clients share it,
+    // one per account.
+    const wxString dataFolder = DataPaths::GetDataFolder();
+    FolderLock folderLock(dataFolder, FolderLock::Mode::Shared);
+    if (!folderLock.IsHeld()) {
+        PrintError(wxString::Format("the data folder %s is in use by the Wrenlix desktop program", dataFolder));
+        return ExitUsage;
+    }
+    DataPaths::PrepareAccountFolder(options.account);
+    FolderLock accountLock(DataPaths::GetAccountFolder(options.account), FolderLock::Mode::Exclusive);
+    if (!accountLock.IsHeld()) {
+        PrintError(wxString::Format("the account %s is in use by another wrenlix-cli on the data folder %s",
+                                    options.account, dataFolder));
+        return ExitUsage;
+    }
+
     GlobalSettings globals(DataPaths::GetGlobalSettingsFile());
     GlobalSettings::SetCurrent(&globals);
     for (const auto& [key, value] : options.settings)
         globals.ApplyOverride(key, value);
+    // A proxy password the desktop program moved into the keyring is read
+    // from there; the keyring is asked only when the proxy is used.
+    std::unique_ptr<KeyringStore> keyring;
+    if (globals.GetConnectionChoice().type == ConnectionChoice::Type::HttpGatewayViaProxy) {
+        keyring = std::make_unique<KeyringStore>();
+        globals.UseSecretStore(keyring.get());
+    }
 
     wxConsoleEventLoop loop;
     wxEventLoopActivator activate(&loop);
@@ -212,6 +243,7 @@ int RunClient(const CliOptions& options, wxString password)
         messenger.SetEventSink(nullptr);
     }
     GlobalSettings::SetCurrent(nullptr);
+    globals.UseSecretStore(nullptr);
     return status;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include <wx/tokenzr.h>
+
 namespace {
 
 std::atomic<int> g_defaultFontPointSize{10};
@@ -142,4 +144,59 @@ wxString AccountSettings::GetFileTransferFolder() const
 void AccountSettings::SetFileTransferFolder(const wxString& folder)
 {
     m_file.WriteString(KeyFileTransferFolder, folder);
+}
+
+std::set<wxString> AccountSettings::ReadIds(const char* key) const
+{
+    std::set<wxString> ids;
+    wxStringTokenizer tokens(m_file.ReadString(key), ",");
+    while (tokens.HasMoreTokens()) {
+        const wxString id = tokens.GetNextToken().Trim(true).Trim(false);
+        if (!id.empty())
+            ids.insert(id);
+    }
+    return ids;
+}
+
+wxString AccountSettings::JoinIds(const std::set<wxString>& ids)
+{
+    wxString joined;
+    for (const wxString& id : ids) {
+        if (!joined.empty())
+            joined << ",";
+        joined << id;
+    }
+    return joined;
+}
+
+std::set<wxString> AccountSettings::GetOpenGroups() const
+{
+    return ReadIds(KeyOpenGroups);
+}
+
+std::set<wxString> AccountSettings::GetClosedGroups() const
+{
+    return ReadIds(KeyClosedGroups);
+}
+
+std::optional<bool> AccountSettings::IsGroupOpen(const wxString& groupId) const
+{
+    if (GetOpenGroups().count(groupId))
+        return true;
+    if (GetClosedGroups().count(groupId))
+        return false;
+    return std::nullopt;
+}
+
+void AccountSettings::SetGroupOpen(const wxString& groupId, bool open)
+{
+    // An id that could not be read back is not kept.
+    const wxString id = wxString(groupId).Trim(true).Trim(false);
+    if (id.empty() || id.Contains(",") || IsGroupOpen(id) == std::optional<bool>(open))
+        return;
+    std::set<wxString> opened = GetOpenGroups();
+    std::set<wxString> closed = GetClosedGroups();
+    (open ? closed : opened).erase(id);
+    (open ? opened : closed).insert(id);
+    m_file.WriteStrings({{KeyOpenGroups, JoinIds(opened)}, {KeyClosedGroups, JoinIds(closed)}});
 }

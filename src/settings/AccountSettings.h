@@ -14,6 +14,10 @@
 //   showNewLine, showTimeStamp, keepHistory  bool  false
 //   historyFolder    string  ""     set to the default at the first sign-in
 //   fileTransferFolder string ""    empty: the default folder
+//   openGroups       string  ""     ids of the contact groups the user opened,
+//   closedGroups     string  ""     and of those the user closed, each list
+//                                   separated by ","; a group in neither
+//                                   shows as the contact list's default
 //
 // The core has no GUI and so no fonts or colours: the font and colour come
 // back as plain values, and the GUI turns them into toolkit objects. The
@@ -25,6 +29,9 @@
 #include "settings/SettingsFile.h"
 
 #include <wx/string.h>
+
+#include <optional>
+#include <set>
 
 struct TextColour
 {
@@ -77,6 +84,8 @@ public:
     static constexpr const char* KeyKeepHistory = "keepHistory";
     static constexpr const char* KeyHistoryFolder = "historyFolder";
     static constexpr const char* KeyFileTransferFolder = "fileTransferFolder";
+    static constexpr const char* KeyOpenGroups = "openGroups";
+    static constexpr const char* KeyClosedGroups = "closedGroups";
 
     explicit AccountSettings(const wxString& fileName);
 
@@ -110,6 +119,16 @@ public:
     wxString GetFileTransferFolder() const;
     void SetFileTransferFolder(const wxString& folder);
 
+    // Which contact groups the user left open or closed (by group id).
+    std::set<wxString> GetOpenGroups() const;
+    std::set<wxString> GetClosedGroups() const;
+    // Empty for a group the user never opened or closed.
+    std::optional<bool> IsGroupOpen(const wxString& groupId) const;
+    void SetGroupOpen(const wxString& groupId, bool open);
+
 private:
+    std::set<wxString> ReadIds(const char* key) const;
+    static wxString JoinIds(const std::set<wxString>& ids);
+
     SettingsFile m_file;
 };

@@ -1,5 +1,6 @@
 #include "settings/GlobalSettings.h"
 
+#include "settings/SecretStore.h"
 #include "util/Base64.h"
 
 #include <atomic>
@@ -73,13 +74,94 @@ wxString GlobalSettings::GetHttpProxyUsername() const
 
 wxString GlobalSettings::GetHttpProxyPassword() const
 {
+    {
+        wxMutexLocker lock(m_proxyMutex);
+        if (m_secrets)
+            return m_proxyPassword;
+    }
     const wxString stored = m_file.ReadString(KeyHttpProxyPassword);
     return stored.empty() ? wxString() : Base64Decode(stored);
 }
 
 void GlobalSettings::SetHttpProxyPassword(const wxString& password)
 {
+    wxMutexLocker lock(m_proxyMutex);
+    if (m_secrets) {
+        const bool kept = password.empty() ? m_secrets->Remove(SecretKind::ProxyPassword, wxString())
+                                           : m_secrets->Store(SecretKind::ProxyPassword, wxString(), password);
+        if (kept) {
+            m_proxyPassword = password;
+            return;
+        }
+        // The keyring stopped answering: the file keeps it, as without one.
+        m_secrets = nullptr;
+    }
     m_file.WriteString(KeyHttpProxyPassword, password.empty() ? wxString() : Base64Encode(password));
+}
+
+bool GlobalSettings::UseSecretStore(SecretStore* store)
+{
+    if (!store || !store->IsAvailable()) {
+        wxMutexLocker lock(m_proxyMutex);
+        m_secrets = nullptr;
+        m_proxyPassword.clear();
+        return false;
+    }
+    const wxString inFile = m_file.ReadString(KeyHttpProxyPassword);
+    if (!inFile.empty()) {
+        const wxString password = Base64Decode(inFile);
+        wxString readBack;
+        if (!store->Store(SecretKind::ProxyPassword, wxString(), password)
+            || !store->Lookup(SecretKind::ProxyPassword, wxString(), readBack) || readBack != password)
+            return false;
+        m_file.Remove(KeyHttpProxyPassword);
+    }
+    wxString password;
+    store->Lookup(SecretKind::ProxyPassword, wxString(), password);
+    wxMutexLocker lock(m_proxyMutex);
+    m_secrets = store;
+    m_proxyPassword = password;
+    return true;
+}
+
+bool GlobalSettings::ProxyPasswordInKeyring() const
+{
+    wxMutexLocker lock(m_proxyMutex);
+    return m_secrets != nullptr;
+}
+
+wxString GlobalSettings::GetSignInAtStart() const
+{
+    return m_file.ReadString(KeySignInAtStart);
+}
+
+void GlobalSettings::SetSignInAtStart(const wxString& account)
+{
+    m_file.WriteString(KeySignInAtStart, account);
+}
+
+WindowPlacement GlobalSettings::GetWindowPlacement() const
+{
+    WindowPlacement placement;
+    placement.x = m_file.ReadInt(KeyWindowX, 0);
+    placement.y = m_file.ReadInt(KeyWindowY, 0);
+    placement.width = m_file.ReadInt(KeyWindowWidth, -1);
+    placement.height = m_file.ReadInt(KeyWindowHeight, -1);
+    placement.known = placement.width > 0 && placement.height > 0;
+    placement.maximized = m_file.ReadBool(KeyWindowMaximized, false);
+    placement.splitterPosition = m_file.ReadInt(KeySplitterPosition, -1);
+    return placement;
+}
+
+void GlobalSettings::SetWindowPlacement(const WindowPlacement& placement)
+{
+    auto number = [](int value) { return wxString::Format("%d", value); };
+    m_file.WriteStrings({{KeyWindowX, number(placement.x)},
+                         {KeyWindowY, number(placement.y)},
+                         {KeyWindowWidth, number(placement.width)},
+                         {KeyWindowHeight, number(placement.height)},
+                         {KeyWindowMaximized, placement.maximized ? "1" : "0"},
+                         {KeySplitterPosition, number(placement.splitterPosition)}});
 }
 
 wxString GlobalSettings::GetGatewayServer() const

@@ -11,7 +11,8 @@
 //   httpProxyAddress   string  ""
 //   httpProxyPort      int     -1
 //   httpProxyUsername  string  ""
-//   httpProxyPassword  string  ""   stored as Base64 of the UTF-8 bytes
+//   httpProxyPassword  string  ""   stored as Base64 of the UTF-8 bytes, only
+//                                while no keyring answers (UseSecretStore)
 //   gatewayServer      string  "gateway.messenger.hotmail.com" (port 80)
 //   passportUrl        string  "https://login.passport.com/login2.srf"
 //   passportCaFile     string  ""   extra CA bundle for the Passport server
@@ -20,12 +21,22 @@
 //                                the default of earlier versions, reads as
 //                                the current default)
 //   directTransfers    int     1    0 keeps file transfers on the switchboard
+//   signInAtStart      string  ""   account the desktop program signs in at start
+//   trayIcon           int     1    0: no tray icon even where there is a tray
+//   windowX, windowY, windowWidth, windowHeight  int  -1  the main window's
+//                                place and size when it was last closed
+//   windowMaximized    int     0    1 when it was maximised
+//   splitterPosition   int     -1   width of the contact list beside the
+//                                conversations
 //
 // Thread: any (the store serialises access).
 #include "settings/HostPort.h"
 #include "settings/SettingsFile.h"
 
 #include <wx/string.h>
+#include <wx/thread.h>
+
+class SecretStore;
 
 // How the notification connection (and every switchboard after it) is
 // carried, as chosen by "connection" and the server keys.
@@ -41,6 +52,19 @@ struct ConnectionChoice
     int proxyPort = -1;
     wxString proxyUsername;
     wxString proxyPassword;
+};
+
+// Where the main window was, as stored. `known` is false before the window
+// was ever closed (or when the stored size is unusable).
+struct WindowPlacement
+{
+    bool known = false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool maximized = false;
+    int splitterPosition = -1; // -1: none stored
 };
 
 class GlobalSettings
@@ -61,6 +85,15 @@ public:
     static constexpr const char* KeyProductKey = "productKey";
     static constexpr const char* KeyDirectTransfers = "directTransfers";
     static constexpr const char* KeyNotifications = "notifications";
+    static constexpr const char* KeySignInAtStart = "signInAtStart";
+    // 1 (default): a tray icon where the desktop has a tray; 0: none.
+    static constexpr const char* KeyTrayIcon = "trayIcon";
+    static constexpr const char* KeyWindowX = "windowX";
+    static constexpr const char* KeyWindowY = "windowY";
+    static constexpr const char* KeyWindowWidth = "windowWidth";
+    static constexpr const char* KeyWindowHeight = "windowHeight";
+    static constexpr const char* KeyWindowMaximized = "windowMaximized";
+    static constexpr const char* KeySplitterPosition = "splitterPosition";
 
     static constexpr const char* DefaultNotificationHost = "messenger.hotmail.com";
     static constexpr int DefaultNotificationPort = 1863;
@@ -96,8 +129,30 @@ public:
     wxString GetHttpProxyAddress() const;
     int GetHttpProxyPort() const;
     wxString GetHttpProxyUsername() const;
-    wxString GetHttpProxyPassword() const; // decoded
+    // In clear: from the keyring once UseSecretStore found one, else
+    // decoded from the file.
+    wxString GetHttpProxyPassword() const;
+    // To the keyring when one is in use (the file keeps no trace), else
+    // into the file as Base64.
     void SetHttpProxyPassword(const wxString& password);
+
+    // Keeps the proxy password in the keyring from now on, when it answers:
+    // a password still in the file moves there once (stored, read back, and
+    // only then removed from the file). Without an answering keyring
+    // nothing changes and the password stays in the file. Call once, on the
+    // owner thread, before connections start; `store` stays until this
+    // object goes or null is given. Returns whether the keyring is in use.
+    bool UseSecretStore(SecretStore* store);
+    // Whether the proxy password lives in the keyring.
+    bool ProxyPasswordInKeyring() const;
+
+    // The account signed in at start, empty for none.
+    wxString GetSignInAtStart() const;
+    void SetSignInAtStart(const wxString& account);
+
+    WindowPlacement GetWindowPlacement() const;
+    // Written with one flush.
+    void SetWindowPlacement(const WindowPlacement& placement);
     wxString GetGatewayServer() const;
     // The configured Passport URL when it is an https URL; otherwise empty,
     // which makes the login fail rather than send the password in clear.
@@ -134,4 +189,9 @@ public:
 
 private:
     SettingsFile m_file;
+    // The keyring holding the proxy password, or null; its value is kept
+    // here so the connections' threads never wait for the keyring.
+    SecretStore* m_secrets = nullptr;
+    wxString m_proxyPassword;
+    mutable wxMutex m_proxyMutex;
 };

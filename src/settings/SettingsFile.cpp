@@ -59,11 +59,13 @@ bool ReadFileAsUtf8(const wxString& fileName, std::string& utf8)
 
 } // namespace
 
+// Each write has a temporary file of its own (mkstemp, created 0600), so
+// two writers of one file never write into the same one.
 bool ReplacePrivateFile(const wxString& fileName, const void* data, size_t length)
 {
     const std::string target(fileName.utf8_str());
-    const std::string temporary = target + ".tmp";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     const char* next = static_cast<const char*>(data);
@@ -157,6 +159,21 @@ void SettingsFile::WriteInt(const wxString& key, int value)
 void SettingsFile::WriteBool(const wxString& key, bool value)
 {
     WriteString(key, value ? "1" : "0");
+}
+
+void SettingsFile::WriteStrings(const std::vector<std::pair<wxString, wxString>>& values)
+{
+    wxMutexLocker lock(m_mutex);
+    for (const auto& [key, value] : values)
+        m_config->Write(key, value);
+    FlushLocked();
+}
+
+void SettingsFile::Remove(const wxString& key)
+{
+    wxMutexLocker lock(m_mutex);
+    if (m_config->DeleteEntry(key, false))
+        FlushLocked();
 }
 
 void SettingsFile::FlushLocked()

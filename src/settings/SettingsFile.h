@@ -13,6 +13,8 @@
 #include <wx/thread.h>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class wxFileConfig;
 
@@ -40,6 +42,10 @@ public:
     void WriteString(const wxString& key, const wxString& value);
     void WriteInt(const wxString& key, int value);
     void WriteBool(const wxString& key, bool value);
+    // Several keys with one flush.
+    void WriteStrings(const std::vector<std::pair<wxString, wxString>>& values);
+    // Takes the key out of the file.
+    void Remove(const wxString& key);
 
 private:
     void Load();

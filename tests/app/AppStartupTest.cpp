@@ -10,6 +10,7 @@
 #include "util/Warnings.h"
 
 #include <gtest/gtest.h>
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/imaglist.h>
 #include <wx/intl.h>
@@ -112,9 +113,12 @@ TEST(AppStartupChild, DISABLED_Run)
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->GetTitle(), "Wrenlix");
     EXPECT_TRUE(frame->IsShown());
-    // Bare Xvfb has no window manager to move the frame or add decorations.
-    EXPECT_EQ(frame->GetPosition(), wxPoint(50, 50));
+    // The first start opens at the default size, centred on the screen
+    // (bare Xvfb has no window manager to move the frame or add
+    // decorations).
+    const wxRect screen = wxDisplay(0u).GetClientArea();
     EXPECT_EQ(frame->GetSize(), wxSize(800, 600));
+    EXPECT_EQ(frame->GetPosition(), wxPoint(screen.x + (screen.width - 800) / 2, screen.y + (screen.height - 600) / 2));
     EXPECT_EQ(app.GetTopWindow(), frame);
 
     wxImageList* icons = app.GetPresenceImageList();
@@ -168,7 +172,7 @@ TEST(AppStartupChild, DISABLED_Run)
 
 // ---- the parent side ----
 
-TEST(AppStartup, FirstRunIsEnglishWithThePrivateDataFolderAndTheWindowAt50x50)
+TEST(AppStartup, FirstRunIsEnglishWithThePrivateDataFolderAndTheWindowCentred)
 {
     WRENLIX_REQUIRE_DISPLAY();
     StartupFolders folders;

@@ -27,6 +27,9 @@ std::string MakePrivateHome()
     ::setenv("HOME", pattern.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+    // No session bus: the program never reaches the user's own keyring
+    // (a test that wants one starts its own and points its child there).
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + pattern + "/no-session-bus").c_str(), 1);
     return pattern;
 }
 

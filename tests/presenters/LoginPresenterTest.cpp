@@ -5,9 +5,13 @@
 
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
+#include "settings/GlobalSettings.h"
+#include "settings/SecretStore.h"
 #include "ui/mainwindow/LoginPresenter.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace uitest;
 
@@ -26,12 +30,74 @@ struct FakeLoginForm : LoginView
     void FocusAddress() override { focus = "address"; }
     void FocusPassword() override { focus = "password"; }
     void FocusButton() override { focus = "button"; }
+    bool GetRememberPassword() const override { return remember; }
+    bool GetSignInAtStart() const override { return atStart; }
+    void ShowRememberChoices(bool r, bool s) override
+    {
+        remember = r;
+        atStart = s;
+    }
+    void EnableRememberChoices(bool r, bool s, const wxString& reason) override
+    {
+        rememberEnabled = r;
+        atStartEnabled = s;
+        tooltip = reason;
+    }
+    void SetPassword(const wxString& value) override { password = value; }
+    serverfields::Values GetServerValues() const override { return server; }
+    void ShowServerValues(const serverfields::Values& values) override { server = values; }
+    void OpenServerFields(serverfields::Field field) override
+    {
+        serverOpen = true;
+        if (field == serverfields::Field::Server)
+            focus = "server";
+        else if (field == serverfields::Field::PassportUrl)
+            focus = "passport";
+    }
 
     wxString address, password;
     int statusIndex = 0;
     bool locked = false;
     bool countdown = false;
     wxString button, message, focus;
+    bool remember = false, atStart = false, rememberEnabled = true, atStartEnabled = true;
+    wxString tooltip;
+    serverfields::Values server;
+    bool serverOpen = false;
+};
+
+// A keyring in memory; `available` false is a desktop without one.
+struct FakeKeyring : SecretStore
+{
+    bool IsAvailable() const override { return available; }
+    wxString UnavailableReason() const override { return available ? wxString() : wxString("no keyring here"); }
+    bool Store(SecretKind kind, const wxString& name, const wxString& secret) override
+    {
+        if (!available)
+            return false;
+        secrets[Key(kind, name)] = secret;
+        return true;
+    }
+    bool Lookup(SecretKind kind, const wxString& name, wxString& secret) const override
+    {
+        auto found = secrets.find(Key(kind, name));
+        if (!available || found == secrets.end())
+            return false;
+        secret = found->second;
+        return true;
+    }
+    bool Remove(SecretKind kind, const wxString& name) override
+    {
+        secrets.erase(Key(kind, name));
+        return available;
+    }
+    static wxString Key(SecretKind kind, const wxString& name)
+    {
+        return (kind == SecretKind::ProxyPassword ? "proxy:" : "account:") + name;
+    }
+
+    bool available = true;
+    std::map<wxString, wxString> secrets;
 };
 
 // The page: cancelling signs the engine out, as the page does.
@@ -125,4 +191,187 @@ TEST_F(LoginPresenterTest, AFailureShowsItsReasonAndTheButtonTriesAgain)
     EXPECT_EQ(engine.GetState(), MsnMessenger::State::Connecting);
     EXPECT_EQ(page.cancels, 0);
     engine.SignOut();
+}
+
+// An empty field is named in the state line (replacing an old failure)
+// and takes the focus; nothing signs in.
+TEST_F(LoginPresenterTest, AnEmptyFieldIsSaidAndFocusedAndTheOldErrorGoes)
+{
+    form.message = "Can not connect to MSN server";
+    presenter.OnEnter();
+    EXPECT_EQ(form.focus, "address");
+    EXPECT_EQ(form.message, "Type the email address of your account.");
+    form.address = "alice@example.com";
+    presenter.OnActionClicked();
+    EXPECT_EQ(form.focus, "password");
+    EXPECT_EQ(form.message, "Type your password.");
+    EXPECT_EQ(engine.GetState(), MsnMessenger::State::Idle);
+}
+
+namespace {
+
+class LoginWithServer : public ServerSuite
+{
+protected:
+    // A page's form over a fresh engine, as at the next start.
+    struct Page
+    {
+        explicit Page(SecretStore* secrets) : presenter(engine, form, owner, secrets) {}
+        MsnMessenger engine;
+        FakeLoginForm form;
+        FakePage owner{engine};
+        LoginPresenter presenter;
+    };
+
+    // Signs the page in with what its form holds and tells the presenter,
+    // as the page does.
+    static bool SignIn(Page& page)
+    {
+        page.presenter.OnEnter();
+        if (!WaitSignedIn(page.engine))
+            return false;
+        page.presenter.OnSignedIn();
+        return true;
+    }
+
+    static bool WaitSignedIn(MsnMessenger& engine)
+    {
+        return PumpUntil([&] { return engine.IsSignedIn(); });
+    }
+};
+
+} // namespace
+
+// The server fields start from the settings (open only when no server was
+// ever set); a bad entry is refused with the reason, the fields open and
+// the focus on it, and nothing stored; a good one is stored and used by
+// this very sign-in.
+TEST_F(LoginWithServer, ServerFieldsAreCheckedStoredAndUsedAtTheNextSignIn)
+{
+    GlobalSettings& settings = *GlobalSettings::Get();
+    const wxString good = wxString::Format("127.0.0.1:%d", Server().GetNotificationPort());
+    const wxString passport = settings.GetPassportUrl();
+
+    settings.WriteString(GlobalSettings::KeyServer, wxString());
+    {
+        Page first(nullptr);
+        first.presenter.ShowServerFields(true);
+        EXPECT_TRUE(first.form.serverOpen) << "first start: the fields are open";
+    }
+
+    PlainPort refusing(false);
+    UseServerPort(refusing.Port());
+    Page page(nullptr);
+    page.presenter.ShowServerFields(true);
+    EXPECT_FALSE(page.form.serverOpen);
+    EXPECT_EQ(page.form.server.server, wxString::Format("127.0.0.1:%d", refusing.Port()));
+    EXPECT_EQ(page.form.server.passportUrl, passport);
+    page.form.address = "alice@example.com";
+    page.form.password = kPassword;
+
+    const struct
+    {
+        const char* server;
+        const char* passportUrl;
+        const char* focus;
+        const char* messageStart;
+    } refused[] = {
+        {"host name:1863", nullptr, "server", "\"host name:1863\" is not a server address."},
+        {"127.0.0.1:70000", nullptr, "server", "\"127.0.0.1:70000\" is not a server address."},
+        {"127.0.0.1:", nullptr, "server", "\"127.0.0.1:\" is not a server address."},
+        {nullptr, "http://127.0.0.1/login2.srf", "passport", "The Passport address must start with https://"},
+    };
+    for (const auto& r : refused) {
+        page.form.server.server = r.server ? wxString(r.server) : good;
+        page.form.server.passportUrl = r.passportUrl ? wxString(r.passportUrl) : passport;
+        page.form.serverOpen = false;
+        page.presenter.OnEnter();
+        EXPECT_EQ(page.engine.GetState(), MsnMessenger::State::Idle) << r.focus;
+        EXPECT_TRUE(page.form.serverOpen);
+        EXPECT_EQ(page.form.focus, r.focus);
+        EXPECT_TRUE(page.form.message.StartsWith(r.messageStart)) << page.form.message;
+        EXPECT_EQ(settings.GetServer(), wxString::Format("127.0.0.1:%d", refusing.Port()));
+        EXPECT_EQ(settings.GetPassportUrl(), passport);
+    }
+
+    page.form.server.server = " " + good + " ";
+    page.form.server.passportUrl = passport;
+    ASSERT_TRUE(SignIn(page)) << "the sign-in did not use the server typed into the form";
+    EXPECT_EQ(settings.GetServer(), good);
+    page.engine.SignOut();
+}
+
+// With a keyring: the ticked boxes remember the password and the account
+// to sign in at start once the sign-in succeeds; the next start fills the
+// form and signs in by itself; another address does not get the password;
+// unticking forgets it at once.
+TEST_F(LoginWithServer, ARememberedPasswordFillsTheFormAndSignsInAtTheNextStart)
+{
+    GlobalSettings& settings = *GlobalSettings::Get();
+    FakeKeyring keyring;
+    {
+        Page page(&keyring);
+        page.presenter.ShowRemembered();
+        EXPECT_TRUE(page.form.rememberEnabled);
+        EXPECT_FALSE(page.form.atStartEnabled) << "signing in at start needs the remembered password";
+        page.form.address = "alice@example.com";
+        page.form.password = kPassword;
+        page.form.remember = true;
+        page.presenter.OnRememberToggled();
+        EXPECT_TRUE(page.form.atStartEnabled);
+        page.form.atStart = true;
+        EXPECT_TRUE(keyring.secrets.empty()) << "nothing is kept before the password proved right";
+        ASSERT_TRUE(SignIn(page));
+        EXPECT_EQ(keyring.secrets[FakeKeyring::Key(SecretKind::AccountPassword, "alice@example.com")], kPassword);
+        EXPECT_EQ(settings.GetSignInAtStart(), "alice@example.com");
+        page.engine.SignOut();
+    }
+    {
+        Page next(&keyring);
+        next.form.address = "alice@example.com";
+        next.presenter.ShowRemembered();
+        EXPECT_EQ(next.form.password, kPassword);
+        EXPECT_TRUE(next.form.remember);
+        EXPECT_TRUE(next.form.atStart);
+        ASSERT_TRUE(next.presenter.SignInAtStart());
+        ASSERT_TRUE(WaitSignedIn(next.engine));
+        next.engine.SignOut();
+
+        next.form.address = "bob@example.com";
+        next.presenter.OnAddressEdited();
+        EXPECT_EQ(next.form.password, "") << "alice's password stays with alice";
+        EXPECT_FALSE(next.form.remember);
+        EXPECT_FALSE(next.presenter.SignInAtStart());
+
+        next.form.address = "alice@example.com";
+        next.presenter.OnAddressEdited();
+        EXPECT_EQ(next.form.password, kPassword);
+        next.form.remember = false;
+        next.presenter.OnRememberToggled();
+        EXPECT_TRUE(keyring.secrets.empty());
+        EXPECT_EQ(settings.GetSignInAtStart(), "");
+        EXPECT_FALSE(next.form.atStart);
+    }
+}
+
+// Without a keyring both boxes are off and disabled with the reason as
+// their tooltip, and a sign-in keeps nothing.
+TEST_F(LoginWithServer, WithoutAKeyringNothingIsRememberedAndTheBoxesSayWhy)
+{
+    FakeKeyring keyring;
+    keyring.available = false;
+    for (SecretStore* secrets : {static_cast<SecretStore*>(&keyring), static_cast<SecretStore*>(nullptr)}) {
+        Page page(secrets);
+        page.form.address = "carol@example.com";
+        page.form.password = kPassword;
+        page.presenter.ShowRemembered();
+        EXPECT_FALSE(page.form.rememberEnabled);
+        EXPECT_FALSE(page.form.atStartEnabled);
+        EXPECT_FALSE(page.form.remember);
+        EXPECT_FALSE(page.form.tooltip.empty());
+        ASSERT_TRUE(SignIn(page));
+        EXPECT_TRUE(keyring.secrets.empty());
+        EXPECT_EQ(GlobalSettings::Get()->GetSignInAtStart(), "");
+        page.engine.SignOut();
+    }
 }

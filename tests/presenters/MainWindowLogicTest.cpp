@@ -52,6 +52,31 @@ TEST(LoginFormLogic, EveryEngineStateHasItsMessageButtonAndLock)
     EXPECT_EQ(loginform::NextStep(" ", " "), loginform::Step::SignIn);
 }
 
+TEST(LoginFormLogic, TheStateLineWrapsAtBlanksAndBetweenChineseCharacters)
+{
+    // Ten pixels a character, lines of at most 100.
+    const auto measure = [](const wxString& line) { return static_cast<int>(line.length()) * 10; };
+    const struct
+    {
+        const char* text;
+        const char* wrapped;
+    } cases[] = {
+        {"", ""},
+        {"short line", "short line"},
+        {"The server 127.0.0.1:1863 cannot be reached.", "The server\n127.0.0.1:1863\ncannot be\nreached."},
+        {"averyveryverylongword and more", "averyveryverylongword\nand more"},
+        {"two\nlines", "two\nlines"},
+        // Twelve characters of Chinese: ten on the first line.
+        {"\xe6\x97\xa0\xe6\xb3\x95\xe8\xbf\x9e\xe6\x8e\xa5\xe5\x88\xb0\xe6\x9c\x8d\xe5\x8a\xa1\xe5\x99\xa8"
+         "\xe6\x97\xa0\xe6\xb3\x95\xe8\xbf\x9e\xe6\x8e\xa5",
+         "\xe6\x97\xa0\xe6\xb3\x95\xe8\xbf\x9e\xe6\x8e\xa5\xe5\x88\xb0\xe6\x9c\x8d\xe5\x8a\xa1\xe5\x99\xa8"
+         "\xe6\x97\xa0\xe6\xb3\x95\n\xe8\xbf\x9e\xe6\x8e\xa5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(loginform::WrapText(wxString::FromUTF8(c.text), 100, measure), wxString::FromUTF8(c.wrapped))
+            << c.text;
+}
+
 // The state line after a failure says which it was, as a whole sentence
 // with its server, address or reason; a countdown follows while waiting.
 TEST(LoginFormLogic, EachFailureSaysWhichItWas)
@@ -109,8 +134,61 @@ TEST(MainFrameLogic, CommandsFollowThePageInFront)
     EXPECT_EQ(mainframe::CheckedLanguageItem(56), mainframe::LanguageItem::English);
     EXPECT_EQ(mainframe::CheckedLanguageItem(-1), mainframe::LanguageItem::None);
 
-    EXPECT_EQ(mainframe::ChooseCloseBoxAction(true), mainframe::CloseBoxAction::HideToTray);
-    EXPECT_EQ(mainframe::ChooseCloseBoxAction(false), mainframe::CloseBoxAction::Minimise);
+}
+
+TEST(MainFrameLogic, TheCloseBoxHidesOnlyToATrayIconThatIsShownElseItQuits)
+{
+    const struct
+    {
+        bool trayAvailable;
+        int setting;
+        mainframe::CloseBoxAction action;
+    } cases[] = {
+        {true, 1, mainframe::CloseBoxAction::HideToTray},
+        {true, 0, mainframe::CloseBoxAction::Quit},
+        {false, 1, mainframe::CloseBoxAction::Quit},
+        {false, 0, mainframe::CloseBoxAction::Quit},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(mainframe::ChooseCloseBoxAction(mainframe::WantsTrayIcon(c.trayAvailable, c.setting)), c.action)
+            << c.trayAvailable << " " << c.setting;
+    EXPECT_TRUE(mainframe::QuitAsksFirst(true));
+    EXPECT_FALSE(mainframe::QuitAsksFirst(false));
+}
+
+TEST(MainFrameLogic, TheWindowOpensWhereItWasWhileThatIsOnTheScreen)
+{
+    const mainframe::Area screen{0, 30, 1280, 994};
+    constexpr int kMinW = 560, kMinH = 420;
+    const struct
+    {
+        const char* what;
+        bool known;
+        mainframe::Placement stored;
+        mainframe::Placement expected;
+    } cases[] = {
+        {"first start: default size, centred", false, {}, {240, 227, 800, 600, true, false}},
+        {"kept", true, {100, 80, 900, 700, false, false}, {100, 80, 900, 700, false, false}},
+        {"kept maximised", true, {100, 80, 900, 700, false, true}, {100, 80, 900, 700, false, true}},
+        {"too small grows to the minimum", true, {10, 40, 279, 120, false, false}, {10, 40, 560, 420, false, false}},
+        {"too big shrinks to the screen", true, {0, 30, 3000, 2000, false, false}, {0, 30, 1280, 994, false, false}},
+        {"off to the right: centred", true, {1270, 100, 800, 600, false, false}, {240, 227, 800, 600, true, false}},
+        {"off to the left: centred", true, {-790, 100, 800, 600, false, false}, {240, 227, 800, 600, true, false}},
+        {"below the screen: centred", true, {100, 1000, 800, 600, false, false}, {240, 227, 800, 600, true, false}},
+        {"title bar above the screen: centred", true, {100, -200, 800, 600, false, false},
+         {240, 227, 800, 600, true, false}},
+        {"partly off but reachable: kept", true, {-400, 100, 800, 600, false, false},
+         {-400, 100, 800, 600, false, false}},
+    };
+    for (const auto& c : cases) {
+        const mainframe::Placement got = mainframe::ChoosePlacement(c.known, c.stored, screen, kMinW, kMinH);
+        EXPECT_EQ(got.x, c.expected.x) << c.what;
+        EXPECT_EQ(got.y, c.expected.y) << c.what;
+        EXPECT_EQ(got.width, c.expected.width) << c.what;
+        EXPECT_EQ(got.height, c.expected.height) << c.what;
+        EXPECT_EQ(got.centre, c.expected.centre) << c.what;
+        EXPECT_EQ(got.maximize, c.expected.maximize) << c.what;
+    }
 }
 
 TEST(MainFrameLogic, NoticeIsClearedOnTheSixthSecondAfterTheLastClear)

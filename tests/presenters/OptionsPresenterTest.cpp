@@ -6,9 +6,11 @@
 #include "engine/MsnMessenger.h"
 #include "settings/AccountSettings.h"
 #include "settings/GlobalSettings.h"
+#include "settings/TempFolder.h"
 #include "ui/options/OptionsPresenter.h"
 
 #include <gtest/gtest.h>
+#include <wx/ffile.h>
 
 #include <vector>
 
@@ -44,6 +46,19 @@ struct FakeOptionsDialog : OptionsView
         return folderAnswer;
     }
     void ShowPortRefused(const wxString& message) override { refusals.push_back(message); }
+    serverfields::Values GetServerValues() const override { return server; }
+    void ShowServerValues(const serverfields::Values& values) override { server = values; }
+    void ShowServerRefused(serverfields::Field field, const wxString& message) override
+    {
+        refusedField = field;
+        refusals.push_back(message);
+    }
+    wxString ChooseCaFile(const wxString& start) override
+    {
+        chooserStarts.push_back(start);
+        return fileAnswer;
+    }
+    void ShowProxyPasswordNote(const wxString& note) override { proxyNote = note; }
 
     options::AccountValues account;
     options::ConnectionValues connection;
@@ -52,6 +67,10 @@ struct FakeOptionsDialog : OptionsView
     wxString folderAnswer;
     std::vector<wxString> chooserStarts;
     std::vector<wxString> refusals;
+    serverfields::Values server;
+    serverfields::Field refusedField = serverfields::Field::None;
+    wxString fileAnswer;
+    wxString proxyNote;
 };
 
 class OptionsPresenterTest : public ServerSuite
@@ -156,4 +175,65 @@ TEST_F(OptionsPresenterTest, SignedInFoldersAreChosenAndKeptUntilOk)
     account.SetHistoryFolder(storedHistory);
     account.SetFileTransferFolder(storedFiles);
     account.SetKeepHistory(false);
+}
+
+// Options > Connection shows the server, the Passport address and the
+// certificate file from the settings; OK refuses a bad one with its reason
+// (the dialog stays, nothing is written) and writes good ones; the file
+// comes from a chooser. Without a keyring the page says the proxy password
+// stays in the settings file.
+TEST_F(OptionsPresenterTest, ServerFieldsAreShownCheckedAndWritten)
+{
+    GlobalSettings& settings = *GlobalSettings::Get();
+    TempFolder folder;
+    const wxString caFile = folder.File("authorities.pem");
+    wxFFile(caFile, "w").Write("-----BEGIN CERTIFICATE-----\n");
+    const wxString server = settings.GetServer();
+    const wxString passport = settings.GetPassportUrl();
+    const wxString authorities = settings.GetPassportCaFile();
+
+    FakeOptionsDialog dialog;
+    OptionsPresenter presenter(nullptr, dialog);
+    presenter.Load();
+    EXPECT_EQ(dialog.server.server, server);
+    EXPECT_EQ(dialog.server.passportUrl, passport);
+    EXPECT_EQ(dialog.server.caFile, authorities);
+    EXPECT_FALSE(dialog.proxyNote.empty()) << "no keyring in the tests: the note says where the password is";
+
+    const struct
+    {
+        const char* server;
+        const char* passportUrl;
+        const char* caFile;
+        serverfields::Field field;
+    } refused[] = {
+        {"bad host", nullptr, nullptr, serverfields::Field::Server},
+        {"[::1]:0", nullptr, nullptr, serverfields::Field::Server},
+        {nullptr, "ftp://example.com/", nullptr, serverfields::Field::PassportUrl},
+        {nullptr, "https://", nullptr, serverfields::Field::PassportUrl},
+        {nullptr, nullptr, "/no/such/authorities.pem", serverfields::Field::CaFile},
+    };
+    for (const auto& r : refused) {
+        dialog.server.server = r.server ? wxString(r.server) : server;
+        dialog.server.passportUrl = r.passportUrl ? wxString(r.passportUrl) : passport;
+        dialog.server.caFile = r.caFile ? wxString(r.caFile) : authorities;
+        dialog.refusals.clear();
+        EXPECT_FALSE(presenter.OnConfirm());
+        EXPECT_EQ(dialog.refusedField, r.field);
+        ASSERT_EQ(dialog.refusals.size(), 1u);
+        EXPECT_FALSE(dialog.refusals.back().empty());
+        EXPECT_EQ(settings.GetServer(), server);
+        EXPECT_EQ(settings.GetPassportUrl(), passport);
+        EXPECT_EQ(settings.GetPassportCaFile(), authorities);
+    }
+
+    dialog.fileAnswer = caFile;
+    presenter.OnChooseCaFile();
+    EXPECT_EQ(dialog.server.caFile, caFile);
+    dialog.server.server = "messenger.example.org:1864";
+    dialog.server.passportUrl = "";
+    EXPECT_TRUE(presenter.OnConfirm());
+    EXPECT_EQ(settings.GetServer(), "messenger.example.org:1864");
+    EXPECT_EQ(settings.GetPassportUrl(), GlobalSettings::DefaultPassportUrl) << "an empty address is the default";
+    EXPECT_EQ(settings.GetPassportCaFile(), caFile);
 }

@@ -13,6 +13,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
 
@@ -130,6 +131,13 @@ void SignInFromForm(MessengerPanel& page, const wxString& address, const wxStrin
 bool WaitSignedIn(MessengerPanel& page)
 {
     return PumpUntil([&] { return page.GetEngine().IsSignedIn() && page.GetContactPanel(); });
+}
+
+wxString ShownMessage(LoginPanel& form)
+{
+    wxString text = form.GetMessage()->GetLabel();
+    text.Replace("\n", " ");
+    return text;
 }
 
 wxString PageText(MessengerPanel& page)

@@ -56,6 +56,10 @@ void SignInFromForm(MessengerPanel& page, const wxString& address, const wxStrin
                     int statusIndex = 0);
 bool WaitSignedIn(MessengerPanel& page);
 
+// The form's state line as shown, read as one line (the label wraps to the
+// form's width).
+wxString ShownMessage(LoginPanel& form);
+
 wxString PageText(MessengerPanel& page);
 int PageImage(MessengerPanel& page);
 bool MenuEnabled(MainFrame& frame, int id);

@@ -61,7 +61,7 @@ void ExpectFormOpen(LoginPanel& form, const wxString& message)
     EXPECT_TRUE(form.GetPasswordField()->IsEnabled());
     EXPECT_TRUE(form.GetStatusChoice()->IsEnabled());
     EXPECT_EQ(form.GetActionButton()->GetLabel(), "Sign In");
-    EXPECT_EQ(form.GetMessage()->GetLabel(), message);
+    EXPECT_EQ(ShownMessage(form), message);
 }
 
 void ExpectAccountCommands(MainFrame& frame, bool enabled)
@@ -101,7 +101,7 @@ TEST_F(MainWindow, SignInFromTheFormTurnsThePageIntoTheAccount)
     Type(form.GetPasswordField(), kPassword);
     form.GetStatusChoice()->SetSelection(PresenceStatus::IndexOfCode("BSY"));
     PressEnter(form.GetPasswordField());
-    EXPECT_EQ(form.GetMessage()->GetLabel(), "Connecting...");
+    EXPECT_EQ(ShownMessage(form), "Connecting...");
     EXPECT_EQ(form.GetActionButton()->GetLabel(), "Cancel");
     EXPECT_FALSE(form.GetAddressField()->IsEnabled());
     EXPECT_FALSE(form.GetPasswordField()->IsEnabled());
@@ -158,8 +158,8 @@ TEST_F(MainWindow, FailuresShowTheirMessageAndUnlockTheForm)
         MessengerPanel& page = *window.CurrentPage();
         SignInFromForm(page, kAlice, c.password);
         LoginPanel& form = *page.GetLoginPanel();
-        ASSERT_TRUE(PumpUntil([&] { return form.GetMessage()->GetLabel() == c.message; }))
-            << form.GetMessage()->GetLabel();
+        ASSERT_TRUE(PumpUntil([&] { return ShownMessage(form) == c.message; }))
+            << ShownMessage(form);
         ExpectFormOpen(form, c.message);
         EXPECT_EQ(PageText(page), "New Page");
         ExpectAccountCommands(window.Frame(), false);
@@ -202,7 +202,7 @@ protected:
 
     void ExpectWaiting(LoginPanel& form, const wxString& message, const wxString& button)
     {
-        EXPECT_EQ(form.GetMessage()->GetLabel(), message);
+        EXPECT_EQ(ShownMessage(form), message);
         EXPECT_EQ(form.GetActionButton()->GetLabel(), button);
         EXPECT_FALSE(form.GetAddressField()->IsEnabled());
         EXPECT_FALSE(form.GetPasswordField()->IsEnabled());
@@ -253,7 +253,7 @@ TEST_F(Reconnecting, TheFormCountsDownThenTheAccountIsBackWithItsStatus)
     auto seen = std::make_shared<Seen>();
     page->Bind(EVT_MSN_SIGNED_IN, [seen, &form](MsnEvent& event) {
         event.Skip();
-        *seen = Seen{form.GetMessage()->GetLabel(), form.GetActionButton()->GetLabel(),
+        *seen = Seen{ShownMessage(form), form.GetActionButton()->GetLabel(),
                      !form.GetAddressField()->IsEnabled()};
     });
     Pass(form, 1500);
@@ -309,7 +309,7 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     ChooseMenu(frame, MainFrameIds::Get().chinese);
     EXPECT_EQ(GlobalSettings::Get()->GetLanguage(), GlobalSettings::LanguageChineseSimplified);
     EXPECT_EQ(page.GetEngine().GetState(), MsnMessenger::State::Connecting);
-    EXPECT_EQ(form.GetMessage()->GetLabel(), wxString::FromUTF8("正在连接..."));
+    EXPECT_EQ(ShownMessage(form), wxString::FromUTF8("正在连接..."));
     EXPECT_EQ(form.GetActionButton()->GetLabel(), wxString::FromUTF8("取消"));
     EXPECT_FALSE(form.GetAddressField()->IsEnabled());
     EXPECT_EQ(form.GetStatusChoice()->GetSelection(), away);
@@ -326,7 +326,7 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     Click(form.GetActionButton());
     EXPECT_EQ(page.GetEngine().GetState(), MsnMessenger::State::SignedOut);
     EXPECT_EQ(form.GetActionButton()->GetLabel(), wxString::FromUTF8("登录"));
-    EXPECT_EQ(form.GetMessage()->GetLabel(), "");
+    EXPECT_EQ(ShownMessage(form), "");
     EXPECT_TRUE(form.GetAddressField()->IsEnabled());
     EXPECT_TRUE(form.GetStatusChoice()->IsEnabled());
 

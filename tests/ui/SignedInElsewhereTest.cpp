@@ -130,7 +130,7 @@ TEST_F(OnePlace, APageSignedInElsewhereSaysSoAndStaysSignedOut)
     LoginPanel& form = *page.GetLoginPanel();
     ASSERT_TRUE(PumpUntil([&] { return form.IsShown(); }));
     EXPECT_EQ(page.GetEngine().GetState(), MsnMessenger::State::ConnectionBroken);
-    EXPECT_EQ(form.GetMessage()->GetLabel(), "You signed in from another place.");
+    EXPECT_EQ(ShownMessage(form), "You signed in from another place.");
     EXPECT_EQ(form.GetActionButton()->GetLabel(), "Sign In");
     EXPECT_TRUE(form.GetAddressField()->IsEnabled());
     EXPECT_FALSE(page.GetEngine().IsReconnectPending());
@@ -141,7 +141,7 @@ TEST_F(OnePlace, APageSignedInElsewhereSaysSoAndStaysSignedOut)
     testsupport::ManualClock::Advance(*clock, ReconnectPolicy::kMaxSeconds * 2000);
     guitest::PumpEvents(200);
     EXPECT_EQ(page.GetEngine().GetState(), MsnMessenger::State::ConnectionBroken);
-    EXPECT_EQ(form.GetMessage()->GetLabel(), "You signed in from another place.");
+    EXPECT_EQ(ShownMessage(form), "You signed in from another place.");
     EXPECT_EQ(alice->GetStatus(), "NLN");
     EXPECT_EQ(PageImage(page), PresenceStatus::IconOffline);
 }
@@ -162,8 +162,8 @@ TEST_F(OnePlace, ASecondPageRefusesAnAddressInUse)
     ASSERT_NE(&second, &first);
     SignInFromForm(second, "Alice@Example.com", kPassword);
     LoginPanel& form = *second.GetLoginPanel();
-    ASSERT_TRUE(PumpUntil([&] { return !form.GetMessage()->GetLabel().empty(); }));
-    EXPECT_EQ(form.GetMessage()->GetLabel(), "Alice@Example.com is already signed in on another page.");
+    ASSERT_TRUE(PumpUntil([&] { return !ShownMessage(form).empty(); }));
+    EXPECT_EQ(ShownMessage(form), "Alice@Example.com is already signed in on another page.");
     EXPECT_EQ(second.GetEngine().GetState(), MsnMessenger::State::LoginFailed);
     EXPECT_TRUE(form.GetAddressField()->IsEnabled());
     guitest::PumpEvents(200);

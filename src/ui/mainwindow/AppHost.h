@@ -5,6 +5,7 @@
 // wxApp.
 //
 // Thread: GUI.
+class SecretStore;
 class wxImageList;
 
 class AppHost
@@ -18,6 +19,8 @@ public:
     virtual void SetLanguage(int language) = 0;
     // The nine presence icons, or null before start-up made them.
     virtual wxImageList* GetPresenceImageList() const = 0;
+    // Where passwords are remembered (the desktop's keyring), or null.
+    virtual SecretStore* GetSecretStore() const = 0;
 };
 
 // The running application object; null when it is not an AppHost (never

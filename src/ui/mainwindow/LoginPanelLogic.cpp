@@ -85,4 +85,67 @@ Step NextStep(const wxString& address, const wxString& password)
     return Step::SignIn;
 }
 
+wxString EmptyFieldMessage(Step step)
+{
+    switch (step) {
+    case Step::FocusAddress:
+        return _("Type the email address of your account.");
+    case Step::FocusPassword:
+        return _("Type your password.");
+    case Step::SignIn:
+        break;
+    }
+    return wxString();
+}
+
+namespace {
+
+// Scripts written without blanks between words: a line may break between
+// any two of their characters.
+bool BreaksAnywhere(wxUniChar c)
+{
+    const auto code = c.GetValue();
+    return (code >= 0x2E80 && code <= 0x9FFF) || (code >= 0xAC00 && code <= 0xD7AF) ||
+           (code >= 0xF900 && code <= 0xFAFF) || (code >= 0xFF00 && code <= 0xFFEF);
+}
+
+} // namespace
+
+wxString WrapText(const wxString& text, int width, const std::function<int(const wxString&)>& measure)
+{
+    wxString wrapped;
+    wxString line;
+    size_t lastBreak = wxString::npos; // in `line`: where it may end
+    bool breakIsBlank = false;
+    for (size_t i = 0; i < text.length(); ++i) {
+        const wxUniChar c = text[i];
+        if (c == '\n') {
+            wrapped << line << '\n';
+            line.clear();
+            lastBreak = wxString::npos;
+            continue;
+        }
+        if (c == ' ') {
+            lastBreak = line.length();
+            breakIsBlank = true;
+        } else if (BreaksAnywhere(c) && !line.empty()) {
+            lastBreak = line.length();
+            breakIsBlank = false;
+        }
+        line << c;
+        if (c == ' ' || measure(line) <= width || lastBreak == wxString::npos)
+            continue;
+        // The line ends at its last break; the rest starts the next one.
+        wrapped << line.substr(0, lastBreak) << '\n';
+        line = line.substr(lastBreak + (breakIsBlank ? 1 : 0));
+        lastBreak = wxString::npos;
+    }
+    return wrapped + line;
+}
+
+wxString NoKeyringReason()
+{
+    return _("No keyring answers on this desktop, so no password can be remembered.");
+}
+
 } // namespace loginform

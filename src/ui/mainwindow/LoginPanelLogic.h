@@ -7,6 +7,8 @@
 // language.
 #include <wx/string.h>
 
+#include <functional>
+
 #include "engine/MsnMessenger.h"
 #include "engine/SignInFailure.h"
 
@@ -71,5 +73,16 @@ enum class Step
     SignIn, // also "focus the button" when the form is merely shown
 };
 Step NextStep(const wxString& address, const wxString& password);
+// What the state line says when Enter found an empty field (translated;
+// empty for SignIn).
+wxString EmptyFieldMessage(Step step);
+// The state line broken into lines of at most `width` pixels as
+// `measure` counts them: at blanks (which become the line breaks), and
+// between the characters of scripts written without blanks (Chinese). A
+// word wider than the line stays whole on its own line.
+wxString WrapText(const wxString& text, int width, const std::function<int(const wxString&)>& measure);
+
+// The boxes' tooltip when no keyring was offered at all.
+wxString NoKeyringReason();
 
 } // namespace loginform

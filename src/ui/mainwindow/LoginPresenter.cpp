@@ -2,11 +2,13 @@
 
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
+#include "settings/GlobalSettings.h"
+#include "settings/SecretStore.h"
 
 #include <wx/intl.h>
 
-LoginPresenter::LoginPresenter(MsnMessenger& engine, LoginView& view, LoginOwner& owner)
-    : m_engine(engine), m_view(view), m_owner(owner)
+LoginPresenter::LoginPresenter(MsnMessenger& engine, LoginView& view, LoginOwner& owner, SecretStore* secrets)
+    : m_engine(engine), m_view(view), m_owner(owner), m_secrets(secrets)
 {
 }
 
@@ -80,8 +82,144 @@ void LoginPresenter::OnEnter()
         return;
     const wxString address = m_view.GetAddress();
     const wxString password = m_view.GetPassword();
-    if (FocusEmptyField(address, password))
+    if (FocusEmptyField(address, password)) {
+        // Said as well as shown: the old state line (a failure) goes.
+        m_view.ShowMessage(loginform::EmptyFieldMessage(loginform::NextStep(address, password)));
+        return;
+    }
+    if (!TakeServerFields())
         return;
     m_engine.SignIn(address, password, PresenceStatus::GetCode(m_view.GetStatusIndex()));
     ShowState();
+}
+
+bool LoginPresenter::TakeServerFields()
+{
+    // Only what the user changed is checked and stored: the settings may
+    // have changed meanwhile (Options, the command line).
+    const serverfields::Values values = m_view.GetServerValues();
+    if (values.server == m_shownServer.server && values.passportUrl == m_shownServer.passportUrl)
+        return true;
+    const serverfields::Field bad = serverfields::FirstBadField(values, false);
+    if (bad != serverfields::Field::None) {
+        m_view.OpenServerFields(bad);
+        m_view.ShowMessage(serverfields::ProblemMessage(bad, values));
+        return false;
+    }
+    if (GlobalSettings* settings = GlobalSettings::Get())
+        serverfields::SaveServer(*settings, values);
+    m_shownServer = values;
+    return true;
+}
+
+void LoginPresenter::ShowServerFields(bool openWhenUnset)
+{
+    const GlobalSettings* settings = GlobalSettings::Get();
+    if (!settings)
+        return;
+    m_shownServer = serverfields::Load(*settings);
+    m_view.ShowServerValues(m_shownServer);
+    if (openWhenUnset && serverfields::OpenAtFirst(*settings))
+        m_view.OpenServerFields(serverfields::Field::None);
+}
+
+bool LoginPresenter::KeyringAnswers() const
+{
+    return m_secrets && m_secrets->IsAvailable();
+}
+
+void LoginPresenter::ShowRememberStates()
+{
+    if (!KeyringAnswers()) {
+        m_view.ShowRememberChoices(false, false);
+        m_view.EnableRememberChoices(false, false, m_secrets ? m_secrets->UnavailableReason()
+                                                             : loginform::NoKeyringReason());
+        return;
+    }
+    // Signing in at start needs the remembered password.
+    m_view.EnableRememberChoices(true, m_view.GetRememberPassword(), wxString());
+}
+
+void LoginPresenter::ShowRemembered()
+{
+    const wxString address = m_view.GetAddress();
+    wxString password;
+    const bool found = KeyringAnswers() && !address.empty()
+                       && m_secrets->Lookup(SecretKind::AccountPassword, address, password);
+    if (found) {
+        m_view.SetPassword(password);
+        m_filledFor = address;
+    }
+    const GlobalSettings* settings = GlobalSettings::Get();
+    const bool atStart = found && settings && settings->GetSignInAtStart() == address;
+    m_view.ShowRememberChoices(found, atStart);
+    ShowRememberStates();
+}
+
+void LoginPresenter::OnAddressEdited()
+{
+    const wxString address = m_view.GetAddress();
+    if (address == m_filledFor)
+        return;
+    if (!m_filledFor.empty()) {
+        // The password belonged to the address that was there.
+        m_view.SetPassword(wxString());
+        m_filledFor.clear();
+    }
+    ShowRemembered();
+}
+
+void LoginPresenter::OnRememberToggled()
+{
+    if (!m_view.GetRememberPassword()) {
+        const wxString address = m_view.GetAddress();
+        if (KeyringAnswers() && !address.empty())
+            m_secrets->Remove(SecretKind::AccountPassword, address);
+        GlobalSettings* settings = GlobalSettings::Get();
+        if (settings && !address.empty() && settings->GetSignInAtStart() == address)
+            settings->SetSignInAtStart(wxString());
+        m_view.ShowRememberChoices(false, false);
+        m_filledFor.clear();
+    }
+    ShowRememberStates();
+}
+
+void LoginPresenter::OnSignInAtStartToggled()
+{
+    GlobalSettings* settings = GlobalSettings::Get();
+    const wxString address = m_view.GetAddress();
+    if (!m_view.GetSignInAtStart() && settings && !address.empty() && settings->GetSignInAtStart() == address)
+        settings->SetSignInAtStart(wxString());
+}
+
+void LoginPresenter::OnSignedIn()
+{
+    if (!KeyringAnswers())
+        return;
+    const wxString address = m_engine.GetAccount();
+    if (address.empty())
+        return;
+    if (m_view.GetRememberPassword()) {
+        if (m_secrets->Store(SecretKind::AccountPassword, address, m_view.GetPassword()))
+            m_filledFor = address;
+    } else {
+        m_secrets->Remove(SecretKind::AccountPassword, address);
+    }
+    if (GlobalSettings* settings = GlobalSettings::Get()) {
+        if (m_view.GetRememberPassword() && m_view.GetSignInAtStart())
+            settings->SetSignInAtStart(address);
+        else if (settings->GetSignInAtStart() == address)
+            settings->SetSignInAtStart(wxString());
+    }
+}
+
+bool LoginPresenter::SignInAtStart()
+{
+    const GlobalSettings* settings = GlobalSettings::Get();
+    const wxString address = m_view.GetAddress();
+    if (!settings || address.empty() || settings->GetSignInAtStart() != address || m_filledFor != address
+        || !m_view.GetSignInAtStart() || m_view.GetPassword().empty())
+        return false;
+    OnEnter();
+    return m_engine.GetState() == MsnMessenger::State::Connecting;
 }

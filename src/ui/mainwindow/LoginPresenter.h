@@ -8,10 +8,12 @@
 //
 // Thread: GUI (the engine's owner thread).
 #include "ui/mainwindow/LoginPanelLogic.h"
+#include "ui/options/ServerFieldsLogic.h"
 
 #include <wx/string.h>
 
 class MsnMessenger;
+class SecretStore;
 
 // What the presenter asks of the form.
 class LoginView
@@ -34,6 +36,20 @@ public:
     virtual void FocusAddress() = 0;
     virtual void FocusPassword() = 0;
     virtual void FocusButton() = 0;
+
+    // "Remember my password" and "Sign me in at start".
+    virtual bool GetRememberPassword() const = 0;
+    virtual bool GetSignInAtStart() const = 0;
+    virtual void ShowRememberChoices(bool rememberPassword, bool signInAtStart) = 0;
+    // `reason` (translated) is the boxes' tooltip while they are disabled.
+    virtual void EnableRememberChoices(bool rememberPassword, bool signInAtStart, const wxString& reason) = 0;
+    virtual void SetPassword(const wxString& password) = 0;
+
+    // The server fields under the form's expander.
+    virtual serverfields::Values GetServerValues() const = 0;
+    virtual void ShowServerValues(const serverfields::Values& values) = 0;
+    // Opens the expander; with a field, puts the focus there.
+    virtual void OpenServerFields(serverfields::Field focus) = 0;
 };
 
 // What the form asks of the page that holds it.
@@ -48,7 +64,9 @@ public:
 class LoginPresenter
 {
 public:
-    LoginPresenter(MsnMessenger& engine, LoginView& view, LoginOwner& owner);
+    // `secrets`: where passwords are remembered, or null for nowhere (not
+    // owned).
+    LoginPresenter(MsnMessenger& engine, LoginView& view, LoginOwner& owner, SecretStore* secrets = nullptr);
 
     // Fields, button and state line for the engine's state.
     void ShowState();
@@ -64,12 +82,44 @@ public:
     void OnEnter();
     void OnCountdownTick() { ShowMessage(); }
 
+    // The server fields from the settings; with `openWhenUnset` (the form
+    // is new) they open when no server was ever set (a first start).
+    void ShowServerFields(bool openWhenUnset);
+    // For the address in the form: its remembered password (filled in)
+    // and whether it signs in at start; the boxes disabled, with the
+    // reason, where no keyring answers.
+    void ShowRemembered();
+    // The address field lost the focus: a remembered password of the new
+    // address is filled in; one filled in for another address goes.
+    void OnAddressEdited();
+    // Unticking "Remember my password" forgets the stored one at once (and
+    // "Sign me in at start" with it).
+    void OnRememberToggled();
+    void OnSignInAtStartToggled();
+    // The account is signed in: the password is remembered or forgotten as
+    // ticked, and "Sign me in at start" stored.
+    void OnSignedIn();
+    // At start: signs in when the form's account is the one to sign in at
+    // start and its password is remembered. Returns whether it did.
+    bool SignInAtStart();
+
 private:
     loginform::FormState CurrentState() const;
     // An empty address or password takes the focus; false when neither is.
     bool FocusEmptyField(const wxString& address, const wxString& password);
 
+    bool KeyringAnswers() const;
+    void ShowRememberStates();
+    // Checks the server fields and stores them for this sign-in; false
+    // (with the reason shown and the field in front) when one is refused.
+    bool TakeServerFields();
+
     MsnMessenger& m_engine;
     LoginView& m_view;
     LoginOwner& m_owner;
+    SecretStore* m_secrets;
+    // The server fields as last shown or stored.
+    serverfields::Values m_shownServer;
+    // The address whose remembered password the form holds, if any.
+    wxString m_filledFor;
 };

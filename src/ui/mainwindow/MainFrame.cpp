@@ -12,22 +12,33 @@
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
 #include "ui/mainwindow/TaskBarIcon.h"
+#include "ui/mainwindow/LoginPanel.h"
 #include "ui/options/ConfigWindow.h"
+#include "ui/transfers/FileTransferWindow.h"
 #include "util/SystemHelpers.h"
 
 #include <wx/aboutdlg.h>
 #include <wx/app.h>
+#include <wx/button.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/icon.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textdlg.h>
 #include <wx/toolbar.h>
 
 namespace {
+
+// The smallest window, in pixels at 96 dpi: the sign-in form beside a
+// conversation with a few lines of transcript and its input box.
+constexpr int kMinimumWidth = 560;
+constexpr int kMinimumHeight = 420;
 
 wxIcon IconFromPresence(int index)
 {
@@ -58,9 +69,11 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
 {
     const MainFrameIds& ids = MainFrameIds::Get();
 
-    // A tray icon only where the desktop shows one; otherwise the close box
-    // minimises (see MainFrameLogic.h).
-    if (wxTaskBarIcon::IsAvailable()) {
+    // A tray icon only where the desktop shows one and the settings want
+    // it; otherwise the close box quits (see MainFrameLogic.h).
+    const GlobalSettings* settings = GlobalSettings::Get();
+    if (mainframe::WantsTrayIcon(wxTaskBarIcon::IsAvailable(),
+                                 settings ? settings->ReadInt(GlobalSettings::KeyTrayIcon, 1) : 1)) {
         m_tray = std::make_unique<TaskBarIcon>(static_cast<TrayOwner&>(*this));
         m_trayShown = m_tray->SetIcon(IconFromPresence(PresenceStatus::IconOffline), wxT("Wrenlix"));
     }
@@ -68,7 +81,30 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
     BuildMenuBar();
     BuildToolBar();
 
+    SetMinSize(GetMinimumFrameSize());
     m_notebook = new MessengerNotebook(this, *this, ids.notebook);
+    m_emptyHint = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "emptyHint");
+    {
+        auto* text = new wxStaticText(m_emptyHint, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                      wxALIGN_CENTRE_HORIZONTAL, "emptyHintText");
+        auto* button = new wxButton(m_emptyHint, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                                    wxDefaultValidator, "emptyHintButton");
+        button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            m_notebook->AddNewPage();
+            ShowNotebookOrHint();
+            UpdateCommandStates();
+        });
+        auto* hintSizer = new wxBoxSizer(wxVERTICAL);
+        hintSizer->AddStretchSpacer();
+        hintSizer->Add(text, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, FromDIP(10));
+        hintSizer->Add(button, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, FromDIP(5));
+        hintSizer->AddStretchSpacer();
+        m_emptyHint->SetSizer(hintSizer);
+    }
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
+    frameSizer->Add(m_notebook, 1, wxEXPAND);
+    frameSizer->Add(m_emptyHint, 1, wxEXPAND);
+    SetSizer(frameSizer);
     m_notebook->AddNewPage();
 
     CreateStatusBar(3, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
@@ -77,7 +113,10 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
     BindCommands();
     m_noticeClearer = std::make_unique<mainframe::StatusNoticeClearer>(m_clock());
     m_statusTimer.Start(1000);
+    RefreshHintTexts();
+    ShowNotebookOrHint();
     UpdateCommandStates();
+    m_normalRect = GetRect();
 }
 
 MainFrame::~MainFrame()
@@ -105,7 +144,7 @@ void MainFrame::BuildMenuBar()
     file->AppendSeparator();
     file->Append(ids.signOut, _("Sign &Out"));
     file->AppendSeparator();
-    file->Append(MainFrameIds::kQuit, _("&Quit\tAlt-F4"));
+    file->Append(MainFrameIds::kQuit, _("&Quit\tCtrl+Q"));
 
     auto* contact = new wxMenu;
     contact->Append(ids.addContact, _(L"&Add Contact…"));
@@ -173,17 +212,22 @@ void MainFrame::BindCommands()
     };
 
     onBoth(ids.newPage, wxID_NONE, [this] {
-        m_notebook->AddNewPage();
+        MessengerPanel* page = m_notebook->AddNewPage();
+        if (m_splitterPosition > 0)
+            page->SetSplitterPosition(m_splitterPosition);
+        ShowNotebookOrHint();
         UpdateCommandStates();
     });
     onBoth(ids.close, wxID_NONE, [this] {
         const int selected = m_notebook->GetSelection();
         if (selected != wxNOT_FOUND)
             m_notebook->ClosePage(selected);
+        ShowNotebookOrHint();
         UpdateCommandStates();
     });
     onBoth(ids.closeAll, wxID_NONE, [this] {
         m_notebook->CloseAllPages();
+        ShowNotebookOrHint();
         UpdateCommandStates();
     });
     onBoth(ids.signOut, wxID_NONE, [this] {
@@ -191,7 +235,7 @@ void MainFrame::BindCommands()
         if (panel && panel->GetEngine().IsSignedIn())
             panel->SignOut();
     });
-    onBoth(MainFrameIds::kQuit, wxID_NONE, [this] { Destroy(); });
+    onBoth(MainFrameIds::kQuit, wxID_NONE, [this] { Quit(); });
     Bind(wxEVT_MENU, &MainFrame::OnAddContact, this, ids.addContact);
     Bind(wxEVT_MENU, &MainFrame::OnAddGroup, this, ids.addGroup);
     onBoth(ids.options, ids.optionsTool, [this] { ShowOptions(); });
@@ -206,6 +250,15 @@ void MainFrame::BindCommands()
     onBoth(MainFrameIds::kAbout, wxID_NONE, [this] { ShowAbout(); });
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnCloseBox, this);
+    // The place to keep is the one the window has while neither maximised
+    // nor minimised.
+    auto keepNormalRect = [this](wxEvent& event) {
+        event.Skip();
+        if (IsShown() && !IsMaximized() && !IsIconized())
+            m_normalRect = GetRect();
+    };
+    Bind(wxEVT_SIZE, [keepNormalRect](wxSizeEvent& event) { keepNormalRect(event); });
+    Bind(wxEVT_MOVE, [keepNormalRect](wxMoveEvent& event) { keepNormalRect(event); });
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this, ids.notebook);
     Bind(EVT_MSN_PANEL_CLOSED, &MainFrame::OnPanelClosed, this);
     Bind(wxEVT_TIMER, &MainFrame::OnStatusTimer, this, ids.statusTimer);
@@ -357,6 +410,7 @@ void MainFrame::SwitchLanguage(int language)
     BuildToolBar();
     for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
         m_notebook->GetPanel(i)->RefreshTexts();
+    RefreshHintTexts();
     UpdateCommandStates();
     Layout();
 }
@@ -387,6 +441,7 @@ void MainFrame::OpenAccountFolder(bool history)
 void MainFrame::OnCloseBox(wxCloseEvent& event)
 {
     if (!event.CanVeto()) {
+        SavePlacement();
         Destroy();
         return;
     }
@@ -395,10 +450,109 @@ void MainFrame::OnCloseBox(wxCloseEvent& event)
     case mainframe::CloseBoxAction::HideToTray:
         Hide();
         break;
-    case mainframe::CloseBoxAction::Minimise:
-        Iconize(true);
+    case mainframe::CloseBoxAction::Quit:
+        Quit();
         break;
     }
+}
+
+bool MainFrame::AnyTransferRunning() const
+{
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i) {
+        const FileTransferWindow* transfers = m_notebook->GetPanel(i)->GetTransferWindow();
+        if (transfers && transfers->HasAnyActiveTransfer())
+            return true;
+    }
+    return false;
+}
+
+bool MainFrame::Quit()
+{
+    if (mainframe::QuitAsksFirst(AnyTransferRunning())) {
+        wxMessageDialog question(this, mainframe::QuitQuestion(), wxT("Wrenlix"),
+                                 wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION);
+        question.SetYesNoLabels(_("&Quit"), _("&Stay"));
+        if (question.ShowModal() != wxID_YES)
+            return false;
+    }
+    SavePlacement();
+    Destroy();
+    return true;
+}
+
+wxSize MainFrame::GetMinimumFrameSize() const
+{
+    return FromDIP(wxSize(kMinimumWidth, kMinimumHeight));
+}
+
+void MainFrame::RestorePlacement()
+{
+    const GlobalSettings* settings = GlobalSettings::Get();
+    const WindowPlacement stored = settings ? settings->GetWindowPlacement() : WindowPlacement();
+    int display = wxDisplay::GetFromWindow(this);
+    if (display == wxNOT_FOUND)
+        display = 0;
+    const wxRect area = wxDisplay(static_cast<unsigned>(display)).GetClientArea();
+    mainframe::Placement wanted;
+    wanted.x = stored.x;
+    wanted.y = stored.y;
+    wanted.width = stored.width;
+    wanted.height = stored.height;
+    wanted.maximize = stored.maximized;
+    const wxSize minimum = GetMinimumFrameSize();
+    const mainframe::Placement placement = mainframe::ChoosePlacement(
+        stored.known, wanted, mainframe::Area{area.x, area.y, area.width, area.height}, minimum.GetWidth(),
+        minimum.GetHeight());
+    SetSize(placement.x, placement.y, placement.width, placement.height);
+    m_normalRect = GetRect();
+    if (placement.maximize)
+        Maximize(true);
+    if (stored.splitterPosition > 0) {
+        m_splitterPosition = stored.splitterPosition;
+        for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+            m_notebook->GetPanel(i)->SetSplitterPosition(m_splitterPosition);
+    }
+}
+
+void MainFrame::SignInAtStart()
+{
+    if (MessengerPanel* page = m_notebook->GetPanel(0))
+        page->GetLoginPanel()->SignInAtStart();
+}
+
+void MainFrame::SavePlacement()
+{
+    GlobalSettings* settings = GlobalSettings::Get();
+    if (!settings)
+        return;
+    WindowPlacement placement;
+    placement.known = true;
+    placement.x = m_normalRect.x;
+    placement.y = m_normalRect.y;
+    placement.width = m_normalRect.width;
+    placement.height = m_normalRect.height;
+    placement.maximized = IsMaximized();
+    placement.splitterPosition = m_splitterPosition;
+    if (MessengerPanel* page = GetCurrentPanel())
+        placement.splitterPosition = page->GetSplitterPosition();
+    settings->SetWindowPlacement(placement);
+}
+
+void MainFrame::RefreshHintTexts()
+{
+    if (auto* text = wxDynamicCast(m_emptyHint->FindWindow("emptyHintText"), wxStaticText))
+        text->SetLabel(_("No account is open in this window."));
+    if (auto* button = wxDynamicCast(m_emptyHint->FindWindow("emptyHintButton"), wxButton))
+        button->SetLabel(_("&Open a Sign-in Page"));
+    m_emptyHint->Layout();
+}
+
+void MainFrame::ShowNotebookOrHint()
+{
+    const bool empty = m_notebook->GetPageCount() == 0;
+    m_notebook->Show(!empty);
+    m_emptyHint->Show(empty);
+    Layout();
 }
 
 void MainFrame::OnPageChanged(wxBookCtrlEvent& event)
@@ -421,6 +575,7 @@ void MainFrame::OnPanelClosed(MsnEvent&)
         return;
     if (MessengerPanel* panel = GetCurrentPanel())
         panel->FocusCurrent();
+    ShowNotebookOrHint();
     UpdateCommandStates();
     UpdateIcons();
 }

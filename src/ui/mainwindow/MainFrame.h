@@ -76,6 +76,23 @@ public:
     // Shows, restores and raises the window (the tray's "Open Wrenlix").
     void ShowFromTray() override;
 
+    // File > Quit, Ctrl+Q, the tray's "Exit", and the close box without a
+    // tray icon: asks first while a file transfer runs, then keeps the
+    // window's place and ends the program. False when the user stayed.
+    bool Quit();
+    // Opens where the window was when it last quit (size, place where the
+    // window manager honours it, maximised state, the contact list's
+    // width); the first time at the default size, centred on the screen.
+    void RestorePlacement();
+    // The first page signs in when its account is to sign in at start and
+    // its password is remembered.
+    void SignInAtStart();
+    // What RestorePlacement reads at the next start.
+    void SavePlacement();
+    // The smallest size that keeps the sign-in form and a conversation
+    // usable.
+    wxSize GetMinimumFrameSize() const;
+
     // ---- for tests ----
     // The clock (seconds) behind the notice clearing and the notification
     // interval.
@@ -95,7 +112,7 @@ private:
     void ShowNewMessagePicture() override { SetTrayPicture(mainframe::TrayPicture::NewMessage); }
     void ShowDesktopNotification(const wxString& title, const wxString& body) override;
     // TrayOwner
-    void QuitFromTray() override { Destroy(); }
+    void QuitFromTray() override { Quit(); }
 
     void ShowAbout();
     void BuildMenuBar();
@@ -104,6 +121,11 @@ private:
     void SetTrayPicture(mainframe::TrayPicture picture);
     void OpenAccountFolder(bool history);
 
+    bool AnyTransferRunning() const;
+    // Shows the empty-window hint instead of the notebook when no page is
+    // left.
+    void ShowNotebookOrHint();
+    void RefreshHintTexts();
     void OnCloseBox(wxCloseEvent& event);
     void OnPageChanged(wxBookCtrlEvent& event);
     void OnPanelClosed(MsnEvent& event);
@@ -121,4 +143,10 @@ private:
     ArrivalPresenter m_arrivals{*this};
     std::unique_ptr<wxNotificationMessage> m_notification;
     bool m_closing = false;
+    // Shown instead of the notebook when no page is left.
+    wxWindow* m_emptyHint = nullptr;
+    // The window's place and size while neither maximised nor minimised.
+    wxRect m_normalRect;
+    // The contact list's width for new pages; -1 for the pages' own.
+    int m_splitterPosition = -1;
 };

@@ -6,6 +6,8 @@
 #include <wx/datetime.h>
 #include <wx/intl.h>
 
+#include <algorithm>
+
 namespace mainframe {
 
 SecondsClock WallClockSeconds()
@@ -32,7 +34,46 @@ LanguageItem CheckedLanguageItem(int storedLanguage)
 
 CloseBoxAction ChooseCloseBoxAction(bool trayIconShown)
 {
-    return trayIconShown ? CloseBoxAction::HideToTray : CloseBoxAction::Minimise;
+    return trayIconShown ? CloseBoxAction::HideToTray : CloseBoxAction::Quit;
+}
+
+bool WantsTrayIcon(bool trayAvailable, int trayIconSetting)
+{
+    return trayAvailable && trayIconSetting != 0;
+}
+
+bool QuitAsksFirst(bool anyTransferRunning)
+{
+    return anyTransferRunning;
+}
+
+wxString QuitQuestion()
+{
+    return _("Files are still being transferred. If you quit now, the transfers stop. Quit anyway?");
+}
+
+Placement ChoosePlacement(bool known, const Placement& stored, const Area& workArea, int minWidth, int minHeight)
+{
+    auto clamp = [](int value, int low, int high) { return value < low ? low : (value > high ? high : value); };
+    const int maxWidth = std::max(minWidth, workArea.width);
+    const int maxHeight = std::max(minHeight, workArea.height);
+    Placement placement;
+    placement.width = clamp(known ? stored.width : kDefaultWidth, minWidth, maxWidth);
+    placement.height = clamp(known ? stored.height : kDefaultHeight, minHeight, maxHeight);
+    placement.maximize = known && stored.maximize;
+    const bool onScreen = known && stored.x + placement.width >= workArea.x + kVisibleEdge
+                          && stored.x <= workArea.x + workArea.width - kVisibleEdge
+                          && stored.y >= workArea.y - kVisibleEdge / 2
+                          && stored.y <= workArea.y + workArea.height - kVisibleEdge;
+    if (onScreen) {
+        placement.x = stored.x;
+        placement.y = stored.y;
+    } else {
+        placement.centre = true;
+        placement.x = workArea.x + (workArea.width - placement.width) / 2;
+        placement.y = workArea.y + (workArea.height - placement.height) / 2;
+    }
+    return placement;
 }
 
 bool StatusNoticeClearer::Tick(int64_t now)

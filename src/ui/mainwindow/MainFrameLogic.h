@@ -38,13 +38,44 @@ LanguageItem CheckedLanguageItem(int storedLanguage);
 
 // The close box hides the window to the tray, but only when a tray icon is
 // really shown; without one a hidden window could not be brought back, so
-// it is minimised instead.
+// it quits like File > Quit.
 enum class CloseBoxAction
 {
     HideToTray,
-    Minimise,
+    Quit,
 };
 CloseBoxAction ChooseCloseBoxAction(bool trayIconShown);
+// Whether a tray icon is shown: where the desktop has a tray and the
+// "trayIcon" setting (1 by default) asks for one.
+bool WantsTrayIcon(bool trayAvailable, int trayIconSetting);
+// Quitting asks first only while a file is being transferred.
+bool QuitAsksFirst(bool anyTransferRunning);
+wxString QuitQuestion();
+
+// Where the main window opens. The stored place is taken when the window
+// still fits on the work area by at least kVisibleEdge pixels each way;
+// otherwise (and at the first start) it opens at the default size, centred.
+// Sizes never go below the minimum nor beyond the work area.
+struct Placement
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool centre = false;
+    bool maximize = false;
+};
+struct Area
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+constexpr int kVisibleEdge = 48;
+constexpr int kDefaultWidth = 800;
+constexpr int kDefaultHeight = 600;
+Placement ChoosePlacement(bool known, const Placement& stored, const Area& workArea, int minWidth, int minHeight);
 
 // Clears the transient notice field: the one-second timer asks Tick with
 // the current time (seconds); true means "clear now". A notice therefore

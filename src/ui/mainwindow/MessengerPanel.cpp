@@ -6,11 +6,14 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSessionList.h"
 #include "settings/GlobalSettings.h"
+#include "settings/AccountSettings.h"
 #include "ui/contacts/ContactPanel.h"
+#include "ui/contacts/ContactTreeCtrl.h"
 #include "ui/contacts/ContactTreeUpdates.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/conversations/SessionEditor.h"
+#include "ui/mainwindow/AppHost.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MessengerPageHost.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
@@ -91,7 +94,8 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
 
     m_leftPane = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
     auto* leftSizer = new wxBoxSizer(wxVERTICAL);
-    m_login = new LoginPanel(m_leftPane, *m_engine, *this);
+    AppHost* app = GetAppHost();
+    m_login = new LoginPanel(m_leftPane, *m_engine, *this, app ? app->GetSecretStore() : nullptr);
     leftSizer->Add(m_login, 1, wxEXPAND);
     m_leftPane->SetSizer(leftSizer);
     if (const GlobalSettings* settings = GlobalSettings::Get())
@@ -141,6 +145,12 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
     for (const auto& type : {EVT_MSN_TRANSFER_STARTED, EVT_MSN_TRANSFER_PROGRESS, EVT_MSN_TRANSFER_COMPLETED,
                              EVT_MSN_TRANSFER_FAILED})
         Bind(type, &MessengerPanel::OnTransferEvent, this);
+    // Groups open as the user left them. Bound before the list's own
+    // handlers, so it runs after the tree was rebuilt.
+    Bind(EVT_MSN_CONTACT_LIST_READY, [this](MsnEvent& event) {
+        event.Skip();
+        RestoreOpenGroups();
+    });
     ForwardContactListEvents(*this, [this] { return m_contacts ? m_contacts->GetContactTree() : nullptr; });
 
     const TimerIds& ids = GetTimerIds();
@@ -170,6 +180,43 @@ MessengerPanel::~MessengerPanel()
     m_engine->SetEventSink(nullptr);
     m_engine.reset();
     m_host.PageClosing();
+}
+
+void MessengerPanel::RestoreOpenGroups()
+{
+    ContactTreeCtrl* tree = m_contacts ? m_contacts->GetContactTree() : nullptr;
+    AccountSettings* settings = m_engine->GetAccountSettings();
+    if (!tree || !settings)
+        return;
+    const std::set<wxString> open = settings->GetOpenGroups();
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId root = tree->GetRootItem();
+    for (wxTreeItemId item = tree->GetFirstChild(root, cookie); item.IsOk(); item = tree->GetNextChild(root, cookie)) {
+        const MsnTreeData* data = tree->GetData(item);
+        if (data && !data->IsContact() && open.count(data->GetKey()) && tree->ItemHasChildren(item))
+            tree->Expand(item);
+    }
+}
+
+void MessengerPanel::KeepGroupOpen(const wxTreeItemId& item, bool open)
+{
+    ContactTreeCtrl* contacts = m_contacts ? m_contacts->GetContactTree() : nullptr;
+    AccountSettings* settings = m_engine->GetAccountSettings();
+    if (!contacts || !settings || !item.IsOk())
+        return;
+    const MsnTreeData* data = contacts->GetData(item);
+    if (data && !data->IsContact() && !data->GetKey().empty())
+        settings->SetGroupOpen(data->GetKey(), open);
+}
+
+int MessengerPanel::GetSplitterPosition() const
+{
+    return m_splitter->GetSashPosition();
+}
+
+void MessengerPanel::SetSplitterPosition(int position)
+{
+    m_splitter->SetSashPosition(std::max(position, m_login->GetBestSize().GetWidth()));
 }
 
 bool MessengerPanel::IsCurrentPage() const
@@ -221,8 +268,10 @@ void MessengerPanel::ShowFormOrList()
     if (m_contacts)
         m_contacts->Show(!form);
     m_login->Show(form);
-    if (form)
+    if (form) {
+        m_login->RefreshServerFields();
         m_login->UpdateState();
+    }
     m_leftPane->Layout();
 }
 
@@ -321,10 +370,17 @@ void MessengerPanel::OnSignedIn(MsnEvent& event)
     m_pingTimer->Start(kMinuteMilliseconds);
     m_sweepTimer->Start(kMinuteMilliseconds);
 
+    m_login->OnSignedIn();
     if (m_contacts)
         m_contacts->Destroy();
     m_contacts = new ContactPanel(m_leftPane, *m_engine, *this);
     m_leftPane->GetSizer()->Add(m_contacts, 1, wxEXPAND);
+    // The tree's own handlers run after these.
+    for (const auto& type : {wxEVT_TREE_ITEM_EXPANDED, wxEVT_TREE_ITEM_COLLAPSED})
+        m_contacts->GetContactTree()->Bind(type, [this](wxTreeEvent& event) {
+            event.Skip();
+            KeepGroupOpen(event.GetItem(), event.GetEventType() == wxEVT_TREE_ITEM_EXPANDED);
+        });
     ShowFormOrList();
 
     const std::shared_ptr<MsnContact>& own = event.GetContact();

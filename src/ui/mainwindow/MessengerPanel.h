@@ -11,6 +11,7 @@
 #include "ui/mainwindow/MainFrameLogic.h"
 
 #include <wx/panel.h>
+#include <wx/treebase.h>
 #include <wx/timer.h>
 
 #include <memory>
@@ -54,6 +55,11 @@ public:
     // After a language change: form, contact panel and page text.
     void RefreshTexts();
 
+    // The contact list's width beside the conversations; a position
+    // narrower than the sign-in form is widened to it.
+    int GetSplitterPosition() const;
+    void SetSplitterPosition(int position);
+
     bool IsCurrentPage() const;
     void SetPageImage(int image);
     void SetPageText(const wxString& text);
@@ -93,6 +99,10 @@ private:
     void RequestSignOut() override;
 
     void StopTimers();
+    // The contact groups the user left open are opened again after the
+    // list is rebuilt; opening or closing one is kept per account.
+    void RestoreOpenGroups();
+    void KeepGroupOpen(const wxTreeItemId& item, bool open);
 
     void OnCharHook(wxKeyEvent& event);
     void OnSignedIn(MsnEvent& event);

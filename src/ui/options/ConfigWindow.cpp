@@ -4,6 +4,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -131,6 +133,31 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     addLabelled(_("Username"), m_proxyUsername);
     addLabelled(_("Password"), m_proxyPassword);
     connectionGroup->Add(grid, 0, wxEXPAND | wxALL, kBorder);
+    m_proxyNote = new wxStaticText(box, wxID_ANY, wxString());
+    connectionGroup->Add(m_proxyNote, 0, wxALL, kBorder);
+
+    wxStaticBoxSizer* serverGroup = NewGroup(connection, _("Server"));
+    wxWindow* serverBox = serverGroup->GetStaticBox();
+    auto* serverGrid = new wxFlexGridSizer(3, kBorder, kBorder);
+    serverGrid->AddGrowableCol(1, 1);
+    m_server = NewField(serverBox);
+    m_passport = NewField(serverBox);
+    m_caFile = NewField(serverBox);
+    m_caFileButton = new wxButton(serverBox, wxID_ANY, _("&Browse..."));
+    serverGrid->Add(new wxStaticText(serverBox, wxID_ANY, _("&Notification server (host or host:port):")), 0,
+                    wxALIGN_CENTER_VERTICAL);
+    serverGrid->Add(m_server, 1, wxEXPAND);
+    serverGrid->AddSpacer(0);
+    serverGrid->Add(new wxStaticText(serverBox, wxID_ANY, _("&Passport address:")), 0, wxALIGN_CENTER_VERTICAL);
+    serverGrid->Add(m_passport, 1, wxEXPAND);
+    serverGrid->AddSpacer(0);
+    serverGrid->Add(new wxStaticText(serverBox, wxID_ANY, _("&Certificate authorities file:")), 0,
+                    wxALIGN_CENTER_VERTICAL);
+    serverGrid->Add(m_caFile, 1, wxEXPAND);
+    serverGrid->Add(m_caFileButton, 0);
+    serverGroup->Add(serverGrid, 0, wxEXPAND | wxALL, kBorder);
+    m_caFileButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_presenter.OnChooseCaFile(); });
+
     m_note = new wxStaticText(connection, wxID_ANY, options::NextSignInNote());
     connection->GetSizer()->Add(m_note, 0, wxALL, kBorder);
     book->AddPage(connection, _("Connection"));
@@ -226,13 +253,60 @@ wxString ConfigWindow::ChooseFolder(const wxString& start)
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 
+void ConfigWindow::ShowConnectionPage()
+{
+    // The Connection page may not be the one in front.
+    GetBookCtrl()->SetSelection(GetBookCtrl()->GetPageCount() - 1);
+}
+
 void ConfigWindow::ShowPortRefused(const wxString& message)
 {
-    // The Connection page may not be the one in front: show it with the
-    // message.
-    GetBookCtrl()->SetSelection(GetBookCtrl()->GetPageCount() - 1);
+    ShowConnectionPage();
     wxMessageBox(message, _("Options"), wxOK | wxICON_WARNING, this);
     m_proxyPort->SetFocus();
+}
+
+serverfields::Values ConfigWindow::GetServerValues() const
+{
+    serverfields::Values values;
+    values.server = m_server->GetValue();
+    values.passportUrl = m_passport->GetValue();
+    values.caFile = m_caFile->GetValue();
+    return values;
+}
+
+void ConfigWindow::ShowServerValues(const serverfields::Values& values)
+{
+    m_server->ChangeValue(values.server);
+    m_passport->ChangeValue(values.passportUrl);
+    m_caFile->ChangeValue(values.caFile);
+}
+
+void ConfigWindow::ShowServerRefused(serverfields::Field field, const wxString& message)
+{
+    ShowConnectionPage();
+    wxMessageBox(message, _("Options"), wxOK | wxICON_WARNING, this);
+    wxTextCtrl* target = field == serverfields::Field::PassportUrl ? m_passport
+                         : field == serverfields::Field::CaFile    ? m_caFile
+                                                                    : m_server;
+    target->SetFocus();
+    target->SelectAll();
+}
+
+wxString ConfigWindow::ChooseCaFile(const wxString& start)
+{
+    const wxFileName current(start);
+    wxFileDialog dialog(this, _("Choose the certificate authorities file"), current.GetPath(), current.GetFullName(),
+                        _("Certificates (*.pem;*.crt)|*.pem;*.crt|All files|*"), wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+void ConfigWindow::ShowProxyPasswordNote(const wxString& note)
+{
+    m_proxyNote->SetLabel(note);
+    m_proxyNote->Show(!note.empty());
+    if (wxWindow* page = m_proxyNote->GetGrandParent())
+        page->Layout();
 }
 
 void ConfigWindow::OnOk(wxCommandEvent&)

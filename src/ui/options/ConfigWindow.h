@@ -45,6 +45,10 @@ public:
     wxTextCtrl* GetProxyUsernameField() const { return m_proxyUsername; }
     wxTextCtrl* GetProxyPasswordField() const { return m_proxyPassword; }
     wxStaticText* GetNextSignInNote() const { return m_note; }
+    wxTextCtrl* GetServerField() const { return m_server; }
+    wxTextCtrl* GetPassportField() const { return m_passport; }
+    wxTextCtrl* GetCaFileField() const { return m_caFile; }
+    wxStaticText* GetProxyPasswordNote() const { return m_proxyNote; }
 
 private:
     // OptionsView
@@ -56,6 +60,12 @@ private:
     options::ConnectionValues GetConnectionValues() const override;
     wxString ChooseFolder(const wxString& start) override;
     void ShowPortRefused(const wxString& message) override;
+    serverfields::Values GetServerValues() const override;
+    void ShowServerValues(const serverfields::Values& values) override;
+    void ShowServerRefused(serverfields::Field field, const wxString& message) override;
+    wxString ChooseCaFile(const wxString& start) override;
+    void ShowProxyPasswordNote(const wxString& note) override;
+    void ShowConnectionPage();
 
     int ChosenConnection() const;
     void OnOk(wxCommandEvent& event);
@@ -77,4 +87,9 @@ private:
     wxTextCtrl* m_proxyUsername = nullptr;
     wxTextCtrl* m_proxyPassword = nullptr;
     wxStaticText* m_note = nullptr;
+    wxStaticText* m_proxyNote = nullptr;
+    wxTextCtrl* m_server = nullptr;
+    wxTextCtrl* m_passport = nullptr;
+    wxTextCtrl* m_caFile = nullptr;
+    wxButton* m_caFileButton = nullptr;
 };

@@ -111,4 +111,11 @@ wxString NextSignInNote()
     return _("Connection changes take effect at the next sign-in.");
 }
 
+wxString ProxyPasswordNote(bool inKeyring)
+{
+    if (inKeyring)
+        return wxString();
+    return _("No keyring answers on this desktop, so the proxy password is kept in the settings file.");
+}
+
 } // namespace options

@@ -71,5 +71,7 @@ void SaveConnection(GlobalSettings& settings, const ConnectionValues& values);
 
 // The one line on the Connection page about when changes take effect.
 wxString NextSignInNote();
+// Where the proxy password is kept, said only when it is not the keyring.
+wxString ProxyPasswordNote(bool inKeyring);
 
 } // namespace options

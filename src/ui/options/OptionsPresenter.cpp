@@ -21,8 +21,11 @@ void OptionsPresenter::Load()
         m_shownName = values.displayName;
         m_view.ShowAccountValues(values);
     }
-    if (const GlobalSettings* settings = GlobalSettings::Get())
+    if (const GlobalSettings* settings = GlobalSettings::Get()) {
         m_view.ShowConnectionValues(options::LoadConnection(*settings));
+        m_view.ShowServerValues(serverfields::Load(*settings));
+        m_view.ShowProxyPasswordNote(options::ProxyPasswordNote(settings->ProxyPasswordInKeyring()));
+    }
     UpdateControls();
 }
 
@@ -43,11 +46,27 @@ void OptionsPresenter::OnChooseFolder(OptionsView::Folder folder)
         m_view.ShowFolder(folder, chosen);
 }
 
+void OptionsPresenter::OnChooseCaFile()
+{
+    serverfields::Values values = m_view.GetServerValues();
+    const wxString chosen = m_view.ChooseCaFile(values.caFile);
+    if (chosen.empty())
+        return;
+    values.caFile = chosen;
+    m_view.ShowServerValues(values);
+}
+
 bool OptionsPresenter::OnConfirm()
 {
     const options::ConnectionValues connection = m_view.GetConnectionValues();
     if (!options::IsAcceptablePort(connection.proxyPort, connection.connection == options::kGatewayViaProxy)) {
         m_view.ShowPortRefused(options::InvalidPortMessage());
+        return false;
+    }
+    const serverfields::Values server = m_view.GetServerValues();
+    const serverfields::Field bad = serverfields::FirstBadField(server, true);
+    if (bad != serverfields::Field::None) {
+        m_view.ShowServerRefused(bad, serverfields::ProblemMessage(bad, server));
         return false;
     }
     Save();
@@ -58,6 +77,8 @@ void OptionsPresenter::Save()
 {
     if (SignedIn())
         options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), m_view.GetAccountValues(), m_shownName);
-    if (GlobalSettings* settings = GlobalSettings::Get())
+    if (GlobalSettings* settings = GlobalSettings::Get()) {
         options::SaveConnection(*settings, m_view.GetConnectionValues());
+        serverfields::SaveAll(*settings, m_view.GetServerValues());
+    }
 }

@@ -7,6 +7,7 @@
 //
 // Thread: GUI (the engine's owner thread).
 #include "ui/options/OptionsLogic.h"
+#include "ui/options/ServerFieldsLogic.h"
 
 #include <wx/string.h>
 
@@ -37,6 +38,19 @@ public:
     virtual wxString ChooseFolder(const wxString& start) = 0;
     // The port field refused: the message, with the field in front.
     virtual void ShowPortRefused(const wxString& message) = 0;
+
+    // The notification server, the Passport address and the certificate
+    // file, as they stand.
+    virtual serverfields::Values GetServerValues() const = 0;
+    virtual void ShowServerValues(const serverfields::Values& values) = 0;
+    // A server field refused: the message, with that field in front.
+    virtual void ShowServerRefused(serverfields::Field field, const wxString& message) = 0;
+    // The file chooser for the certificate file, starting at `start`; empty
+    // when cancelled.
+    virtual wxString ChooseCaFile(const wxString& start) = 0;
+    // A line under the proxy fields about where the proxy password is kept
+    // (empty: nothing to say).
+    virtual void ShowProxyPasswordNote(const wxString& note) = 0;
 };
 
 class OptionsPresenter
@@ -53,6 +67,7 @@ public:
     // The user's gestures.
     void OnChoiceChanged() { UpdateControls(); }
     void OnChooseFolder(OptionsView::Folder folder);
+    void OnChooseCaFile();
     // OK: checks the fields and saves; false (the dialog stays) when a
     // field is refused.
     bool OnConfirm();
