@@ -4,7 +4,7 @@ XPM arrays, in the style of the presence icons (same drawing helpers).
 
     tools/make-toolbar-icons.py > src/resources/ToolbarIcons.xpm
 
-Order: new page, close page, options, file transfers.
+Order: add contact, send file, options, file transfers.
 """
 import importlib.util
 import math
@@ -22,7 +22,7 @@ WHITE = presence.WHITE
 
 
 def person(img, fill):
-    """Head and shoulders, the account a page stands for."""
+    """Head and shoulders: a contact."""
     disc(img, 6.0, 4.3, 3.5, fill, fill)
     disc(img, 6.0, 16.2, 6.8, fill, fill)
     for y in range(15, SIZE):
@@ -34,7 +34,8 @@ def badge_ground(img, cx, cy, r):
     disc(img, cx, cy, r, WHITE, WHITE)
 
 
-def new_page():
+def add_contact():
+    """A person with a green plus: a new contact."""
     img = blank()
     person(img, "#6F98CC")
     badge_ground(img, 12.0, 12.0, 4.4)
@@ -44,13 +45,26 @@ def new_page():
     return img
 
 
-def close_page():
+def send_file():
+    """A sheet of paper with a folded corner and an arrow leaving it."""
     img = blank()
-    person(img, "#9AA1A9")
-    badge_ground(img, 12.0, 12.0, 4.4)
-    red = "#D23A33"
-    line(img, 9.2, 9.2, 14.8, 14.8, red, 2.0)
-    line(img, 14.8, 9.2, 9.2, 14.8, red, 2.0)
+    paper, rim = "#FFFFFF", "#6B7580"
+    # The sheet, its top right corner folded.
+    for y in range(1, 15):
+        for x in range(2, 11):
+            if x + (4 - y) > 10:
+                continue
+            edge = x in (2, 10) or y in (1, 14) or x + (4 - y) == 10
+            img[y][x] = rim if edge else paper
+    line(img, 7, 1, 7, 4.5, rim, 1.0)
+    line(img, 7, 4.5, 10.5, 4.5, rim, 1.0)
+    # Lines of text.
+    for y in (7, 9, 11):
+        rect(img, 4, y, 8, y, "#A9B0B8")
+    # The arrow, out to the right.
+    blue = "#3C62AA"
+    line(img, 8.5, 11.5, 13, 11.5, blue, 2.2)
+    triangle(img, [(12, 7.8), (12, 15.2), (15.8, 11.5)], blue)
     return img
 
 
@@ -87,8 +101,8 @@ def transfers():
 
 
 ICONS = [
-    ("new_page", new_page),
-    ("close_page", close_page),
+    ("add_contact", add_contact),
+    ("send_file", send_file),
     ("options", options),
     ("transfers", transfers),
 ]

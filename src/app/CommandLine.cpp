@@ -90,7 +90,33 @@ wxString AppUsage()
     wxCmdLineParser parser(1, argv);
     Describe(parser);
     parser.SetLogo(_("Wrenlix, an MSN Messenger client."));
-    return parser.GetUsageString();
+    return parser.GetUsageString() + wxT("\n") + AppSettingsHelp();
+}
+
+wxString AppSettingsHelp()
+{
+    struct Key
+    {
+        const wchar_t* setting;
+        wxString meaning;
+    };
+    const Key keys[] = {
+        {L"server=HOST[:PORT]", _("the notification server")},
+        {L"passportUrl=URL", _("the Passport login address (https only)")},
+        {L"passportCaFile=FILE", _("certificate authorities trusted for the Passport server")},
+        {L"connection=0|1|2", _("direct, through the HTTP gateway, or through the gateway and a proxy")},
+        {L"gatewayServer=HOST[:PORT]", _("the HTTP gateway")},
+        {L"httpProxyAddress=HOST  httpProxyPort=PORT  httpProxyUsername=NAME", _("the HTTP proxy")},
+        {L"language=56|44", _("English or Simplified Chinese")},
+        {L"signInAtStart=ADDRESS", _("sign this account in at start (its password remembered in the keyring)")},
+        {L"trayIcon=0|1", _("0: no tray icon, and the close box quits")},
+        {L"directTransfers=0|1", _("0: files always go through the server")},
+        {L"notifications=0|1", _("0: no desktop notification when a message arrives")},
+    };
+    wxString text = _("Program-wide settings for --set KEY=VALUE (the README describes every key):");
+    for (const Key& key : keys)
+        text << wxT("\n  ") << key.setting << wxT("\n      ") << key.meaning;
+    return text + wxT("\n");
 }
 
 wxString AppVersionText()

@@ -25,8 +25,10 @@ struct AppOptions
 // name.
 bool ParseAppOptions(const std::vector<wxString>& args, AppOptions& options, wxString& error);
 
-// The usage text in the current language.
+// The usage text in the current language, ending with AppSettingsHelp().
 wxString AppUsage();
+// The program-wide settings --set takes, each with what it does.
+wxString AppSettingsHelp();
 // "wrenlix " and the version.
 wxString AppVersionText();
 

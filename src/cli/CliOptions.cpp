@@ -9,7 +9,11 @@ wxString CliUsage()
                "                   [--set KEY=VALUE]... [--password-file FILE] [--reconnect]\n"
                "       wrenlix-cli --help | --version\n"
                "The password is read from FILE, else from the first line of standard input,\n"
-               "else asked for on the terminal. Commands are then read one per line.\n");
+               "else asked for on the terminal. Commands are then read one per line.\n"
+               "Program-wide keys for --set (the README describes each): server, passportUrl,\n"
+               "passportCaFile, connection, gatewayServer, httpProxyAddress, httpProxyPort,\n"
+               "httpProxyUsername, language, directTransfers; signInAtStart, trayIcon and\n"
+               "notifications concern the desktop program only.\n");
 }
 
 bool ParseCliOptions(const std::vector<wxString>& args, CliOptions& options, wxString& error)

@@ -57,9 +57,9 @@ wxString MsnMessenger::StateText(State state)
     case State::Connecting: return wxTRANSLATE("Connecting...");
     case State::SignedIn: return wxTRANSLATE("Signed in");
     case State::SignedOut: return wxTRANSLATE("Signed out");
-    case State::ConnectFailed: return wxTRANSLATE("Can not connect to MSN server");
-    case State::ConnectionBroken: return wxTRANSLATE("Connection is broken");
-    case State::LoginFailed: return wxTRANSLATE("Can not login MSN server");
+    case State::ConnectFailed: return wxTRANSLATE("Cannot connect to the MSN server.");
+    case State::ConnectionBroken: return wxTRANSLATE("The connection was lost.");
+    case State::LoginFailed: return wxTRANSLATE("Cannot sign in to the MSN server.");
     }
     return wxString();
 }
@@ -194,6 +194,7 @@ void MsnMessenger::ReleaseAccountData()
     m_ownContact.reset();
     m_contactList.reset();
     m_accountSettings.reset();
+    m_groupsOfAdded.clear();
 }
 
 void MsnMessenger::SetClock(std::unique_ptr<EngineClock> clock)
@@ -229,8 +230,19 @@ bool MsnMessenger::SetDisplayName(const wxString& name)
 
 bool MsnMessenger::AddContact(const wxString& address)
 {
+    return AddContactInGroup(address, wxString());
+}
+
+bool MsnMessenger::AddContactInGroup(const wxString& address, const wxString& groupId)
+{
     // The address also serves as the friendly name.
-    return IsProtocolToken(address) && SendIfConnected(OutCommandADC(MsnList::Forward, address, address));
+    if (!IsProtocolToken(address) || (!groupId.empty() && !IsProtocolToken(groupId)))
+        return false;
+    if (!SendIfConnected(OutCommandADC(MsnList::Forward, address, address)))
+        return false;
+    if (!groupId.empty())
+        m_groupsOfAdded[address.Lower()] = groupId;
+    return true;
 }
 
 bool MsnMessenger::AllowContact(const wxString& address)
@@ -694,6 +706,11 @@ void MsnMessenger::OnForwardListChanged(const ListChange& change)
         contact->SetId(change.id);
         contact->AddToList(MsnContact::kForwardList);
         Post(EVT_MSN_CONTACT_ADDED, contact);
+        const auto group = m_groupsOfAdded.find(change.address.Lower());
+        if (group != m_groupsOfAdded.end()) {
+            AddContactToGroup(change.id, group->second);
+            m_groupsOfAdded.erase(group);
+        }
         return;
     }
     auto contact = m_contactList->FindContactById(change.id);

@@ -14,6 +14,7 @@
 // lock. The engine is also the SessionHost of its conversations. Events
 // are queued to the sink and handled on the owner thread in posting order.
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include <wx/event.h>
@@ -122,6 +123,9 @@ public:
     // An empty name sends the account address instead.
     bool SetDisplayName(const wxString& name);
     bool AddContact(const wxString& address);
+    // As AddContact; then the contact goes into the group once the server
+    // has added it (and given it its id).
+    bool AddContactInGroup(const wxString& address, const wxString& groupId);
     bool AllowContact(const wxString& address);
     bool BlockContact(const wxString& address);
     bool UnblockContact(const wxString& address);
@@ -290,4 +294,8 @@ private:
     std::unique_ptr<AccountSettings> m_accountSettings;
     std::unique_ptr<MsnContactList> m_contactList;
     std::unique_ptr<MsnSessionList> m_sessions;
+    // Contacts being added, by lower-case address, with the group each goes
+    // into once the server confirms it. Kept while signed in, one entry per
+    // address the user asked for.
+    std::map<wxString, wxString> m_groupsOfAdded;
 };

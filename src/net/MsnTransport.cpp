@@ -44,7 +44,7 @@ bool MsnTransport::Start()
     m_running = true;
     if (Create() != wxTHREAD_NO_ERROR || Run() != wxTHREAD_NO_ERROR) {
         m_running = false;
-        ReportWarning(_("start thread error"));
+        ReportWarning(_("A connection thread could not be started."));
         return false;
     }
     m_started = true;

@@ -72,7 +72,7 @@ public:
     wxString GetServerType() const { return m_serverType; }
 
     // Creates and runs the thread. On failure shows the warning
-    // "start thread error" and returns false; no listener event follows.
+    // "A connection thread could not be started." and returns false; no listener event follows.
     // Thread: owner.
     bool Start();
 

@@ -4,8 +4,8 @@
 
 enum class ToolbarIcon
 {
-    NewPage,
-    ClosePage,
+    AddContact,
+    SendFile,
     Options,
     Transfers,
 };

@@ -61,7 +61,7 @@ bool P2PConnection::StartThread()
         return true;
     PrepareToolkitForThreads();
     if (Create() != wxTHREAD_NO_ERROR || Run() != wxTHREAD_NO_ERROR) {
-        ReportWarning(_("Starting thread failed"));
+        ReportWarning(_("A file transfer thread could not be started."));
         return false;
     }
     m_started = true;

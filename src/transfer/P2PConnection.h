@@ -68,7 +68,7 @@ public:
     // The thread connects to one of these space-separated addresses.
     void SetPeer(const std::string& addresses, int port);
 
-    // Runs the thread. On failure shows "Starting thread failed" and
+    // Runs the thread. On failure shows "A file transfer thread could not be started." and
     // returns false; the worker then never reports.
     bool StartThread();
     // Asks the worker to end: a running transfer sends BYE and reports

@@ -62,3 +62,15 @@ TEST(AppCommandLine, DataFolderAndSettingsAsForTheCommandLineClient)
     }
     wxRemoveFile(file);
 }
+
+// --help names the settings --set takes, the desktop-only ones included.
+TEST(AppCommandLine, HelpNamesTheSettingsKeys)
+{
+    const wxString help = AppUsage();
+    for (const char* key : {GlobalSettings::KeyServer, GlobalSettings::KeyPassportUrl, GlobalSettings::KeyPassportCaFile,
+                            GlobalSettings::KeyConnection, GlobalSettings::KeyLanguage,
+                            GlobalSettings::KeySignInAtStart, GlobalSettings::KeyTrayIcon,
+                            GlobalSettings::KeyDirectTransfers, GlobalSettings::KeyNotifications})
+        EXPECT_TRUE(help.Contains(wxString(key) + "=")) << key;
+    EXPECT_TRUE(help.Contains("--set")) << help;
+}

@@ -259,7 +259,7 @@ TEST(AppWarnings, ReachTheLogAsWarningsFromAnyThread)
     auto* capture = new CapturingLog;
     wxLog* previous = wxLog::SetActiveTarget(capture);
 
-    App::ReportWarning("start thread error");
+    App::ReportWarning("A connection thread could not be started.");
     std::thread worker([] { ReportWarning("100% failed"); });
     worker.join();
     // Messages from other threads are delivered on the main thread.
@@ -268,7 +268,7 @@ TEST(AppWarnings, ReachTheLogAsWarningsFromAnyThread)
     wxLog::SetActiveTarget(previous);
     ASSERT_EQ(capture->records.size(), 2u);
     EXPECT_EQ(capture->records[0].first, wxLOG_Warning);
-    EXPECT_EQ(capture->records[0].second, "start thread error");
+    EXPECT_EQ(capture->records[0].second, "A connection thread could not be started.");
     EXPECT_EQ(capture->records[1].first, wxLOG_Warning);
     EXPECT_EQ(capture->records[1].second, "100% failed");
     delete capture;

@@ -171,7 +171,7 @@ class ThroughAProxy(GatewayCase):
         with TinyProxy(PROXY_USER, PROXY_PASSWORD) as proxy:
             cli = self.launch("alice", self.gateway_settings(proxy, WRONG_PROXY_PASSWORD))
             state = cli.expect("state", timeout=40, state=lambda s: s not in (0, 1))
-            self.assertEqual((state["state"], state["text"]), (4, "Can not connect to MSN server"))
+            self.assertEqual((state["state"], state["text"]), (4, "Cannot connect to the MSN server."))
             self.assertEqual(cli.wait_exit(15), 3)
             cli.close()
         self.assertFalse(cli.events_of("signed_in"))
@@ -220,7 +220,7 @@ class FailingPolls(GatewayCase):
         alice = self.signed_in("alice", self.gateway_settings())
         open(self.switch, "w").close()
         state = alice.expect("state", timeout=30, state=lambda s: s not in (1, 2))
-        self.assertEqual((state["state"], state["text"]), (5, "Connection is broken"))
+        self.assertEqual((state["state"], state["text"]), (5, "The connection was lost."))
         self.assertEqual(alice.wait_exit(15), 4)
 
 

@@ -312,7 +312,7 @@ class BrokenGatewayResponses(HostileCase):
                 gateway.arm(mode)
                 self.assertTrue(gateway.broken_sent.wait(20))
                 state = cli.expect("state", timeout=30, state=lambda s: s not in (0, 1, 2))
-                self.assertEqual((state["state"], state["text"]), (5, "Connection is broken"))
+                self.assertEqual((state["state"], state["text"]), (5, "The connection was lost."))
                 self.assertEqual(cli.wait_exit(15), 4)
                 # The bytes after the lost ones were never read as commands.
                 spoofed = [e for e in cli.events_of("contact")

@@ -30,6 +30,10 @@ TEST(ContactTreeOrder, TableOfCases)
         {"case-insensitive order", {true, true, "amy"}, {true, true, "Bob"}, -1},
         {"prefix first", {true, true, "Jo"}, {true, true, "john"}, -1},
         {"longer after its prefix", {false, false, "Friends (1/2)"}, {false, false, "friends"}, 1},
+        // The heading of the contacts in no group comes after every group.
+        {"heading after groups", {false, false, "Other contacts (0/1)", true}, {false, false, "Zoo (0/1)"}, 1},
+        {"groups before heading", {false, false, "Zoo (0/1)"}, {false, false, "Other contacts (0/1)", true}, -1},
+        {"heading after a group it sorts before by name", {false, false, "A (1/1)", true}, {false, false, "B"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -119,6 +123,11 @@ TEST(ContactTreeMenu, ItemsAndEnablement)
     EXPECT_TRUE(Enabled(ContextMenu(group), MenuItem::DeleteGroup));
     group.groupHasChildren = true;
     EXPECT_FALSE(Enabled(ContextMenu(group), MenuItem::DeleteGroup));
+    // "Other contacts" is no group: nothing to rename or delete.
+    MenuContext heading;
+    heading.isOtherHeading = true;
+    heading.groupHasChildren = true;
+    EXPECT_EQ(Items(ContextMenu(heading)), (std::vector<MenuItem>{MenuItem::AddGroup}));
 
     MenuContext contact;
     contact.isContact = true;

@@ -22,6 +22,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -122,8 +123,25 @@ struct FakePanel : ContactPanelView
         done.push_back("clear search");
         return true;
     }
+    void ShowFullList() override
+    {
+        shown.clear();
+        noMatch.clear();
+        done.push_back("full list");
+    }
+    void ShowMatches(const std::vector<std::shared_ptr<MsnContact>>& matches, const wxString& line) override
+    {
+        shown.clear();
+        for (const auto& contact : matches)
+            shown.push_back(contact->GetAddress());
+        std::sort(shown.begin(), shown.end());
+        noMatch = line;
+        done.push_back("matches");
+    }
     bool cardOpen = false;
     bool searching = false;
+    std::vector<wxString> shown; // addresses, sorted
+    wxString noMatch;
     std::vector<wxString> done;
     int popped = 0;
     std::vector<wxString> chosen;
@@ -377,4 +395,45 @@ TEST_F(ContactListPresenterTest, CtrlFSearchesAndEscapeClosesTheCardThenTheSearc
     EXPECT_TRUE(presenter.OnKey(WXK_ESCAPE, false, false, false, true));
     EXPECT_FALSE(presenter.OnKey(WXK_ESCAPE, false, false, false, true));
     EXPECT_EQ(panel.done, (std::vector<wxString>{"focus search", "close card", "clear search"}));
+}
+
+// What the search box shows: the forward-list contacts whose name, address
+// or nickname holds the text (trimmed, any case), or the line "No contacts
+// match" when there are none; white space alone is no search.
+TEST_F(ContactListPresenterTest, SearchShowsTheMatchesOrSaysNoneMatch)
+{
+    FakePanel panel;
+    ContactPanelPresenter presenter(Engine(), panel, *m_page);
+    struct Case
+    {
+        wxString typed;
+        std::vector<wxString> shown;
+        wxString noMatch;
+        const char* done;
+    };
+    const Case cases[] = {
+        {"bob@", {"bob@example.com"}, "", "matches"},
+        {"  BOB@EXAMPLE ", {"bob@example.com"}, "", "matches"},
+        {"nobody by this name", {}, "No contacts match", "matches"},
+        {"   ", {}, "", "full list"},
+        {"", {}, "", "full list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.utf8_string());
+        panel.done.clear();
+        presenter.OnSearchChanged(c.typed);
+        EXPECT_EQ(panel.done, std::vector<wxString>{c.done});
+        EXPECT_EQ(panel.shown, c.shown);
+        EXPECT_EQ(panel.noMatch, c.noMatch);
+    }
+    // Every forward-list contact whose address holds "example" (everyone
+    // on the list), and nobody else.
+    presenter.OnSearchChanged("example");
+    std::vector<wxString> expected;
+    for (const auto& entry : Engine().GetContactList()->GetContacts())
+        if (entry.second->IsOnList(MsnContact::kForwardList))
+            expected.push_back(entry.second->GetAddress());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(panel.shown, expected);
 }

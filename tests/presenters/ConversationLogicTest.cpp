@@ -81,6 +81,40 @@ TEST(ConversationLogic, TheLimitCountsUtf8BytesOfWhatIsSent)
     }
 }
 
+// A refused text says how many characters have to go for the rest to fit,
+// taken off the end. A typed line break is one character (two bytes sent).
+TEST(ConversationLogic, TooLongSaysByHowManyCharacters)
+{
+    struct Case
+    {
+        const char* what;
+        wxString input;
+        size_t excess;
+    };
+    const wxString three = wxString::FromUTF8("中");
+    const wxString four = wxString::FromUTF8("\xf0\x9f\x98\x80");
+    const Case cases[] = {
+        {"fits", wxString('x', 10), 0},
+        {"one ASCII over", wxString('x', 11), 1},
+        {"Chinese: one character holds three bytes", Repeat(three, 4), 1},
+        {"Chinese then ASCII", Repeat(three, 3) + "ab", 1},
+        {"ASCII then Chinese", "ab" + Repeat(three, 3), 1},
+        {"a four-byte character at the end", wxString('x', 8) + four, 1},
+        {"a line break counts once", wxString('x', 9) + "\n" + "yy", 3},
+        {"far over", wxString('x', 1000), 990},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outgoing out = PrepareOutgoing(c.input, 10);
+        EXPECT_EQ(out.check, c.excess ? SendCheck::TooLong : SendCheck::Send);
+        EXPECT_EQ(out.excessCharacters, c.excess);
+        if (c.excess)
+            EXPECT_TRUE(TooLongNote(c.excess).Contains(wxString::Format("%zu character", c.excess)));
+    }
+    EXPECT_EQ(TooLongNote(1), "This message is 1 character too long to send. Shorten it and press Enter again.");
+    EXPECT_EQ(TooLongNote(12), "This message is 12 characters too long to send. Shorten it and press Enter again.");
+}
+
 TEST(ConversationLogic, ReceivedTextIsShownAsPlainText)
 {
     struct Case
@@ -116,17 +150,17 @@ TEST(ConversationLogic, MessageHeaderLayouts)
         wxString header;
     };
     const Case cases[] = {
-        {false, false, " Bob say:  "},
-        {true, false, "[09:05] Bob say:  "},
-        {false, true, " Bob say: \n "},
-        {true, true, "[09:05] Bob say: \n "},
+        {false, false, " Bob says:  "},
+        {true, false, "[09:05] Bob says:  "},
+        {false, true, " Bob says: \n "},
+        {true, true, "[09:05] Bob says: \n "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.timeStamp << c.newLine);
         EXPECT_EQ(MessageHeader("Bob", c.timeStamp, c.newLine, when), c.header);
     }
     // A label from the network cannot break the header's line.
-    EXPECT_EQ(MessageHeader("Bo\nb\x01", false, false, when), " Bo b say:  ");
+    EXPECT_EQ(MessageHeader("Bo\nb\x01", false, false, when), " Bo b says:  ");
 }
 
 TEST(ConversationLogic, FileNotes)

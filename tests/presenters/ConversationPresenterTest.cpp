@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <memory>
 #include <set>
 #include <vector>
@@ -63,6 +65,8 @@ TEST_F(ConversationPresenterTest, EnterSendsRefusesOrIgnoresTheInput)
         tab.editable = c.editable;
         presenter.SendInput();
         EXPECT_EQ(tab.tooLong, c.tooLong);
+        if (c.tooLong)
+            EXPECT_EQ(tab.tooLongBy, c.input.length() - std::min<size_t>(1664, session->MaxTextBytes()));
         EXPECT_EQ(tab.input.empty(), c.sent);
         EXPECT_EQ(tab.ownLines.size(), c.sent ? 1u : 0u);
         EXPECT_EQ(session->HasUnsettledText(), c.sent);

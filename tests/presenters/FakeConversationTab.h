@@ -15,7 +15,11 @@ struct FakeConversationTab : ConversationView
     void SetInputEditable(bool value) override { editable = value; }
     void ClearInput() override { input.clear(); }
     void ShowOwnLine(const wxString& text) override { ownLines.push_back(text); }
-    void ShowTooLong() override { ++tooLong; }
+    void ShowTooLong(size_t excess) override
+    {
+        ++tooLong;
+        tooLongBy = excess;
+    }
     wxString ChooseFileToSend() override
     {
         ++fileAsked;
@@ -41,6 +45,7 @@ struct FakeConversationTab : ConversationView
     bool editable = true;
     std::vector<wxString> ownLines;
     int tooLong = 0;
+    size_t tooLongBy = 0;
     int fileAsked = 0;
     wxString file;
     bool fontAnswer = false;

@@ -197,7 +197,7 @@ TEST_F(LoginPresenterTest, AFailureShowsItsReasonAndTheButtonTriesAgain)
 // and takes the focus; nothing signs in.
 TEST_F(LoginPresenterTest, AnEmptyFieldIsSaidAndFocusedAndTheOldErrorGoes)
 {
-    form.message = "Can not connect to MSN server";
+    form.message = "Cannot connect to the MSN server.";
     presenter.OnEnter();
     EXPECT_EQ(form.focus, "address");
     EXPECT_EQ(form.message, "Type the email address of your account.");

@@ -28,10 +28,10 @@ TEST(LoginFormLogic, EveryEngineStateHasItsMessageButtonAndLock)
         {State::Connecting, "Connecting...", "Cancel", true, Action::CancelSignIn, false},
         {State::SignedIn, "", "Sign In", false, Action::SignIn, true},
         {State::SignedOut, "", "Sign In", false, Action::SignIn, true},
-        {State::ConnectFailed, "Can not connect to MSN server", "Sign In", false, Action::SignIn, true},
-        {State::ConnectionBroken, "Connection is broken", "Sign In", false, Action::SignIn, true},
+        {State::ConnectFailed, "Cannot connect to the MSN server.", "Sign In", false, Action::SignIn, true},
+        {State::ConnectionBroken, "The connection was lost.", "Sign In", false, Action::SignIn, true},
         // A refused password never waits to reconnect: the engine stops.
-        {State::LoginFailed, "Can not login MSN server", "Sign In", false, Action::SignIn, true},
+        {State::LoginFailed, "Cannot sign in to the MSN server.", "Sign In", false, Action::SignIn, true},
         // Waiting after a break, or after a failed attempt: the countdown,
         // locked fields, Cancel stops the wait, Enter signs in at once.
         {{State::ConnectionBroken, true}, "Reconnecting in 7 s...", "Cancel", true, Action::CancelReconnect, true},
@@ -100,7 +100,7 @@ TEST(LoginFormLogic, EachFailureSaysWhichItWas)
         {State::ConnectFailed, {Kind::PassportUnreachable, "", ""}, "The Passport server cannot be reached."},
         {State::ConnectionBroken, {Kind::SignedInElsewhere, "", ""}, "You signed in from another place."},
         {State::ConnectionBroken, {Kind::ServerGoingDown, "", ""}, "The server is going down."},
-        {State::ConnectionBroken, {Kind::ConnectionBroken, "", ""}, "Connection is broken"},
+        {State::ConnectionBroken, {Kind::ConnectionBroken, "", ""}, "The connection was lost."},
         {State::LoginFailed, {Kind::AddressInUse, "alice@example.com", ""},
          "alice@example.com is already signed in on another page."},
         // Waiting to reconnect: the failure, then the countdown; a plain
@@ -112,7 +112,7 @@ TEST(LoginFormLogic, EachFailureSaysWhichItWas)
         {{State::ConnectionBroken, true}, {Kind::ConnectionBroken, "", ""}, "Reconnecting in 7 s..."},
         // Without a known failure the state's own text stays; a failure
         // left from before does not show while connecting again.
-        {State::ConnectFailed, {}, "Can not connect to MSN server"},
+        {State::ConnectFailed, {}, "Cannot connect to the MSN server."},
         {State::Connecting, {Kind::ServerGoingDown, "", ""}, "Connecting..."},
         {State::SignedIn, {Kind::SignedInElsewhere, "", ""}, ""},
     };

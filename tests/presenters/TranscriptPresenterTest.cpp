@@ -71,7 +71,7 @@ TEST(TranscriptPresenter, EntriesArrivingBetweenFramesAreShownInOneFrame)
     transcript.AddFailure("refused");
     EXPECT_EQ(view.frames, 2);
     EXPECT_TRUE(transcript.GetModel().GetText().EndsWith(
-        " Bob say:  line 999\na note\n\n\nBelow message can not be sent out successfully\nrefused\n"));
+        " Bob says:  line 999\na note\n\n\nThis message could not be sent:\nrefused\n"));
 }
 
 TEST(TranscriptPresenter, OlderEntriesLeaveWithOneNoteSayingWhereTheyAre)
@@ -93,7 +93,7 @@ TEST(TranscriptPresenter, OlderEntriesLeaveWithOneNoteSayingWhereTheyAre)
         for (int i = 1; i <= 50; ++i)
             transcript.AddMessage("Bob", wxString::Format("line %d", i), Blue(), At(13, 10), false, false);
         // Up to the limit nothing leaves and there is no note.
-        EXPECT_TRUE(transcript.GetModel().GetText().StartsWith(" Bob say:  line 1\n"));
+        EXPECT_TRUE(transcript.GetModel().GetText().StartsWith(" Bob says:  line 1\n"));
         for (int i = 51; i <= 120; ++i)
             transcript.AddMessage("Bob", wxString::Format("line %d", i), Blue(), At(13, 10), false, false);
 
@@ -102,9 +102,9 @@ TEST(TranscriptPresenter, OlderEntriesLeaveWithOneNoteSayingWhereTheyAre)
         EXPECT_EQ(model.DroppedCount(), 70u);
         const wxString text = model.GetText();
         // One note, then the newest 50 in order.
-        EXPECT_TRUE(text.StartsWith(wxString(c.banner) + "\n Bob say:  line 71\n")) << text.Left(200);
+        EXPECT_TRUE(text.StartsWith(wxString(c.banner) + "\n Bob says:  line 71\n")) << text.Left(200);
         EXPECT_EQ(text.Freq('\n'), 50 + 1);
-        EXPECT_TRUE(text.EndsWith(" Bob say:  line 120"));
+        EXPECT_TRUE(text.EndsWith(" Bob says:  line 120"));
         // Positions past the note find the entries.
         const auto first = model.Locate(text.find("line 71"));
         ASSERT_TRUE(first);
@@ -139,7 +139,7 @@ TEST(TranscriptPresenter, ShortTimeStampsWithTheDateWhenTheDayChanges)
         entries += step.dateNote ? 2 : 1;
         ASSERT_EQ(model.Size(), entries);
         const wxString line = model.At(entries - 1).GetText();
-        EXPECT_EQ(line, step.timeStamp ? step.when.Format("[%H:%M] Bob say:  hi") : wxString(" Bob say:  hi"));
+        EXPECT_EQ(line, step.timeStamp ? step.when.Format("[%H:%M] Bob says:  hi") : wxString(" Bob says:  hi"));
         if (step.dateNote) {
             const wxString note = model.At(entries - 2).GetText();
             EXPECT_TRUE(note.Contains(step.when.Format("%d"))) << note;

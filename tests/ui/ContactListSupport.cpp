@@ -22,14 +22,17 @@ std::vector<wxString> Texts(const ContactTreeCtrl& tree, wxTreeItemId parent)
 
 wxTreeItemId Find(const ContactTreeCtrl& tree, const wxString& text, wxTreeItemId parent)
 {
-    if (!parent.IsOk())
+    const bool anywhere = !parent.IsOk();
+    if (anywhere)
         parent = tree.GetRootItem();
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = tree.GetFirstChild(parent, cookie); child.IsOk();
          child = tree.GetNextChild(parent, cookie))
         if (tree.GetItemText(child).StartsWith(text))
             return child;
-    return wxTreeItemId();
+    // Then among the contacts in no group.
+    const wxTreeItemId other = anywhere ? tree.FindGroupItem(wxString()) : wxTreeItemId();
+    return other.IsOk() ? Find(tree, text, other) : wxTreeItemId();
 }
 
 bool MenuOffers(ContactTreeCtrl& tree, const wxTreeItemId& item, contacttree::MenuItem command, bool* enabled)

@@ -31,8 +31,8 @@ using uitest::StartFreshServer;
 
 // Texts of the children of `parent` (the root when not given), in order.
 std::vector<wxString> Texts(const ContactTreeCtrl& tree, wxTreeItemId parent = wxTreeItemId());
-// The first child of `parent` (the root when not given) whose text starts
-// with `text`.
+// The first child of `parent` whose text starts with `text`; when no parent
+// is given, of the root, else of the heading of the contacts in no group.
 wxTreeItemId Find(const ContactTreeCtrl& tree, const wxString& text, wxTreeItemId parent = wxTreeItemId());
 // Whether the item's right-click menu offers the command, and enabled.
 bool MenuOffers(ContactTreeCtrl& tree, const wxTreeItemId& item, contacttree::MenuItem command,

@@ -28,7 +28,9 @@
 #include <wx/hyperlink.h>
 #include <wx/generic/hyperlink.h>
 #include <wx/menu.h>
+#include <wx/srchctrl.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 using namespace mainwindowtest;
@@ -46,10 +48,14 @@ class ContactList : public contactlisttest::SignedInList
 
 TEST_F(ContactList, TreeAfterSignInWithLivePresenceCountsAndNicknames)
 {
-    // Contacts in no group first (FL-only John too), then the groups with
-    // their contacts counted; every contact of a group under it.
-    EXPECT_EQ(Texts(Tree()), (std::vector<wxString>{"Bojo", "Erin", "John", "Smith", "Friends (0/5)",
-                                                    "Work (0/1)"}));
+    // The groups with their contacts counted, every contact of a group
+    // under it; then the contacts in no group (FL-only John too) under
+    // their own heading, open.
+    EXPECT_EQ(Texts(Tree()), (std::vector<wxString>{"Friends (0/5)", "Work (0/1)", "Other contacts (0/4)"}));
+    const wxTreeItemId other = Tree().FindGroupItem(wxString());
+    ASSERT_TRUE(other.IsOk());
+    EXPECT_EQ(Texts(Tree(), other), (std::vector<wxString>{"Bojo", "Erin", "John", "Smith"}));
+    EXPECT_TRUE(Tree().IsExpanded(other));
     EXPECT_EQ(Texts(Tree(), Group("Friends")),
               (std::vector<wxString>{"Bob", "Carol", "Dave", "Frank", "Gina"}));
     EXPECT_EQ(Texts(Tree(), Group("Work")), (std::vector<wxString>{"Bob"}));
@@ -75,7 +81,8 @@ TEST_F(ContactList, TreeAfterSignInWithLivePresenceCountsAndNicknames)
               (std::vector<wxString>{"Bob", "Frank", "Carol", "Dave", "Gina"}));
     EXPECT_EQ(Tree().GetItemImage(Find(Tree(), "Bob", Group("Work"))), PresenceStatus::IconOnline);
     SignInOther("erin@example.com");
-    ASSERT_TRUE(WaitFor([&] { return Texts(Tree()).front() == "Erin"; }));
+    ASSERT_TRUE(WaitFor([&] { return Texts(Tree(), Tree().FindGroupItem(wxString())).front() == "Erin"; }));
+    EXPECT_EQ(Tree().GetItemText(Tree().FindGroupItem(wxString())), "Other contacts (1/4)");
     m_others[1]->Engine().SetStatus("BSY");
     ASSERT_TRUE(WaitFor([&] {
         return Tree().GetItemImage(Find(Tree(), "Bob", Group("Work"))) == PresenceStatus::IconBusy &&
@@ -125,7 +132,7 @@ TEST_F(ContactList, SearchFindsNameAddressOrNicknameAnywhere)
         {"   ", {}},
         {"", {}},
     };
-    wxTextCtrl* box = Panel().GetSearchBox();
+    wxSearchCtrl* box = Panel().GetSearchBox();
     for (const Case& c : cases) {
         SCOPED_TRACE(("'" + c.typed + "'").utf8_string());
         Type(box, c.typed);
@@ -306,14 +313,20 @@ TEST_F(ContactList, StatusMenuChangesTheStatusAtOnce)
     wxCommandEvent choose(wxEVT_MENU, away);
     Panel().GetEventHandler()->ProcessEvent(choose);
     EXPECT_EQ(Panel().GetStatusLink()->GetLabel(), "Alice (Away)");
-    EXPECT_TRUE(menu.IsChecked(away));
     ASSERT_TRUE(WaitFor([&] { return Engine().GetOwnContact()->GetStatus() == "AWY"; }));
+    // Every status with its presence picture.
+    for (int i = 0; i < PresenceStatus::Count; ++i) {
+        const wxMenuItem* item = menu.FindItem(2000 + i);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetItemLabelText(), PresenceStatus::GetDisplayNameAt(i));
+        EXPECT_TRUE(item->GetBitmap().IsOk()) << i;
+    }
 
-    // After a language switch the menu is rebuilt with the choice kept.
+    // After a language switch the menu and the search hint are translated.
     ChooseMenu(m_window->Frame(), MainFrameIds::Get().chinese);
-    EXPECT_TRUE(Panel().GetStatusMenu()->IsChecked(away));
+    EXPECT_EQ(Panel().GetStatusLink()->GetLabel().Find("Away"), wxNOT_FOUND);
     EXPECT_NE(Panel().GetStatusMenu()->GetLabel(away), "Away");
-    EXPECT_NE(Panel().GetSearchBox()->GetValue(), "Search Contact...");
+    EXPECT_NE(Panel().GetSearchBox()->GetDescriptiveText(), "Search contacts");
     ChooseMenu(m_window->Frame(), MainFrameIds::Get().english);
-    EXPECT_EQ(Panel().GetSearchBox()->GetValue(), "Search Contact...");
+    EXPECT_EQ(Panel().GetSearchBox()->GetDescriptiveText(), "Search contacts");
 }

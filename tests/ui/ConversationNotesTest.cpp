@@ -63,14 +63,14 @@ TEST_F(ConversationNotes, AContactsNewNameReachesTheTabTitleAndLaterLines)
     fromBob->SendText("hi");
     ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 1; }));
     SessionPanel* tab = notebook.GetTab(0);
-    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob say:  hi"); }));
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob says:  hi"); }));
     EXPECT_EQ(notebook.GetPageText(0), "Bob");
 
     ASSERT_TRUE(bob.Engine().SetDisplayName("Bobby Tables"));
     ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageText(0) == "Bobby Tables"; })) << notebook.GetPageText(0);
     fromBob->SendText("new name");
-    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bobby Tables say:  new name"); }))
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bobby Tables says:  new name"); }))
         << Transcript(*tab);
     // What was said before keeps the name it was said under.
-    EXPECT_TRUE(Transcript(*tab).StartsWith(" Bob say:  hi\n"));
+    EXPECT_TRUE(Transcript(*tab).StartsWith(" Bob says:  hi\n"));
 }

@@ -15,6 +15,7 @@
 #include "engine/TransferSnapshot.h"
 #include "settings/AccountSettings.h"
 #include "settings/GlobalSettings.h"
+#include "ui/conversations/ConversationLogic.h"
 #include "ui/conversations/ConversationTransfers.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
@@ -102,10 +103,10 @@ TEST_F(Conversation, EnterSendsWhatThePeerReceivesAndShiftEnterBreaksTheLine)
         wxString shown;
     };
     const Case cases[] = {
-        {"  hello there  ", "hello there", " Alice say:  hello there"},
-        {"\nfirst line\nsecond line\n\n", "first line\r\nsecond line", " Alice say:  first line\nsecond line"},
+        {"  hello there  ", "hello there", " Alice says:  hello there"},
+        {"\nfirst line\nsecond line\n\n", "first line\r\nsecond line", " Alice says:  first line\nsecond line"},
         {wxString::FromUTF8("你好，世界！"), wxString::FromUTF8("你好，世界！"),
-         wxString::FromUTF8(" Alice say:  你好，世界！")},
+         wxString::FromUTF8(" Alice says:  你好，世界！")},
     };
     size_t received = 0;
     for (const Case& c : cases) {
@@ -118,7 +119,7 @@ TEST_F(Conversation, EnterSendsWhatThePeerReceivesAndShiftEnterBreaksTheLine)
         EXPECT_EQ(bob.texts.back(), c.received);
     }
     // The first entry starts the transcript without an empty line.
-    EXPECT_TRUE(Transcript(*tab).StartsWith(" Alice say:  hello there"));
+    EXPECT_TRUE(Transcript(*tab).StartsWith(" Alice says:  hello there"));
 
     // White space only: nothing sent, the input as it was.
     const wxString before = Transcript(*tab);
@@ -139,7 +140,7 @@ TEST_F(Conversation, EnterSendsWhatThePeerReceivesAndShiftEnterBreaksTheLine)
 
     // The peer answers: both sides' lines in order, in the peer's label.
     bob.lastSession->SendText("got it");
-    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob say:  got it"); })) << Transcript(*tab);
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob says:  got it"); })) << Transcript(*tab);
 }
 
 TEST_F(Conversation, TheByteLimitRefusesLongTextAndKeepsIt)
@@ -178,20 +179,25 @@ TEST_F(Conversation, TheByteLimitRefusesLongTextAndKeepsIt)
         const wxString before = Transcript(*tab);
         Send(*tab, c.text);
         if (!c.accepted) {
-            ASSERT_EQ(answers.messages.size(), 1u);
-            EXPECT_EQ(answers.messages[0], "Message too long");
+            // No box: a note in the conversation says by how much, and the
+            // text stays in the input.
+            EXPECT_TRUE(answers.messages.empty());
             EXPECT_EQ(tab->GetEditor()->GetValue(), c.text);
-            EXPECT_EQ(Transcript(*tab), before);
+            const wxString note = conversation::TooLongNote(
+                conversation::PrepareOutgoing(c.text, most).excessCharacters);
+            EXPECT_TRUE(Transcript(*tab).StartsWith(before)) << Transcript(*tab);
+            EXPECT_TRUE(Transcript(*tab).Contains(note)) << Transcript(*tab);
+            EXPECT_TRUE(note.Contains(" too long to send")) << note;
             continue;
         }
         EXPECT_TRUE(answers.messages.empty());
         EXPECT_EQ(tab->GetEditor()->GetValue(), "");
-        EXPECT_TRUE(Transcript(*tab).EndsWith(" Alice say:  " + c.text));
+        EXPECT_TRUE(Transcript(*tab).EndsWith(" Alice says:  " + c.text));
         // It goes through intact.
         ASSERT_TRUE(bob.WaitTexts(++received));
         EXPECT_EQ(bob.texts.back(), c.text);
     }
-    EXPECT_FALSE(Transcript(*tab).Contains("can not be sent"));
+    EXPECT_FALSE(Transcript(*tab).Contains("could not be sent"));
 }
 
 TEST_F(Conversation, ARefusedMessageIsFollowedByItsFailureEntryInRed)
@@ -203,7 +209,7 @@ TEST_F(Conversation, ARefusedMessageIsFollowedByItsFailureEntryInRed)
     SessionPanel* tab = page->OpenConversation(kBob);
     Send(*tab, "will be refused");
     const wxString expected =
-        " Erin say:  will be refused\n\nBelow message can not be sent out successfully\nwill be refused\n";
+        " Erin says:  will be refused\n\nThis message could not be sent:\nwill be refused\n";
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab) == expected; })) << Transcript(*tab);
     // Heading and refused text in red bold; the own line as it was.
     for (size_t at : {expected.find("Below message"), expected.rfind("will be refused")}) {
@@ -232,7 +238,7 @@ TEST_F(Conversation, IncomingLinesMarkBackgroundTabsAndReopenClosedOnes)
     ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 2; }));
     SessionPanel* carolTab = notebook.GetTab(1);
     EXPECT_EQ(notebook.GetPageText(1), "Carol");
-    ASSERT_TRUE(PumpUntil([&] { return Transcript(*carolTab).EndsWith("Carol say:  are you there?"); }));
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*carolTab).EndsWith("Carol says:  are you there?"); }));
     EXPECT_EQ(notebook.GetCurrentTab(), bobTab);
     EXPECT_EQ(TabImage(notebook, carolTab), PresenceStatus::IconMessage);
     EXPECT_EQ(TabImage(notebook, bobTab), PresenceStatus::IconOnline);
@@ -260,7 +266,7 @@ TEST_F(Conversation, IncomingLinesMarkBackgroundTabsAndReopenClosedOnes)
     ASSERT_TRUE(PumpUntil([&] { return fromCarol->GetState() != SessionState::Ready; }));
     fromCarol->SendText("hello again");
     ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 2; }));
-    ASSERT_TRUE(PumpUntil([&] { return Transcript(*notebook.GetTab(1)).EndsWith("Carol say:  hello again"); }))
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*notebook.GetTab(1)).EndsWith("Carol says:  hello again"); }))
         << Transcript(*notebook.GetTab(1));
 }
 
@@ -311,10 +317,10 @@ TEST_F(Conversation, TranscriptLineLayoutFollowsTheOptions)
         const char* pattern; // the last entry
     };
     const Case cases[] = {
-        {false, false, "\n Bob say:  line 0$"},
-        {true, false, "\n\\[[0-9]{2}:[0-9]{2}\\] Bob say:  line 1$"},
-        {false, true, "\n Bob say: \n line 2$"},
-        {true, true, "\n\\[[0-9]{2}:[0-9]{2}\\] Bob say: \n line 3$"},
+        {false, false, "\n Bob says:  line 0$"},
+        {true, false, "\n\\[[0-9]{2}:[0-9]{2}\\] Bob says:  line 1$"},
+        {false, true, "\n Bob says: \n line 2$"},
+        {true, true, "\n\\[[0-9]{2}:[0-9]{2}\\] Bob says: \n line 3$"},
     };
     Send(*tab, "start");
     ASSERT_TRUE(bob.WaitTexts(1));
@@ -332,7 +338,7 @@ TEST_F(Conversation, TranscriptLineLayoutFollowsTheOptions)
         EXPECT_TRUE(pattern.Matches(Transcript(*tab))) << Transcript(*tab);
         // The header is grey; the text keeps the sender's colour.
         EXPECT_EQ(StyleOf(*tab, text).colour, *wxBLACK);
-        EXPECT_EQ(StyleOf(*tab, "Bob say").colour, wxColour(128, 128, 128));
+        EXPECT_EQ(StyleOf(*tab, "Bob says").colour, wxColour(128, 128, 128));
     }
     settings->SetShowTimeStamp(false);
     settings->SetShowNewLine(false);
@@ -425,7 +431,7 @@ TEST_F(Conversation, HostileTextIsShownAsText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         conversation->SendText(c.sent);
-        ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob say:  " + c.shown); }))
+        ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob says:  " + c.shown); }))
             << Transcript(*tab).Right(200);
         EXPECT_EQ(StyleOf(*tab, c.shown).colour, *wxBLACK);
     }
@@ -450,8 +456,8 @@ TEST_F(Conversation, HostileTextIsShownAsText)
 
     // The next line still has its usual header.
     conversation->SendText("after");
-    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith("\n Bob say:  after"); }));
-    EXPECT_EQ(StyleOf(*tab, "Bob say:  after").colour, wxColour(128, 128, 128));
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith("\n Bob says:  after"); }));
+    EXPECT_EQ(StyleOf(*tab, "Bob says:  after").colour, wxColour(128, 128, 128));
 }
 
 namespace {
@@ -583,7 +589,7 @@ TEST_F(Conversation, FileNotesAndTheQuestionBeforeClosingAMovingFile)
     wxCommandEvent close(wxEVT_MENU, NotebookCtrl::IdClosePage());
     notebook.GetEventHandler()->ProcessEvent(close);
     ASSERT_EQ(asked(), 1u);
-    EXPECT_EQ(answers->messages[0], "File transferring is not done, continue?");
+    EXPECT_EQ(answers->messages[0], "A file is still being transferred in this conversation. Close it anyway?");
     EXPECT_EQ(notebook.GetPageCount(), 1u);
     EXPECT_EQ(transfers.cancelled, 0);
     ASSERT_EQ(transfers.records[&bobTab->GetSession()].size(), 1u);

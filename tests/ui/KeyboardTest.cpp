@@ -19,6 +19,7 @@
 #include "ui/mainwindow/MessengerPanel.h"
 
 #include <gtest/gtest.h>
+#include <wx/srchctrl.h>
 #include <wx/textctrl.h>
 
 using namespace mainwindowtest;

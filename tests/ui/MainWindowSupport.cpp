@@ -13,6 +13,7 @@
 #include <wx/button.h>
 #include <wx/combobox.h>
 #include <wx/menu.h>
+#include <wx/srchctrl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/weakref.h>
@@ -91,6 +92,12 @@ MessengerPanel* Window::CurrentPage() const
 void Type(wxTextCtrl* field, const wxString& text)
 {
     // As typed: the field's own text events follow.
+    field->SetFocus();
+    field->SetValue(text);
+}
+
+void Type(wxSearchCtrl* field, const wxString& text)
+{
     field->SetFocus();
     field->SetValue(text);
 }

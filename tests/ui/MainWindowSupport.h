@@ -18,6 +18,7 @@ class MainFrame;
 class MessengerPanel;
 class MsnMessenger;
 class wxButton;
+class wxSearchCtrl;
 class wxTextCtrl;
 class wxWindow;
 
@@ -47,6 +48,7 @@ private:
 
 // What a person does.
 void Type(wxTextCtrl* field, const wxString& text);
+void Type(wxSearchCtrl* field, const wxString& text);
 void PressEnter(wxTextCtrl* field);
 void Click(wxButton* button);
 void ChooseMenu(MainFrame& frame, int id);

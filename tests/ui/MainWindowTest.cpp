@@ -87,7 +87,7 @@ TEST_F(MainWindow, SignInFromTheFormTurnsThePageIntoTheAccount)
     Window window;
     MessengerPanel& page = *window.CurrentPage();
     LoginPanel& form = *page.GetLoginPanel();
-    EXPECT_EQ(PageText(page), "New Page");
+    EXPECT_EQ(PageText(page), "Sign In");
     EXPECT_EQ(PageImage(page), PresenceStatus::IconOffline);
     ExpectAccountCommands(window.Frame(), false);
     ExpectPageCommands(window.Frame(), true);
@@ -161,7 +161,7 @@ TEST_F(MainWindow, FailuresShowTheirMessageAndUnlockTheForm)
         ASSERT_TRUE(PumpUntil([&] { return ShownMessage(form) == c.message; }))
             << ShownMessage(form);
         ExpectFormOpen(form, c.message);
-        EXPECT_EQ(PageText(page), "New Page");
+        EXPECT_EQ(PageText(page), "Sign In");
         ExpectAccountCommands(window.Frame(), false);
     }
 }
@@ -283,11 +283,11 @@ TEST_F(Reconnecting, CancelDuringTheWaitLeavesTheAccountSignedOut)
 
     Click(form.GetActionButton());
     EXPECT_FALSE(page->GetEngine().IsReconnectPending());
-    ExpectFormOpen(form, "Connection is broken");
+    ExpectFormOpen(form, "The connection was lost.");
     EXPECT_FALSE(form.GetCountdownTimer().IsRunning());
     testsupport::ManualClock::Advance(*clock, ReconnectPolicy::kMaxSeconds * 2000);
     EXPECT_EQ(page->GetEngine().GetState(), MsnMessenger::State::ConnectionBroken);
-    ExpectFormOpen(form, "Connection is broken");
+    ExpectFormOpen(form, "The connection was lost.");
     EXPECT_EQ(PageText(*page), kAlice);
     EXPECT_EQ(PageImage(*page), PresenceStatus::IconOffline);
 }
@@ -385,7 +385,7 @@ TEST_F(MainWindow, TwoAccountsOnTwoPagesAndClosingOneSignsOnlyThatOneOut)
     ChooseMenu(frame, MainFrameIds::Get().newPage);
     ASSERT_EQ(frame.GetNotebook()->GetPageCount(), 1u);
     MessengerPanel& fresh = *window.CurrentPage();
-    EXPECT_EQ(PageText(fresh), "New Page");
+    EXPECT_EQ(PageText(fresh), "Sign In");
     EXPECT_TRUE(fresh.GetLoginPanel()->IsShown());
     EXPECT_EQ(fresh.GetEngine().GetState(), MsnMessenger::State::Idle);
     ExpectPageCommands(frame, true);

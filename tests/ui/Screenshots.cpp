@@ -19,6 +19,7 @@
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
+#include "ui/mainwindow/AddContactDialog.h"
 #include "ui/mainwindow/AddedYouWindow.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
@@ -30,6 +31,7 @@
 #include "ui/conversations/SessionViewer.h"
 #include "ui/conversations/TextStyle.h"
 
+#include <wx/srchctrl.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -460,11 +462,14 @@ TEST_F(Screenshots, DISABLED_ContactList)
     const wxTreeItemId carolItem = contactlisttest::Find(tree, "Carol", contactlisttest::Find(tree, "Friends"));
     wxRect row;
     tree.GetBoundingRect(carolItem, row);
-    wxUIActionSimulator().MouseMove(tree.ClientToScreen(row.GetLeftTop() + wxPoint(10, row.GetHeight() / 2)));
-    Paint(200);
-    contactlisttest::ClickIcon(tree, carolItem);
-    CaptureScreen(frame, "10-contact-popup");
-    tree.ClosePopup();
+    auto contactCard = [&](const wxString& name) {
+        wxUIActionSimulator().MouseMove(tree.ClientToScreen(row.GetLeftTop() + wxPoint(10, row.GetHeight() / 2)));
+        Paint(200);
+        contactlisttest::ClickIcon(tree, carolItem);
+        CaptureScreen(frame, name);
+        tree.ClosePopup();
+    };
+    contactCard("10-contact-popup");
 
     // A contact's menu.
     CaptureMenu(frame, "11-contact-menu", [&] {
@@ -476,21 +481,133 @@ TEST_F(Screenshots, DISABLED_ContactList)
 
     // The status menu, from the status link.
     wxGenericHyperlinkCtrl* link = panel.GetStatusLink();
-    wxUIActionSimulator().MouseMove(link->GetScreenRect().GetLeftTop() + wxPoint(20, 5));
-    Paint(200);
-    CaptureMenu(frame, "12-status-menu", [&] {
-        wxHyperlinkEvent click(link, link->GetId(), "url");
-        link->GetEventHandler()->ProcessEvent(click);
-    });
+    auto statusMenu = [&](const wxString& name) {
+        wxUIActionSimulator().MouseMove(link->GetScreenRect().GetLeftTop() + wxPoint(20, 5));
+        Paint(200);
+        CaptureMenu(frame, name, [&] {
+            wxHyperlinkEvent click(link, link->GetId(), "url");
+            link->GetEventHandler()->ProcessEvent(click);
+        });
+    };
+    statusMenu("12-status-menu");
 
-    // A search in progress.
+    // A search in progress, and one that finds nobody.
     Type(panel.GetSearchBox(), "jo");
     Capture(frame, "9-search");
+    Type(panel.GetSearchBox(), "nobody");
+    Capture(frame, "9-search-no-match");
     Type(panel.GetSearchBox(), "");
     tree.SetFocus();
 
     ChooseMenu(frame, MainFrameIds::Get().chinese);
     Capture(frame, "13-contact-list-chinese");
+    contactCard("13-contact-popup-chinese");
+    statusMenu("13-status-menu-chinese");
+    Type(panel.GetSearchBox(), "nobody");
+    Capture(frame, "13-search-no-match-chinese");
+    Type(panel.GetSearchBox(), "");
+    ChooseMenu(frame, MainFrameIds::Get().english);
+}
+
+// The sign-in form with the server fields open, a refused password (the
+// message wrapped in the narrow form) and the account signed in at another
+// place; each in English and Chinese.
+TEST_F(Screenshots, DISABLED_SignInForms)
+{
+    testsupport::TestServerProcess server(ServerConfig());
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+    GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString());
+    Window window;
+    MainFrame& frame = window.Frame();
+    frame.SetSize(wxRect(20, 20, 720, 560));
+    MessengerPanel& page = *window.CurrentPage();
+    LoginPanel& form = *page.GetLoginPanel();
+    for (const char* language : {"", "-chinese"}) {
+        if (*language)
+            ChooseMenu(frame, MainFrameIds::Get().chinese);
+        form.GetServerPane()->Expand();
+        form.Layout();
+        page.Layout();
+        Capture(frame, wxString("22-sign-in-server-fields") + language);
+        form.GetServerPane()->Collapse();
+        form.Layout();
+
+        SignInFromForm(page, "alice@example.com", "wrong");
+        ASSERT_TRUE(PumpUntil([&] { return page.GetEngine().GetState() == MsnMessenger::State::LoginFailed; }));
+        Capture(frame, wxString("22-wrong-password") + language);
+
+        SignInFromForm(page, "alice@example.com", kPassword);
+        ASSERT_TRUE(WaitSignedIn(page));
+        {
+            // The same account signs in from another place.
+            OtherPerson elsewhere(server, "alice@example.com");
+            UseServer(server);
+            ASSERT_TRUE(PumpUntil([&] { return !page.GetEngine().IsSignedIn(); }, 20000));
+            Paint(300);
+            Capture(frame, wxString("22-signed-in-elsewhere") + language);
+        }
+    }
+    ChooseMenu(frame, MainFrameIds::Get().english);
+}
+
+// The menu bar's menus with their access keys, the Add Contact dialog
+// explaining a bad address, and About; each in English and Chinese.
+TEST_F(Screenshots, DISABLED_MenusAndDialogs)
+{
+    uitest::ForgetAccounts();
+    testsupport::TestServerProcess server(contactlisttest::ServerConfig());
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+    Window window;
+    MainFrame& frame = window.Frame();
+    frame.SetSize(wxRect(20, 20, 720, 560));
+    MessengerPanel& page = *window.CurrentPage();
+    SignInFromForm(page, "alice@example.com", kPassword);
+    ASSERT_TRUE(WaitSignedIn(page));
+    ASSERT_TRUE(PumpUntil([&] { return contactlisttest::Find(*page.GetContactPanel()->GetContactTree(), "Friends").IsOk(); }));
+
+    for (const char* language : {"", "-chinese"}) {
+        if (*language)
+            ChooseMenu(frame, MainFrameIds::Get().chinese);
+        // Each menu of the bar, opened by a click on the first title and
+        // the Right key for the next.
+        const wxRect bar = frame.GetMenuBar()->GetScreenRect();
+        wxUIActionSimulator act;
+        act.MouseMove(bar.GetLeft() + 15, bar.GetTop() + bar.GetHeight() / 2);
+        Paint(200);
+        act.MouseClick();
+        const char* menus[] = {"file", "contact", "tools", "language", "help"};
+        for (size_t i = 0; i < 5; ++i) {
+            Paint(700);
+            Save(nullptr, frame.GetScreenRect().Intersect(wxRect(0, 0, 1280, 1024)),
+                 wxString("19-menu-") + menus[i] + language);
+            act.Char(WXK_RIGHT);
+        }
+        act.Char(WXK_ESCAPE);
+        Paint(300);
+        act.Char(WXK_ESCAPE);
+        Paint(300);
+
+        // Add Contact with a bad address.
+        AddContactDialog* add = new AddContactDialog(&frame, page.GetEngine());
+        add->Show();
+        add->GetAddressField()->SetValue("bogus");
+        add->PressAdd();
+        Capture(*add, wxString("20-add-contact-problem") + language);
+        add->Destroy();
+
+        // About (the desktop's own dialog).
+        ChooseMenu(frame, MainFrameIds::kAbout);
+        Paint(800);
+        Save(nullptr, wxRect(0, 0, 1280, 1024), wxString("21-about") + language);
+        act.Char(WXK_ESCAPE);
+        Paint(300);
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top != &frame && top->IsShown())
+                top->Close(true);
+        Paint(300);
+    }
     ChooseMenu(frame, MainFrameIds::Get().english);
 }
 

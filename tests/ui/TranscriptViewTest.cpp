@@ -142,7 +142,7 @@ TEST(TranscriptView, MouseSelectionAndCopyPutTheExactTextOnTheClipboard)
     };
     const Case cases[] = {
         {"a word", "line to", " to copy", "line"},
-        {"across entries", "copy", "ok", "copy\n Bob say:  " + chinese.Left(chinese.length() - 2)},
+        {"across entries", "copy", "ok", "copy\n Bob says:  " + chinese.Left(chinese.length() - 2)},
         {"Chinese and outside the BMP", chinese, " ok", chinese.Left(chinese.length() - 3)},
     };
     for (const Case& c : cases) {

@@ -31,6 +31,7 @@ std::vector<contacttree::MenuEntry> ContactListPresenter::MenuFor(const ContactL
             context.contactInConversation = conversation->HasParticipant(contact->GetAddress());
         }
     } else {
+        context.isOtherHeading = item.isOtherHeading;
         context.groupHasChildren = item.hasChildren;
     }
     return contacttree::ContextMenu(context);
@@ -62,7 +63,8 @@ void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem ch
         break;
     case MenuItem::SetNickname:
     case MenuItem::RenameGroup:
-        m_view.EditChosenLabel();
+        if (!item.isOtherHeading)
+            m_view.EditChosenLabel();
         break;
     case MenuItem::CancelNickname:
         if (contact) {
@@ -94,7 +96,7 @@ void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem ch
         break;
     }
     case MenuItem::DeleteGroup:
-        if (contact)
+        if (contact || item.isOtherHeading)
             break;
         if (!item.hasChildren)
             m_engine.DeleteGroup(item.key);
@@ -116,6 +118,16 @@ bool ContactListPresenter::OnActivated(const ContactListItem& item)
 
 bool ContactListPresenter::OnKey(const ContactListItem& item, contacttree::KeyCommand command)
 {
+    if (item.isOtherHeading) {
+        // A heading to open and close, with nothing to rename or delete.
+        if (command == contacttree::KeyCommand::Activate)
+            m_view.ToggleChosenGroup();
+        else if (command == contacttree::KeyCommand::ContextMenu)
+            m_view.PopUpChosenMenu();
+        else
+            return false;
+        return true;
+    }
     if (item.key.empty())
         return false;
     switch (command) {
@@ -166,7 +178,7 @@ wxString ContactListPresenter::EditText(const ContactListItem& item) const
 
 bool ContactListPresenter::OnLabelEdited(const ContactListItem& item, const wxString& shown, const wxString& text)
 {
-    if (text.empty() || text == shown)
+    if (text.empty() || text == shown || item.isOtherHeading)
         return false;
     if (item.contact)
         m_engine.SetNickname(item.contact->GetAddress(), text);

@@ -26,6 +26,7 @@ struct ContactListItem
     wxString key;                        // the contact's id or the group's id
     wxString groupId;                    // the group a contact item stands in; empty: the top level
     bool hasChildren = false;            // a group item with contacts
+    bool isOtherHeading = false;         // the heading of the contacts in no group (key empty)
 };
 
 // What the presenter asks of the tree. "The chosen item" is the one whose

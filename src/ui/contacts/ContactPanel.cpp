@@ -4,16 +4,19 @@
 #include "ui/contacts/ContactPanelLogic.h"
 #include "ui/contacts/ContactTreeCtrl.h"
 #include "ui/contacts/ContactTreeLogic.h"
+#include "ui/contacts/StatusMenu.h"
 
 #include <wx/filename.h>
 #include <wx/hyperlink.h>
 #include <wx/generic/hyperlink.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/srchctrl.h>
 #include <wx/statbmp.h>
+#include <wx/stattext.h>
 #include <wx/stdpaths.h>
-#include <wx/textctrl.h>
 
 namespace {
 
@@ -69,8 +72,13 @@ ContactPanel::ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOw
     m_statusLink->SetNormalColour(*wxBLACK);
     m_statusLink->SetVisitedColour(*wxBLACK);
 
-    m_searchBox = new wxTextCtrl(this, ids.searchBox, wxString(), wxDefaultPosition, wxDefaultSize,
-                                 wxWANTS_CHARS | wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+    m_searchBox = new wxSearchCtrl(this, ids.searchBox, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+    m_searchBox->ShowSearchButton(true);
+    m_searchBox->ShowCancelButton(true);
+    m_noMatch = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                 wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE, "noMatch");
+    m_noMatch->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
     m_contactTree = new ContactTreeCtrl(this, ids.contactTree, engine, owner);
     m_searchTree = new ContactTreeCtrl(this, ids.searchTree, engine, owner);
 
@@ -84,10 +92,12 @@ ContactPanel::ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOw
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(header, 0, wxEXPAND | wxTOP | wxBOTTOM, 5);
     sizer->Add(searchRow, 0, wxEXPAND | wxALL, 0);
+    sizer->Add(m_noMatch, 0, wxEXPAND | wxALL, FromDIP(8));
     sizer->Add(m_contactTree, 1, wxEXPAND);
     sizer->Add(m_searchTree, 1, wxEXPAND);
     SetSizer(sizer);
     m_searchTree->Hide();
+    m_noMatch->Hide();
 
     Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { m_presenter.OnStatusLinkClicked(); }, ids.statusLink);
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
@@ -95,9 +105,9 @@ ContactPanel::ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOw
     }, contactpanel::kFirstStatusId, contactpanel::kFirstStatusId + PresenceStatus::Count - 1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_presenter.OnOptionsChosen(); }, ids.options);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_presenter.OnSignOutChosen(); }, ids.signOut);
-    Bind(wxEVT_TEXT, &ContactPanel::OnSearch, this, ids.searchBox);
-    m_searchBox->Bind(wxEVT_SET_FOCUS, &ContactPanel::OnSearchFocus, this);
-    m_searchBox->Bind(wxEVT_KILL_FOCUS, &ContactPanel::OnSearchBlur, this);
+    m_searchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_presenter.OnSearchChanged(m_searchBox->GetValue()); });
+    // The clear button.
+    m_searchBox->Bind(wxEVT_SEARCH_CANCEL, [this](wxCommandEvent&) { m_searchBox->SetValue(wxString()); });
 
     RefreshTexts();
 }
@@ -131,30 +141,21 @@ void ContactPanel::ShowOwnStatus(const wxString& code)
 void ContactPanel::BuildStatusMenu()
 {
     m_statusMenu = std::make_unique<wxMenu>();
-    for (int i = 0; i < PresenceStatus::Count; ++i)
-        m_statusMenu->AppendRadioItem(contactpanel::kFirstStatusId + i, PresenceStatus::GetDisplayNameAt(i));
+    AppendStatusItems(*m_statusMenu, contactpanel::kFirstStatusId);
     m_statusMenu->AppendSeparator();
     m_statusMenu->Append(Ids().options, _(L"&Options…"));
     m_statusMenu->AppendSeparator();
     m_statusMenu->Append(Ids().signOut, _("Sign &Out"));
-    if (m_statusIndex >= 0)
-        m_statusMenu->Check(contactpanel::kFirstStatusId + m_statusIndex, true);
 }
 
 void ContactPanel::RefreshTexts()
 {
     UpdateStatusLink();
     BuildStatusMenu();
-    if (!Searching())
-        ShowSearchHint(FindFocus() != m_searchBox);
-}
-
-void ContactPanel::ShowSearchHint(bool hint)
-{
-    // Set without a change event: only typing searches.
-    m_searchBox->SetForegroundColour(hint ? *wxLIGHT_GREY : *wxBLACK);
-    m_searchBox->SetBackgroundColour(*wxWHITE);
-    m_searchBox->ChangeValue(hint ? _("Search Contact...") : wxString());
+    m_searchBox->SetDescriptiveText(_("Search contacts"));
+    m_noMatch->SetLabel(contacttree::NoMatchText());
+    m_contactTree->RefreshTexts();
+    Layout();
 }
 
 void ContactPanel::PopUpStatusMenu()
@@ -164,9 +165,6 @@ void ContactPanel::PopUpStatusMenu()
 
 void ContactPanel::ShowChosenStatus(const wxString& code)
 {
-    const int index = PresenceStatus::IndexOfCode(code);
-    if (index >= 0)
-        m_statusMenu->Check(contactpanel::kFirstStatusId + index, true);
     ShowOwnStatus(code);
 }
 
@@ -195,39 +193,27 @@ bool ContactPanel::ClearSearch()
         return false;
     const bool inBox = FindFocus() == m_searchBox;
     m_searchBox->SetValue(wxString());
-    if (!inBox) {
+    if (!inBox)
         m_contactTree->SetFocus();
-        ShowSearchHint(true);
-    }
     return true;
 }
 
-void ContactPanel::OnSearch(wxCommandEvent&)
+void ContactPanel::ShowFullList()
 {
-    const wxString text = contacttree::SearchText(m_searchBox->GetValue());
-    if (!text.empty()) {
-        m_contactTree->ClosePopup();
-        m_contactTree->Hide();
-        m_searchTree->Show();
-        m_searchTree->ShowSearchResults(text);
-    } else {
-        m_searchTree->Clear();
-        m_searchTree->Hide();
-        m_contactTree->Show();
-    }
+    m_searchTree->Clear();
+    m_searchTree->Hide();
+    m_noMatch->Hide();
+    m_contactTree->Show();
     Layout();
 }
 
-void ContactPanel::OnSearchFocus(wxFocusEvent& event)
+void ContactPanel::ShowMatches(const std::vector<std::shared_ptr<MsnContact>>& matches, const wxString& noMatch)
 {
-    if (!Searching())
-        ShowSearchHint(false);
-    event.Skip();
-}
-
-void ContactPanel::OnSearchBlur(wxFocusEvent& event)
-{
-    if (!Searching())
-        ShowSearchHint(true);
-    event.Skip();
+    m_contactTree->ClosePopup();
+    m_contactTree->Hide();
+    m_searchTree->Show();
+    m_searchTree->ShowContacts(matches);
+    m_noMatch->SetLabel(noMatch);
+    m_noMatch->Show(!noMatch.empty());
+    Layout();
 }

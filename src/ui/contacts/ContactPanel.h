@@ -2,7 +2,8 @@
 // The signed-in page's list side: the display picture, a status link (own
 // display name and status) that opens the status menu, a search box, and
 // the contact tree; while the search box holds text a second tree of the
-// same kind shows only the matching contacts. The messenger page feeds it
+// same kind shows only the matching contacts (or a line saying none match).
+// The search box is the desktop's search field, with its clear button. The messenger page feeds it
 // the own name and status and the tree's updates. Its gestures go to its
 // ContactPanelPresenter. Texts and the picture's place come from
 // ContactPanelLogic.h.
@@ -17,11 +18,11 @@
 class ContactListOwner;
 class ContactTreeCtrl;
 class MsnMessenger;
-class wxFocusEvent;
 class wxGenericHyperlinkCtrl;
 class wxMenu;
+class wxSearchCtrl;
 class wxStaticBitmap;
-class wxTextCtrl;
+class wxStaticText;
 
 class ContactPanel : public wxPanel, private ContactPanelView
 {
@@ -43,7 +44,9 @@ public:
 
     // ---- for tests and pictures ----
     ContactTreeCtrl* GetSearchTree() const { return m_searchTree; }
-    wxTextCtrl* GetSearchBox() const { return m_searchBox; }
+    wxSearchCtrl* GetSearchBox() const { return m_searchBox; }
+    // "No contacts match", shown while a search finds nobody.
+    wxStaticText* GetNoMatchLine() const { return m_noMatch; }
     wxGenericHyperlinkCtrl* GetStatusLink() const { return m_statusLink; }
     wxStaticBitmap* GetPicture() const { return m_picture; }
     wxMenu* GetStatusMenu() const { return m_statusMenu.get(); }
@@ -56,15 +59,12 @@ private:
     void FocusSearch() override;
     bool CloseContactCard() override;
     bool ClearSearch() override;
+    void ShowFullList() override;
+    void ShowMatches(const std::vector<std::shared_ptr<MsnContact>>& matches, const wxString& noMatch) override;
 
     void BuildStatusMenu();
     void UpdateStatusLink();
     bool Searching() const;
-    void ShowSearchHint(bool hint);
-
-    void OnSearch(wxCommandEvent& event);
-    void OnSearchFocus(wxFocusEvent& event);
-    void OnSearchBlur(wxFocusEvent& event);
 
     ContactPanelPresenter m_presenter;
     wxString m_displayName;
@@ -72,7 +72,8 @@ private:
     wxStaticBitmap* m_picture = nullptr;
     wxGenericHyperlinkCtrl* m_statusLink = nullptr;
     std::unique_ptr<wxMenu> m_statusMenu;
-    wxTextCtrl* m_searchBox = nullptr;
+    wxSearchCtrl* m_searchBox = nullptr;
+    wxStaticText* m_noMatch = nullptr;
     ContactTreeCtrl* m_contactTree = nullptr;
     ContactTreeCtrl* m_searchTree = nullptr;
 };

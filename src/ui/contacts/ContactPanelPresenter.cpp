@@ -1,8 +1,11 @@
 #include "ui/contacts/ContactPanelPresenter.h"
 
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 #include "ui/contacts/ContactListPresenter.h"
+#include "ui/contacts/ContactTreeLogic.h"
 
 #include <wx/defs.h>
 
@@ -45,4 +48,19 @@ bool ContactPanelPresenter::OnKey(int keyCode, bool shift, bool control, bool al
     if (keyCode != WXK_ESCAPE || !inList)
         return false;
     return m_view.CloseContactCard() || m_view.ClearSearch();
+}
+
+void ContactPanelPresenter::OnSearchChanged(const wxString& typed)
+{
+    const wxString text = contacttree::SearchText(typed);
+    if (text.empty()) {
+        m_view.ShowFullList();
+        return;
+    }
+    std::vector<std::shared_ptr<MsnContact>> matches;
+    if (const MsnContactList* list = m_engine.GetContactList())
+        for (const auto& entry : list->GetContacts())
+            if (contacttree::MatchesSearch(*entry.second, text))
+                matches.push_back(entry.second);
+    m_view.ShowMatches(matches, matches.empty() ? contacttree::NoMatchText() : wxString());
 }

@@ -3,13 +3,19 @@
 // status menu; a status chosen there goes to the engine and shows at once
 // (the server's answer confirms it); "Options" and "Sign out" go to the
 // page. Ctrl+F anywhere on the page goes to the search box; Escape in the
-// list closes the contact card, or else clears the search. The panel is a
-// ContactPanelView and only shows and reports.
+// list closes the contact card, or else clears the search. Text in the
+// search box shows the matching contacts instead of the full list, or the
+// line "No contacts match". The panel is a ContactPanelView and only shows
+// and reports.
 //
 // Thread: GUI (the engine's owner thread).
 #include <wx/string.h>
 
+#include <memory>
+#include <vector>
+
 class ContactListOwner;
+class MsnContact;
 class MsnMessenger;
 
 class ContactPanelView
@@ -25,6 +31,11 @@ public:
     // Each returns false when there was nothing to close or clear.
     virtual bool CloseContactCard() = 0;
     virtual bool ClearSearch() = 0;
+    // The full list again (no search).
+    virtual void ShowFullList() = 0;
+    // A search's matches in place of the full list; with none, the line
+    // `noMatch` instead (empty: no such line).
+    virtual void ShowMatches(const std::vector<std::shared_ptr<MsnContact>>& matches, const wxString& noMatch) = 0;
 };
 
 class ContactPanelPresenter
@@ -41,6 +52,8 @@ public:
     // A key pressed on the page (wx key code and modifiers; `inList`: the
     // focus is in the contact panel); true when it acted.
     bool OnKey(int keyCode, bool shift, bool control, bool alt, bool inList);
+    // The search box now holds `typed`.
+    void OnSearchChanged(const wxString& typed);
 
 private:
     MsnMessenger& m_engine;

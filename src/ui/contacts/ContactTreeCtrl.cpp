@@ -13,6 +13,7 @@
 #include <wx/textdlg.h>
 
 #include <algorithm>
+#include <set>
 #include <unordered_map>
 
 using contacttree::MenuItem;
@@ -126,6 +127,8 @@ contacttree::SortKey ContactTreeCtrl::KeyOf(const wxTreeItemId& item) const
     if (const MsnTreeData* data = GetData(item); data && data->IsContact()) {
         key.isContact = true;
         key.online = data->GetContact()->IsOnline();
+    } else if (data) {
+        key.isOtherHeading = data->IsOtherHeading();
     }
     key.text = GetItemText(item);
     return key;
@@ -276,7 +279,10 @@ void ContactTreeCtrl::Rebuild()
             if (!contact->IsOnList(MsnContact::kForwardList))
                 continue;
             if (contact->GetGroups().empty()) {
-                NewContactItem(root, contact->GetId(), wxString(), contact->GetLabel(), contact, false);
+                if (!groups.count(wxString()))
+                    groups[wxString()] = ParentForGroup(wxString());
+                NewContactItem(groups[wxString()], contact->GetId(), wxString(), contact->GetLabel(), contact,
+                               false);
                 continue;
             }
             for (const wxString& groupId : contact->GetGroups()) {
@@ -293,8 +299,34 @@ void ContactTreeCtrl::Rebuild()
         // it changes.
         for (const auto& group : groups)
             UpdateGroupLabel(group.first);
+        // The contacts in no group are shown from the start.
+        const wxTreeItemId other = FindGroupItem(wxString());
+        if (other.IsOk())
+            Expand(other);
     }
     Thaw();
+}
+
+wxTreeItemId ContactTreeCtrl::ParentForGroup(const wxString& groupId)
+{
+    const wxTreeItemId found = FindGroupItem(groupId);
+    if (found.IsOk() || !groupId.empty())
+        return found;
+    const wxTreeItemId root = GetRootItem();
+    const wxString name = contacttree::OtherContactsName();
+    auto* data = new MsnTreeData(wxString(), name, wxString(), nullptr);
+    data->SetOtherHeading();
+    contacttree::SortKey key{false, false, name, true};
+    return InsertItem(root, SortedPosition(Children(root), key), name, -1, -1, data);
+}
+
+void ContactTreeCtrl::RefreshTexts()
+{
+    const wxTreeItemId other = FindGroupItem(wxString());
+    if (MsnTreeData* data = GetData(other)) {
+        data->SetLabel(contacttree::OtherContactsName());
+        UpdateGroupLabel(wxString());
+    }
 }
 
 void ContactTreeCtrl::AddGroupItem(const wxString& groupId, const wxString& name)
@@ -311,7 +343,7 @@ wxTreeItemId ContactTreeCtrl::FindGroupItem(const wxString& groupId) const
     const wxTreeItemId root = GetRootItem();
     for (wxTreeItemId child = GetFirstChild(root, cookie); child.IsOk(); child = GetNextChild(root, cookie)) {
         const MsnTreeData* data = GetData(child);
-        if (data && !data->IsContact() && data->GetKey() == groupId)
+        if (data && !data->IsContact() && data->GetKey() == groupId && data->IsOtherHeading() == groupId.empty())
             return child;
     }
     return wxTreeItemId();
@@ -345,7 +377,7 @@ void ContactTreeCtrl::AddContactItems(const std::shared_ptr<MsnContact>& contact
 
 wxTreeItemId ContactTreeCtrl::FindContactItemIn(const wxString& contactId, const wxString& groupId) const
 {
-    const wxTreeItemId parent = groupId.empty() ? GetRootItem() : FindGroupItem(groupId);
+    const wxTreeItemId parent = FindGroupItem(groupId);
     if (!parent.IsOk())
         return wxTreeItemId();
     wxTreeItemIdValue cookie;
@@ -367,12 +399,11 @@ void ContactTreeCtrl::AddContactItem(const wxString& contactId, const wxString& 
         if (data->GetKey() == contactId && data->GetGroupId() == groupId)
             return;
     }
-    const wxTreeItemId parent = groupId.empty() ? GetRootItem() : FindGroupItem(groupId);
+    const wxTreeItemId parent = ParentForGroup(groupId);
     if (!parent.IsOk())
         return;
     NewContactItem(parent, contactId, groupId, label, contact, true);
-    if (!groupId.empty())
-        Refresh();
+    Refresh();
 }
 
 void ContactTreeCtrl::RemoveContactItem(const wxString& contactId, const wxString& groupId)
@@ -448,6 +479,11 @@ void ContactTreeCtrl::UpdateGroupLabel(const wxString& groupId)
         if (data->GetContact()->IsOnline())
             ++online;
     }
+    if (groupData->IsOtherHeading() && total == 0) {
+        // Nobody left outside the groups: no heading.
+        DeleteItem(group);
+        return;
+    }
     const wxString label = contacttree::GroupLabel(groupData->GetLabel(), online, total);
     if (GetItemText(group) != label) {
         SetItemText(group, label);
@@ -457,19 +493,23 @@ void ContactTreeCtrl::UpdateGroupLabel(const wxString& groupId)
 
 void ContactTreeCtrl::UpdateGroupLabels(const MsnContact& contact)
 {
-    for (const wxString& groupId : contact.GetGroups())
+    // The contact's groups, and those its items stand in (the heading of
+    // the contacts in no group among them).
+    std::set<wxString> groups(contact.GetGroups().begin(), contact.GetGroups().end());
+    for (const wxTreeItemId& item : ItemsOfAddress(contact.GetAddress()))
+        groups.insert(GetData(item)->GetGroupId());
+    if (contact.GetGroups().empty())
+        groups.insert(wxString());
+    for (const wxString& groupId : groups)
         UpdateGroupLabel(groupId);
 }
 
-void ContactTreeCtrl::ShowSearchResults(const wxString& text)
+void ContactTreeCtrl::ShowContacts(const std::vector<std::shared_ptr<MsnContact>>& contacts)
 {
     Freeze();
     Clear();
-    if (const MsnContactList* list = m_engine.GetContactList())
-        for (const auto& entry : list->GetContacts())
-            if (contacttree::MatchesSearch(*entry.second, text))
-                NewContactItem(GetRootItem(), entry.second->GetId(), wxString(), entry.second->GetLabel(),
-                               entry.second, false);
+    for (const std::shared_ptr<MsnContact>& contact : contacts)
+        NewContactItem(GetRootItem(), contact->GetId(), wxString(), contact->GetLabel(), contact, false);
     SortChildren(GetRootItem());
     Thaw();
 }
@@ -493,6 +533,7 @@ ContactListItem ContactTreeCtrl::ItemOf(const wxTreeItemId& item) const
         described.contact = data->GetSharedContact();
         described.key = data->GetKey();
         described.groupId = data->GetGroupId();
+        described.isOtherHeading = data->IsOtherHeading();
     }
     described.hasChildren = item.IsOk() && ItemHasChildren(item);
     return described;
@@ -607,7 +648,7 @@ void ContactTreeCtrl::OnKeyDown(wxKeyEvent& event)
 void ContactTreeCtrl::OnBeginEdit(wxTreeEvent& event)
 {
     const wxTreeItemId item = event.GetItem();
-    if (!GetData(item) || item == GetRootItem()) {
+    if (!GetData(item) || item == GetRootItem() || GetData(item)->IsOtherHeading()) {
         event.Veto();
         return;
     }
@@ -714,11 +755,13 @@ void ContactTreeCtrl::ShowMovedContact(const ContactListItem& contact, const wxS
     // The new item first: the contact never leaves the tree.
     AddContactItem(contact.key, newGroup, contact.contact->GetLabel(), contact.contact);
     RemoveContactItem(contact.key, contact.groupId);
+    UpdateGroupLabel(newGroup);
+    UpdateGroupLabel(contact.groupId);
 }
 
 wxString ContactTreeCtrl::AskGroupName()
 {
-    wxTextEntryDialog dialog(this, _("Enter the group name"), wxString(), wxString(), wxOK | wxCANCEL);
+    wxTextEntryDialog dialog(this, _("Name of the new group:"), wxString(), wxString(), wxOK | wxCANCEL);
     return dialog.ShowModal() == wxID_OK ? dialog.GetValue() : wxString();
 }
 

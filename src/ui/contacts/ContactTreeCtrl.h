@@ -1,8 +1,10 @@
 #pragma once
 // The contact list as a tree: groups at the top level with their contacts
-// below, contacts in no group at the top level, one item per contact and
-// group it stands in, each with its presence icon; kept sorted (contacts
-// before groups, online before offline, then by text). The user acts on
+// below, contacts in no group under the heading "Other contacts" after the
+// groups (there while it has contacts), one item per contact and group it
+// stands in, each with its presence icon; kept sorted (online before
+// offline, then by text). The search tree holds its matches at the top
+// level instead. The user acts on
 // contacts and groups here: conversations, files, invitations, history,
 // nicknames, blocking, deleting, groups, and moving contacts between groups
 // by drag and drop. Every change goes to the engine; the tree follows when
@@ -45,6 +47,9 @@ public:
     MsnContact* GetContact() const { return m_contact.get(); }
     const std::shared_ptr<MsnContact>& GetSharedContact() const { return m_contact; }
     bool IsContact() const { return m_contact != nullptr; }
+    // The heading of the contacts in no group (key and group empty).
+    bool IsOtherHeading() const { return m_otherHeading; }
+    void SetOtherHeading() { m_otherHeading = true; }
 
 private:
     wxString m_key;
@@ -54,6 +59,7 @@ private:
     // the list has dropped.
     std::shared_ptr<MsnContact> m_contact;
     ContactItemIndex* m_index = nullptr;
+    bool m_otherHeading = false;
 };
 
 class ContactTreeCtrl : public wxTreeCtrl, private ContactListView, private ContactCardOwner
@@ -67,6 +73,8 @@ public:
     // each parent is sorted once. Group labels are not counted here.
     void Rebuild();
     void AddGroupItem(const wxString& groupId, const wxString& name);
+    // The group's item; for an empty id the heading of the contacts in no
+    // group (invalid while there is none).
     wxTreeItemId FindGroupItem(const wxString& groupId) const;
     // A group renamed at the server: the name its counted label is built from.
     void RenameGroupItem(const wxString& groupId, const wxString& name);
@@ -86,8 +94,10 @@ public:
     void SetContactLabel(const wxString& address, const wxString& text);
     void UpdateGroupLabel(const wxString& groupId);
     void UpdateGroupLabels(const MsnContact& contact);
-    // The search tree: the matching contacts at the top level.
-    void ShowSearchResults(const wxString& text);
+    // The search tree: these contacts at the top level, sorted.
+    void ShowContacts(const std::vector<std::shared_ptr<MsnContact>>& contacts);
+    // After a language change: the heading of the contacts in no group.
+    void RefreshTexts();
     // Deletes the items under the root (and the index of them).
     void Clear();
     // Closes the contact popup; false when none was open.
@@ -126,6 +136,9 @@ private:
     // A new contact item under the parent, at the end or (sorted) in its place.
     wxTreeItemId NewContactItem(const wxTreeItemId& parent, const wxString& contactId, const wxString& groupId,
                                 const wxString& label, const std::shared_ptr<MsnContact>& contact, bool sorted);
+    // Where contacts of the group go: the group's item, or for an empty id
+    // the heading of the contacts in no group, made when missing.
+    wxTreeItemId ParentForGroup(const wxString& groupId);
     // The children of an item, in order.
     std::vector<wxTreeItemId> Children(const wxTreeItemId& parent) const;
     // Where an item with this key goes among the (sorted) siblings.

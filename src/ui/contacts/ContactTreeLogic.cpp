@@ -17,6 +17,8 @@ int CompareItems(const SortKey& first, const SortKey& second)
         return first.isContact ? -1 : 1;
     if (first.isContact && first.online != second.online)
         return first.online ? -1 : 1;
+    if (first.isOtherHeading != second.isOtherHeading)
+        return first.isOtherHeading ? 1 : -1;
     const size_t common = std::min(first.text.length(), second.text.length());
     auto a = first.text.begin();
     auto b = second.text.begin();
@@ -29,6 +31,11 @@ int CompareItems(const SortKey& first, const SortKey& second)
     if (first.text.length() == second.text.length())
         return 0;
     return first.text.length() < second.text.length() ? -1 : 1;
+}
+
+wxString OtherContactsName()
+{
+    return _("Other contacts");
 }
 
 wxString GroupLabel(const wxString& name, int online, int total)
@@ -51,6 +58,11 @@ wxString SearchText(const wxString& typed)
     wxString text = typed;
     text.Trim(true).Trim(false);
     return text;
+}
+
+wxString NoMatchText()
+{
+    return _("No contacts match");
 }
 
 bool MatchesSearch(const MsnContact& contact, const wxString& search)
@@ -89,6 +101,8 @@ KeyCommand KeyCommandOf(int keyCode, bool shift, bool control, bool alt)
 
 std::vector<MenuEntry> ContextMenu(const MenuContext& c)
 {
+    if (c.isOtherHeading)
+        return {{MenuItem::AddGroup, true}};
     if (!c.isContact)
         return {{MenuItem::AddGroup, true},
                 {MenuItem::Separator, true},

@@ -18,12 +18,18 @@ struct SortKey
     bool isContact = false;
     bool online = false; // contacts only
     wxString text;       // the item's shown text
+    bool isOtherHeading = false; // the heading of the contacts in no group
 };
 
-// Contacts before groups; among contacts, online before offline; then the
-// texts compared case-insensitively, character by character, a text
-// before any longer text it begins. Negative, zero or positive.
+// Contacts before groups, groups before the heading of the contacts in no
+// group; among contacts, online before offline; then the texts compared
+// case-insensitively, character by character, a text before any longer
+// text it begins. Negative, zero or positive.
 int CompareItems(const SortKey& first, const SortKey& second);
+
+// The name of the heading the contacts in no group stand under, after the
+// groups (translated).
+wxString OtherContactsName();
 
 // "Friends (2/5)".
 wxString GroupLabel(const wxString& name, int online, int total);
@@ -35,6 +41,8 @@ int StatusIcon(const wxString& code);
 
 // The search text once trimmed; empty means "no search" (the full tree).
 wxString SearchText(const wxString& typed);
+// The line shown instead of results when a search finds nobody.
+wxString NoMatchText();
 // A forward-list contact whose friendly name, address or nickname holds
 // `search` anywhere, in any letter case.
 bool MatchesSearch(const MsnContact& contact, const wxString& search);
@@ -68,6 +76,8 @@ struct MenuEntry
 struct MenuContext
 {
     bool isContact = false;
+    // The heading of the contacts in no group: only "Add Group".
+    bool isOtherHeading = false;
     // Contact items.
     bool online = false;
     bool hasNickname = false;

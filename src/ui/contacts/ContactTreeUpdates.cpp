@@ -45,13 +45,23 @@ void ForwardContactListEvents(wxEvtHandler& page, std::function<ContactTreeCtrl*
     Forward(page, EVT_MSN_CONTACT_UNBLOCKED, tree, [](ContactTreeCtrl& t, MsnEvent& e) {
         t.SetContactStatus(e.GetContact()->GetAddress(), contacttree::ShownStatus(*e.GetContact()));
     });
+    // A contact in a group leaves "Other contacts"; one that left its last
+    // group goes there.
     Forward(page, EVT_MSN_CONTACT_JOINED_GROUP, tree, [](ContactTreeCtrl& t, MsnEvent& e) {
-        t.AddContactItem(e.GetContact()->GetId(), e.GetString(), e.GetContact()->GetLabel(), e.GetContact());
-        t.UpdateGroupLabels(*e.GetContact());
+        const MsnContact& contact = *e.GetContact();
+        t.AddContactItem(contact.GetId(), e.GetString(), contact.GetLabel(), e.GetContact());
+        if (!contact.GetGroups().empty())
+            t.RemoveContactItem(contact.GetId(), wxString());
+        t.UpdateGroupLabels(contact);
+        t.UpdateGroupLabel(wxString());
     });
     Forward(page, EVT_MSN_CONTACT_LEFT_GROUP, tree, [](ContactTreeCtrl& t, MsnEvent& e) {
-        t.RemoveContactItem(e.GetContact()->GetId(), e.GetString());
+        const MsnContact& contact = *e.GetContact();
+        t.RemoveContactItem(contact.GetId(), e.GetString());
+        if (contact.GetGroups().empty() && contact.IsOnList(MsnContact::kForwardList))
+            t.AddContactItem(contact.GetId(), wxString(), contact.GetLabel(), e.GetContact());
         t.UpdateGroupLabel(e.GetString());
+        t.UpdateGroupLabel(wxString());
     });
     Forward(page, EVT_MSN_GROUP_ADDED, tree, [](ContactTreeCtrl& t, MsnEvent& e) {
         if (e.GetGroup())

@@ -66,7 +66,31 @@ Outgoing PrepareOutgoing(const wxString& input, size_t maxBytes)
         out.check = SendCheck::TooLong;
     else
         out.check = SendCheck::Send;
+    if (out.check == SendCheck::TooLong) {
+        // Characters taken off the end until the rest fits.
+        size_t bytes = Utf8Length(out.text);
+        size_t end = out.text.length();
+        while (bytes > maxBytes && end > 0) {
+            size_t from = end - 1;
+            if (from > 0 && out.text[from] == '\n' && out.text[from - 1] == '\r')
+                --from;
+            bytes -= Utf8Length(out.text.substr(from, end - from));
+            end = from;
+            ++out.excessCharacters;
+        }
+    }
     return out;
+}
+
+wxString TooLongNote(size_t excessCharacters)
+{
+    const unsigned long count = static_cast<unsigned long>(excessCharacters);
+    return wxString::Format(wxPLURAL("This message is %lu character too long to send. Shorten it and press "
+                                     "Enter again.",
+                                     "This message is %lu characters too long to send. Shorten it and press "
+                                     "Enter again.",
+                                     count),
+                            count);
 }
 
 wxString TranscriptText(const wxString& text)
@@ -130,7 +154,8 @@ wxString MessageHeader(const wxString& label, bool showTimeStamp, bool showNewLi
     wxString header;
     if (showTimeStamp)
         header << "[" << TimeStampText(when) << "]";
-    header << " " << LabelText(label) << " " << _("say") << ": ";
+    // TRANSLATORS: the line above a message; %s is the sender's name.
+    header << " " << wxString::Format(_("%s says:"), LabelText(label)) << " ";
     if (showNewLine)
         header << "\n";
     header << " ";
@@ -166,7 +191,7 @@ wxString TransferDeclinedNote(const wxString& fileName)
 
 wxString SendFailureHeading()
 {
-    return _("Below message can not be sent out successfully");
+    return _("This message could not be sent:");
 }
 
 int TabImage(size_t participantCount, const wxString& shownStatus)

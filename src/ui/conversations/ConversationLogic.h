@@ -20,7 +20,7 @@ constexpr size_t kMaxTextBytes = 1664;
 enum class SendCheck
 {
     Nothing, // only white space: nothing is sent, the input stays
-    TooLong, // refused with "Message too long"; the input stays
+    TooLong, // refused with a note saying by how much; the input stays
     Send
 };
 
@@ -30,12 +30,18 @@ struct Outgoing
     // What goes to the conversation: line breaks as "\r\n", white space
     // trimmed at both ends, inner line breaks kept.
     wxString text;
+    // TooLong: how many characters (a line break is one) have to go for
+    // the text to fit.
+    size_t excessCharacters = 0;
 };
 
 // What Enter does with the input box's value; a text of more than
 // `maxBytes` (UTF-8) is too long.
 Outgoing PrepareOutgoing(const wxString& input, size_t maxBytes = kMaxTextBytes);
 size_t Utf8Length(const wxString& text);
+// The note a refused text gets in the conversation: how many characters
+// too long it is.
+wxString TooLongNote(size_t excessCharacters);
 
 // Text from the network as plain transcript text: line breaks ("\r\n",
 // "\r", "\n") become "\n"; tabs stay; every other control or formatting
@@ -61,7 +67,7 @@ wxString LeftNote(const wxString& label);
 wxString OlderLinesNote(bool historyKept);
 
 // The grey header of a message entry, up to the message text:
-// ["[time stamp]"] " " label " " "say" ": " ["\n"] " ".
+// ["[time stamp]"] " " "<label> says:" " " ["\n"] " ".
 wxString MessageHeader(const wxString& label, bool showTimeStamp, bool showNewLine, const wxDateTime& when);
 
 // Notes about files.

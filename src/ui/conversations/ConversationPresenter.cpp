@@ -24,7 +24,7 @@ void ConversationPresenter::SendInput()
     case conversation::SendCheck::Nothing:
         return;
     case conversation::SendCheck::TooLong:
-        m_view.ShowTooLong();
+        m_view.ShowTooLong(out.excessCharacters);
         return;
     case conversation::SendCheck::Send:
         break;

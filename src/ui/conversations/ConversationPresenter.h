@@ -34,8 +34,9 @@ public:
 
     // The user's own line, in the transcript at once.
     virtual void ShowOwnLine(const wxString& text) = 0;
-    // "Message too long"; the input stays.
-    virtual void ShowTooLong() = 0;
+    // A note in the conversation (not a box): the input is too long by
+    // this many characters. The input stays.
+    virtual void ShowTooLong(size_t excessCharacters) = 0;
     // The file chooser; empty when cancelled.
     virtual wxString ChooseFileToSend() = 0;
     // The font chooser, starting at the font and colour typed text takes;

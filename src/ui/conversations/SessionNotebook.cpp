@@ -38,7 +38,7 @@ SessionNotebook::SessionNotebook(wxWindow* parent, MsnMessenger& engine)
 
 ConversationTabsView::CloseAnswer SessionNotebook::AskCloseWhileTransferring()
 {
-    wxMessageDialog dialog(nullptr, _("File transferring is not done, continue?"), _("Close Conversation"),
+    wxMessageDialog dialog(nullptr, _("A file is still being transferred in this conversation. Close it anyway?"), _("Close Conversation"),
                            wxYES_NO);
     switch (dialog.ShowModal()) {
     case wxID_YES:

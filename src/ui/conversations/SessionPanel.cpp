@@ -16,7 +16,6 @@
 
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
-#include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
@@ -173,14 +172,14 @@ void SessionPanel::ShowOwnLine(const wxString& text)
     AppendOwnMessage(m_engine.GetAccount(), text);
 }
 
-void SessionPanel::ShowTooLong()
+void SessionPanel::ShowTooLong(size_t excessCharacters)
 {
-    wxMessageBox(_("Message too long"), _("Message"), wxOK | wxCENTRE);
+    AppendNote(conversation::TooLongNote(excessCharacters));
 }
 
 wxString SessionPanel::ChooseFileToSend()
 {
-    wxFileDialog dialog(this, _("Select File"), wxEmptyString, wxEmptyString, "*.*", wxFD_OPEN);
+    wxFileDialog dialog(this, _("Choose a File to Send"), wxEmptyString, wxEmptyString, "*.*", wxFD_OPEN);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }
 

@@ -59,7 +59,7 @@ private:
     void SetInputEditable(bool editable) override;
     void ClearInput() override;
     void ShowOwnLine(const wxString& text) override;
-    void ShowTooLong() override;
+    void ShowTooLong(size_t excessCharacters) override;
     wxString ChooseFileToSend() override;
     bool ChooseChatFont(FontSpec& font, TextColour& colour) override;
     void UseChatFont(const FontSpec& font, const TextColour& colour) override;

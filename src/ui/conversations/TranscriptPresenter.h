@@ -30,7 +30,7 @@ public:
 // The looks of a transcript's entries.
 struct TranscriptLooks
 {
-    RunLook header;  // grey: time stamp and "X say:"
+    RunLook header;  // grey: time stamp and "X says:"
     RunLook note;    // black
     RunLook failure; // red, bold
 };
@@ -43,7 +43,7 @@ public:
     TranscriptPresenter(TranscriptView& view, TranscriptLooks looks,
                         size_t limit = TranscriptModel::kDefaultLimit);
 
-    // A message entry: header (["[HH:MM]"] " " label " say: " ["\n"] " ")
+    // A message entry: header (["[HH:MM]"] " " label " says: " ["\n"] " ")
     // in the header look, then the text (made plain) in the sender's look.
     // With time stamps on, a day other than the last message's comes first
     // as a note with the full date.

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/MainFrame.h"
 
 #include "ui/mainwindow/AppHost.h"
+#include "ui/mainwindow/AddContactDialog.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
@@ -13,6 +14,8 @@
 #include "ui/mainwindow/MessengerPanelLogic.h"
 #include "ui/mainwindow/TaskBarIcon.h"
 #include "ui/mainwindow/LoginPanel.h"
+#include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionPanel.h"
 #include "ui/options/ConfigWindow.h"
 #include "ui/transfers/FileTransferWindow.h"
 #include "util/SystemHelpers.h"
@@ -53,7 +56,8 @@ const MainFrameIds& MainFrameIds::Get()
 {
     static const MainFrameIds ids = [] {
         MainFrameIds reserved;
-        for (wxWindowID* id : {&reserved.newPage, &reserved.close, &reserved.closeAll, &reserved.signOut, &reserved.addContact, &reserved.addGroup,
+        for (wxWindowID* id : {&reserved.newPage, &reserved.close, &reserved.closeAll, &reserved.signOut, &reserved.addContact,
+                               &reserved.addContactTool, &reserved.sendFileTool, &reserved.addGroup,
                                &reserved.options, &reserved.optionsTool, &reserved.transferWindow,
                                &reserved.transferWindowTool, &reserved.receivedFolder, &reserved.historyFolder,
                                &reserved.chinese, &reserved.english, &reserved.notebook, &reserved.statusTimer})
@@ -197,8 +201,15 @@ void MainFrame::BuildToolBar()
     }
     wxToolBar* bar = CreateToolBar(wxTB_FLAT | wxTB_HORIZONTAL, wxID_ANY, "toolBar");
     bar->SetToolBitmapSize(wxSize(16, 16));
-    bar->AddTool(ids.optionsTool, wxString(), GetToolbarBitmap(ToolbarIcon::Options), _("Options"));
-    bar->AddTool(ids.transferWindowTool, wxString(), GetToolbarBitmap(ToolbarIcon::Transfers), _("File Transfers"));
+    // Each button says what it does in its tooltip.
+    bar->AddTool(ids.addContactTool, wxString(), GetToolbarBitmap(ToolbarIcon::AddContact),
+                 _("Add a contact to your list"));
+    bar->AddTool(ids.sendFileTool, wxString(), GetToolbarBitmap(ToolbarIcon::SendFile),
+                 _("Send a file in this conversation"));
+    bar->AddSeparator();
+    bar->AddTool(ids.optionsTool, wxString(), GetToolbarBitmap(ToolbarIcon::Options), _("Change the options"));
+    bar->AddTool(ids.transferWindowTool, wxString(), GetToolbarBitmap(ToolbarIcon::Transfers),
+                 _("Show the file transfers"));
     bar->Realize();
 }
 
@@ -237,6 +248,18 @@ void MainFrame::BindCommands()
     });
     onBoth(MainFrameIds::kQuit, wxID_NONE, [this] { Quit(); });
     Bind(wxEVT_MENU, &MainFrame::OnAddContact, this, ids.addContact);
+    Bind(wxEVT_TOOL, &MainFrame::OnAddContact, this, ids.addContactTool);
+    Bind(wxEVT_TOOL, [this](wxCommandEvent&) {
+        if (SessionPanel* tab = GetCurrentConversationTab())
+            tab->GetPresenter().SendFile();
+    }, ids.sendFileTool);
+    // Only with a conversation in front whose partner can take a file;
+    // that changes with the tabs and the partner's presence, so it is asked
+    // for when the toolkit updates the toolbar.
+    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) {
+        SessionPanel* tab = GetCurrentConversationTab();
+        event.Enable(tab && tab->GetEngine().IsSignedIn() && tab->GetPresenter().CanReachPartner());
+    }, ids.sendFileTool);
     Bind(wxEVT_MENU, &MainFrame::OnAddGroup, this, ids.addGroup);
     onBoth(ids.options, ids.optionsTool, [this] { ShowOptions(); });
     onBoth(ids.transferWindow, ids.transferWindowTool, [this] {
@@ -322,6 +345,12 @@ MessengerPanel* MainFrame::GetCurrentPanel() const
     return m_notebook ? m_notebook->GetCurrentPanel() : nullptr;
 }
 
+SessionPanel* MainFrame::GetCurrentConversationTab() const
+{
+    MessengerPanel* panel = GetCurrentPanel();
+    return panel ? panel->GetConversationNotebook()->GetCurrentTab() : nullptr;
+}
+
 MsnMessenger* MainFrame::GetCurrentEngine() const
 {
     MessengerPanel* panel = GetCurrentPanel();
@@ -341,6 +370,7 @@ void MainFrame::UpdateCommandStates()
                           ids.historyFolder})
         bar->Enable(id, states.accountCommands);
     tools->EnableTool(ids.transferWindowTool, states.accountCommands);
+    tools->EnableTool(ids.addContactTool, states.accountCommands);
     bar->Enable(ids.close, states.pageCommands);
     bar->Enable(ids.closeAll, states.pageCommands);
 }
@@ -588,19 +618,16 @@ void MainFrame::OnStatusTimer(wxTimerEvent&)
 
 void MainFrame::OnAddContact(wxCommandEvent&)
 {
-    wxTextEntryDialog dialog(this, _("Enter the email:"), _("Add Contact"), wxString(), wxOK | wxCANCEL);
-    if (dialog.ShowModal() != wxID_OK || dialog.GetValue().empty())
-        return;
     MsnMessenger* engine = GetCurrentEngine();
     if (!engine || !engine->IsSignedIn())
         return;
-    engine->AddContact(dialog.GetValue());
-    engine->AllowContact(dialog.GetValue());
+    AddContactDialog dialog(this, *engine);
+    dialog.ShowModal();
 }
 
 void MainFrame::OnAddGroup(wxCommandEvent&)
 {
-    wxTextEntryDialog dialog(this, _("Enter the group name:"), _("Add Group"), wxString(), wxOK | wxCANCEL);
+    wxTextEntryDialog dialog(this, _("Name of the new group:"), _("Add Group"), wxString(), wxOK | wxCANCEL);
     if (dialog.ShowModal() != wxID_OK || dialog.GetValue().empty())
         return;
     MsnMessenger* engine = GetCurrentEngine();

@@ -21,6 +21,7 @@ class MessengerNotebook;
 class MessengerPanel;
 class MsnEvent;
 class MsnMessenger;
+class SessionPanel;
 class TaskBarIcon;
 class wxNotificationMessage;
 
@@ -32,7 +33,7 @@ struct MainFrameIds
     static constexpr int kQuit = 1001;
     static constexpr int kAbout = 1004;
 
-    wxWindowID newPage, close, closeAll, signOut, addContact, addGroup, options,
+    wxWindowID newPage, close, closeAll, signOut, addContact, addContactTool, sendFileTool, addGroup, options,
         optionsTool, transferWindow, transferWindowTool, receivedFolder, historyFolder, chinese, english,
         notebook, statusTimer;
 
@@ -51,6 +52,8 @@ public:
     MessengerPanel* GetCurrentPanel() const;
     // The engine of the page in front, or null.
     MsnMessenger* GetCurrentEngine() const;
+    // The conversation tab in front on the current page, or null.
+    SessionPanel* GetCurrentConversationTab() const;
 
     // Enables the commands for the page in front.
     void UpdateCommandStates() override;

@@ -18,7 +18,7 @@ public:
     // `host`: what the pages ask of the main window (not owned).
     MessengerNotebook(wxWindow* parent, MessengerPageHost& host, wxWindowID id);
 
-    // A new sign-in page, "New Page", selected, with the offline image and
+    // A new sign-in page, "Sign In", selected, with the offline image and
     // the keyboard focus.
     MessengerPanel* AddNewPage();
 

@@ -34,7 +34,7 @@ bool ShowsSignInForm(MsnMessenger::State engineState)
 
 wxString NewPageText()
 {
-    return _("New Page");
+    return _("Sign In");
 }
 
 wxString PageTextAfterLanguageChange(bool keepsAccount, const wxString& currentText)

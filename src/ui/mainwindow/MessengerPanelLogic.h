@@ -22,7 +22,7 @@ bool ShowsSignInForm(MsnMessenger::State engineState);
 
 // The tab text of a new page, and the text a page keeps after a language
 // change: a page whose account is signed in, or waits to sign in again by
-// itself, keeps its account address; any other page becomes "New Page"
+// itself, keeps its account address; any other page becomes "Sign In"
 // again (translated).
 wxString NewPageText();
 wxString PageTextAfterLanguageChange(bool keepsAccount, const wxString& currentText);

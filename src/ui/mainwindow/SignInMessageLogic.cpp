@@ -22,7 +22,7 @@ wxString SignInMessage(const SignInFailureInfo& failure)
         // TRANSLATORS: %s is the system's reason (e.g. "HTTP 503").
         return wxString::Format(_("The Passport server cannot be reached: %s."), failure.reason);
     case SignInFailure::ConnectionBroken:
-        return _("Connection is broken");
+        return _("The connection was lost.");
     case SignInFailure::SignedInElsewhere:
         return _("You signed in from another place.");
     case SignInFailure::ServerGoingDown:

@@ -75,9 +75,9 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     // Messages
     wxPanel* messages = NewPage(book);
     wxStaticBoxSizer* format = NewGroup(messages, _("Message Format"));
-    m_showTimeStamp = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show time stamp"));
+    m_showTimeStamp = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show &time stamps"));
     format->Add(m_showTimeStamp, 0, wxALL, kBorder);
-    m_showNewLine = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show new line"));
+    m_showNewLine = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show each message on a &new line"));
     format->Add(m_showNewLine, 0, wxALL, kBorder);
     wxStaticBoxSizer* history = NewGroup(messages, _("Message History"));
     m_keepHistory = new wxCheckBox(history->GetStaticBox(), wxID_ANY, _("Save message history automatically"));
@@ -85,7 +85,7 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     NewLabel(history, _("Save message history in this folder:"));
     auto* historyRow = new wxBoxSizer(wxHORIZONTAL);
     m_historyFolder = NewField(history->GetStaticBox(), wxTE_READONLY);
-    m_historyButton = new wxButton(history->GetStaticBox(), wxID_ANY, _("Change..."));
+    m_historyButton = new wxButton(history->GetStaticBox(), wxID_ANY, _(L"Change…"));
     historyRow->Add(m_historyFolder, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     historyRow->Add(m_historyButton, 0, wxALL, kBorder);
     history->Add(historyRow, 0, wxEXPAND);
@@ -94,10 +94,10 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     // File Transfer
     wxPanel* files = NewPage(book);
     wxStaticBoxSizer* filesGroup = NewGroup(files, _("File Transfer"));
-    NewLabel(filesGroup, _("Save received file in this folder:"));
+    NewLabel(filesGroup, _("Save received files in this folder:"));
     auto* filesRow = new wxBoxSizer(wxHORIZONTAL);
     m_filesFolder = NewField(filesGroup->GetStaticBox(), wxTE_READONLY);
-    m_filesButton = new wxButton(filesGroup->GetStaticBox(), wxID_ANY, _("Change..."));
+    m_filesButton = new wxButton(filesGroup->GetStaticBox(), wxID_ANY, _(L"Change…"));
     filesRow->Add(m_filesFolder, 1, wxALIGN_CENTER_VERTICAL | wxALL, kBorder);
     filesRow->Add(m_filesButton, 0, wxALL, kBorder);
     filesGroup->Add(filesRow, 0, wxEXPAND);
@@ -143,7 +143,7 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     m_server = NewField(serverBox);
     m_passport = NewField(serverBox);
     m_caFile = NewField(serverBox);
-    m_caFileButton = new wxButton(serverBox, wxID_ANY, _("&Browse..."));
+    m_caFileButton = new wxButton(serverBox, wxID_ANY, _(L"&Browse…"));
     serverGrid->Add(new wxStaticText(serverBox, wxID_ANY, _("&Notification server (host or host:port):")), 0,
                     wxALIGN_CENTER_VERTICAL);
     serverGrid->Add(m_server, 1, wxEXPAND);

@@ -107,7 +107,7 @@ void FileTransferPanel::StopRepaint()
 
 wxString FileTransferPanel::ChooseSavePath(const wxString& fileName)
 {
-    wxFileDialog dialog(this, _("Save file as..."), m_window.GetReceivedFilesFolder(), fileName, "*.*",
+    wxFileDialog dialog(this, _("Save File As"), m_window.GetReceivedFilesFolder(), fileName, "*.*",
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
 }

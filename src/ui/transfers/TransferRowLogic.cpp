@@ -49,7 +49,7 @@ bool IsUnfinished(RowState state)
 }
 
 wxString AcceptLabel() { return _("Accept"); }
-wxString SaveAsLabel() { return _("Save as"); }
+wxString SaveAsLabel() { return _(L"Save As…"); }
 wxString DeclineLabel() { return _("Decline"); }
 wxString CancelLabel() { return _("Cancel"); }
 wxString OpenLabel() { return _("Open"); }
