@@ -318,6 +318,20 @@ TEST_F(ContactListPresenterTest, KeysOpenRenameAndDeleteAfterAsking)
     EXPECT_FALSE(m_presenter->OnKey(ContactListItem(), KeyCommand::Rename)) << "nothing selected";
     EXPECT_FALSE(m_presenter->OnKey(dave, KeyCommand::None));
 
+    // "Other contacts" opens and closes and has a menu, but no name to
+    // edit and nothing to delete.
+    ContactListItem other;
+    other.isOtherHeading = other.hasChildren = true;
+    EXPECT_TRUE(m_presenter->OnKey(other, KeyCommand::Activate));
+    EXPECT_EQ(m_tree.toggles, 2);
+    EXPECT_TRUE(m_presenter->OnKey(other, KeyCommand::ContextMenu));
+    EXPECT_EQ(m_tree.menus, 2);
+    EXPECT_FALSE(m_presenter->OnKey(other, KeyCommand::Rename));
+    EXPECT_FALSE(m_presenter->OnKey(other, KeyCommand::Delete));
+    EXPECT_FALSE(m_presenter->OnLabelEdited(other, "Other contacts", "Mine"));
+    EXPECT_EQ(m_tree.edits, 0);
+    EXPECT_TRUE(m_tree.questions.empty());
+
     EXPECT_TRUE(m_presenter->OnKey(friends, KeyCommand::Rename));
     EXPECT_EQ(m_tree.edits, 1);
     EXPECT_EQ(m_presenter->EditText(friends), "Friends");

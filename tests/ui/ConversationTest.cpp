@@ -212,7 +212,7 @@ TEST_F(Conversation, ARefusedMessageIsFollowedByItsFailureEntryInRed)
         " Erin says:  will be refused\n\nThis message could not be sent:\nwill be refused\n";
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab) == expected; })) << Transcript(*tab);
     // Heading and refused text in red bold; the own line as it was.
-    for (size_t at : {expected.find("Below message"), expected.rfind("will be refused")}) {
+    for (size_t at : {expected.find("This message could"), expected.rfind("will be refused")}) {
         const Shown failure = LookAt(*tab, static_cast<long>(at));
         EXPECT_EQ(failure.colour, *wxRED);
         EXPECT_TRUE(failure.bold);

@@ -314,7 +314,7 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     EXPECT_FALSE(form.GetAddressField()->IsEnabled());
     EXPECT_EQ(form.GetStatusChoice()->GetSelection(), away);
     EXPECT_EQ(form.GetStatusChoice()->GetString(away), wxString::FromUTF8("离开"));
-    EXPECT_EQ(PageText(page), wxString::FromUTF8("新页面"));
+    EXPECT_EQ(PageText(page), wxString::FromUTF8("登录"));
     EXPECT_EQ(frame.GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8("文件(&F)"));
     EXPECT_TRUE(frame.GetMenuBar()->IsChecked(MainFrameIds::Get().chinese));
     // The toolkit's stock buttons speak Chinese too.

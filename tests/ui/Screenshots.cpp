@@ -3,6 +3,7 @@
 // WRENLIX_SCREENSHOT_DIR names the folder for the PNG files
 // (tools/screenshots.sh sets it); otherwise it is skipped.
 #include "ContactListSupport.h"
+#include "ElsewhereCli.h"
 #include "MainWindowSupport.h"
 
 #include "app/GuiTestSupport.h"
@@ -16,6 +17,7 @@
 #include "ui/contacts/ContactPanel.h"
 #include "ui/contacts/ContactTreeCtrl.h"
 #include "ui/mainwindow/LoginPanel.h"
+#include <wx/collpane.h>
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
@@ -47,6 +49,7 @@
 #include <wx/hyperlink.h>
 #include <wx/generic/hyperlink.h>
 #include <wx/textctrl.h>
+#include <wx/toolbar.h>
 #include <wx/uiaction.h>
 
 #include <functional>
@@ -541,8 +544,8 @@ TEST_F(Screenshots, DISABLED_SignInForms)
         ASSERT_TRUE(WaitSignedIn(page));
         {
             // The same account signs in from another place.
-            OtherPerson elsewhere(server, "alice@example.com");
-            UseServer(server);
+            ElsewhereCli elsewhere(server, "alice@example.com");
+            ASSERT_TRUE(elsewhere.IsRunning());
             ASSERT_TRUE(PumpUntil([&] { return !page.GetEngine().IsSignedIn(); }, 20000));
             Paint(300);
             Capture(frame, wxString("22-signed-in-elsewhere") + language);
@@ -570,24 +573,27 @@ TEST_F(Screenshots, DISABLED_MenusAndDialogs)
     for (const char* language : {"", "-chinese"}) {
         if (*language)
             ChooseMenu(frame, MainFrameIds::Get().chinese);
-        // Each menu of the bar, opened by a click on the first title and
-        // the Right key for the next.
-        const wxRect bar = frame.GetMenuBar()->GetScreenRect();
-        wxUIActionSimulator act;
-        act.MouseMove(bar.GetLeft() + 15, bar.GetTop() + bar.GetHeight() / 2);
-        Paint(200);
-        act.MouseClick();
+        // Each menu of the bar as it drops down (a copy popped up below its
+        // title: the bar's own menus cannot be opened from here).
+        wxMenuBar* bar = frame.GetMenuBar();
         const char* menus[] = {"file", "contact", "tools", "language", "help"};
-        for (size_t i = 0; i < 5; ++i) {
-            Paint(700);
-            Save(nullptr, frame.GetScreenRect().Intersect(wxRect(0, 0, 1280, 1024)),
-                 wxString("19-menu-") + menus[i] + language);
-            act.Char(WXK_RIGHT);
+        int left = 0;
+        for (size_t i = 0; i < bar->GetMenuCount() && i < 5; ++i) {
+            wxMenu copy;
+            for (const wxMenuItem* item : bar->GetMenu(i)->GetMenuItems()) {
+                if (item->IsSeparator()) {
+                    copy.AppendSeparator();
+                    continue;
+                }
+                wxMenuItem* made = copy.Append(wxID_ANY, item->GetItemLabel(), wxString(), item->GetKind());
+                if (item->IsCheckable())
+                    made->Check(item->IsChecked());
+                made->Enable(item->IsEnabled());
+            }
+            const int below = frame.GetToolBar() ? -frame.GetToolBar()->GetSize().GetHeight() : 0;
+            CaptureWithPopup(frame, frame, copy, wxPoint(left, below), wxString("19-menu-") + menus[i] + language);
+            left += frame.GetTextExtent(bar->GetMenuLabelText(i)).GetWidth() + 18;
         }
-        act.Char(WXK_ESCAPE);
-        Paint(300);
-        act.Char(WXK_ESCAPE);
-        Paint(300);
 
         // Add Contact with a bad address.
         AddContactDialog* add = new AddContactDialog(&frame, page.GetEngine());
@@ -597,16 +603,15 @@ TEST_F(Screenshots, DISABLED_MenusAndDialogs)
         Capture(*add, wxString("20-add-contact-problem") + language);
         add->Destroy();
 
-        // About (the desktop's own dialog).
+    }
+    // About (the desktop's own dialog, one that stays and follows the
+    // language), last: nothing here can close it.
+    for (const int language : {MainFrameIds::Get().english, MainFrameIds::Get().chinese}) {
+        ChooseMenu(frame, language);
         ChooseMenu(frame, MainFrameIds::kAbout);
         Paint(800);
-        Save(nullptr, wxRect(0, 0, 1280, 1024), wxString("21-about") + language);
-        act.Char(WXK_ESCAPE);
-        Paint(300);
-        for (wxWindow* top : wxTopLevelWindows)
-            if (top != &frame && top->IsShown())
-                top->Close(true);
-        Paint(300);
+        Save(nullptr, frame.GetScreenRect(),
+             wxString("21-about") + (language == MainFrameIds::Get().chinese ? "-chinese" : ""));
     }
     ChooseMenu(frame, MainFrameIds::Get().english);
 }

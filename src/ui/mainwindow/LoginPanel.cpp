@@ -151,7 +151,10 @@ void LoginPanel::RefreshTexts()
     m_remember->SetLabel(_("&Remember my password"));
     m_atStart->SetLabel(_("Sign me in at &start"));
     m_serverPane->SetLabel(_("Ser&ver settings"));
-    m_serverLabel->SetLabel(_("&Notification server (host or host:port):"));
+    // The narrow form names the field briefly; its form is the hint.
+    m_serverLabel->SetLabel(_("&Notification server:"));
+    m_server->SetHint(_("host or host:port"));
+    m_server->SetToolTip(_("The notification server, as host or host:port"));
     m_passportLabel->SetLabel(_("&Passport address:"));
     FillStatusChoice();
     m_presenter.ShowButton();
