@@ -135,6 +135,15 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
         if (event.GetContact())
             m_conversations->OnContactStatusChanged(*event.GetContact());
     });
+    Bind(EVT_MSN_NUDGE_RECEIVED, [this](MsnEvent& event) {
+        m_conversations->ShowNudge(event);
+        m_host.RequestAttention();
+    });
+    Bind(EVT_MSN_CONTACT_PICTURE_CHANGED, [this](MsnEvent& event) {
+        event.Skip();
+        if (event.GetContact())
+            ShowContactPicture(*event.GetContact());
+    });
     Bind(EVT_MSN_CONTACT_NAME_CHANGED, [this](MsnEvent& event) {
         event.Skip();
         if (event.GetContact())
@@ -355,6 +364,7 @@ void MessengerPanel::RefreshTexts()
     m_login->RefreshTexts();
     if (m_contacts)
         m_contacts->RefreshTexts();
+    m_conversations->RefreshTexts();
     if (m_transferWindow)
         m_transferWindow->RefreshTexts();
     const bool keepsAccount = m_engine->IsSignedIn() || m_engine->IsReconnectPending();
@@ -389,6 +399,28 @@ void MessengerPanel::OnSignedIn(MsnEvent& event)
     SetPageText(own ? own->GetAddress() : m_engine->GetAccount());
     m_host.UpdateCommandStates();
     m_host.UpdateIcons();
+}
+
+void MessengerPanel::ShowContactPicture(const MsnContact& contact)
+{
+    m_conversations->RefreshPictures(contact.GetAddress());
+    if (m_contacts)
+        m_contacts->ShowContactPicture(contact);
+}
+
+void MessengerPanel::ShowSettingsChanges()
+{
+    ShowOwnPicture();
+    const AccountSettings* settings = m_engine->GetAccountSettings();
+    if (m_contacts && settings)
+        m_contacts->ShowContactPictures(settings->GetShowContactPictures());
+}
+
+void MessengerPanel::ShowOwnPicture()
+{
+    m_conversations->RefreshPictures(wxString());
+    if (m_contacts)
+        m_contacts->ShowOwnPicture();
 }
 
 void MessengerPanel::OnSignInFailed(MsnEvent&)
