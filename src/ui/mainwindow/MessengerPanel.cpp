@@ -2,6 +2,7 @@
 
 #include "engine/IncomingText.h"
 #include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
 #include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSessionList.h"
@@ -143,6 +144,19 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
         event.Skip();
         if (event.GetContact())
             ShowContactPicture(*event.GetContact());
+    });
+    // A picture fetched (or found in the cache) for a contact.
+    Bind(EVT_MSN_PICTURE, [this](MsnEvent& event) {
+        event.Skip();
+        std::shared_ptr<MsnContact> contact = event.GetContact();
+        if (!contact && m_engine->GetContactList())
+            contact = m_engine->GetContactList()->FindContact(event.GetString());
+        if (contact)
+            ShowContactPicture(*contact);
+    });
+    Bind(EVT_MSN_OWN_PICTURE_CHANGED, [this](MsnEvent& event) {
+        event.Skip();
+        ShowOwnPicture();
     });
     Bind(EVT_MSN_CONTACT_NAME_CHANGED, [this](MsnEvent& event) {
         event.Skip();
