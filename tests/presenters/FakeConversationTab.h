@@ -40,6 +40,8 @@ struct FakeConversationTab : ConversationView
         usedColour = colour;
         ++fontsUsed;
     }
+    void ShowNote(const wxString& text) override { notes.push_back(text); }
+    void Shake() override { ++shakes; }
 
     wxString input;
     bool editable = true;
@@ -52,4 +54,6 @@ struct FakeConversationTab : ConversationView
     FontSpec fontStart, chosenFont, usedFont;
     TextColour chosenColour, usedColour;
     int fontsUsed = 0;
+    std::vector<wxString> notes;
+    int shakes = 0;
 };

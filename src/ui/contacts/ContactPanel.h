@@ -3,8 +3,9 @@
 // display name and status) that opens the status menu, a search box, and
 // the contact tree; while the search box holds text a second tree of the
 // same kind shows only the matching contacts (or a line saying none match).
-// The search box is the desktop's search field, with its clear button. The messenger page feeds it
-// the own name and status and the tree's updates. Its gestures go to its
+// The search box is the desktop's search field, with its clear button. The
+// messenger page feeds it the own name, status and picture and the tree's
+// updates. Its gestures go to its
 // ContactPanelPresenter. Texts and the picture's place come from
 // ContactPanelLogic.h.
 //
@@ -16,6 +17,7 @@
 #include <memory>
 
 class ContactListOwner;
+class MsnContact;
 class ContactTreeCtrl;
 class MsnMessenger;
 class wxGenericHyperlinkCtrl;
@@ -33,6 +35,12 @@ public:
 
     void ShowOwnName(const wxString& name);
     void ShowOwnStatus(const wxString& code);
+    // The user's own picture (the default when there is none).
+    void ShowOwnPicture();
+    // Small pictures in the trees, or none.
+    void ShowContactPictures(bool show);
+    // A contact's picture stored, changed or gone: the trees show it.
+    void ShowContactPicture(const MsnContact& contact);
     // After a language change: status link, status menu, search hint.
     void RefreshTexts();
     // A key pressed on the page holding the panel: true when it acted
@@ -66,6 +74,7 @@ private:
     void UpdateStatusLink();
     bool Searching() const;
 
+    MsnMessenger& m_engine;
     ContactPanelPresenter m_presenter;
     wxString m_displayName;
     int m_statusIndex = 0;

@@ -52,6 +52,7 @@ enum class MenuItem
 {
     SendMessage,
     SendFile,
+    SendNudge,
     Invite,
     ViewHistory,
     SetNickname,
