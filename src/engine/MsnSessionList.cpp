@@ -24,10 +24,18 @@ MsnSessionList::~MsnSessionList()
 
 std::shared_ptr<MsnSession> MsnSessionList::GetOrCreate(const wxString& address)
 {
+    auto session = GetOrCreateQuiet(address);
+    session->SetQuiet(false);
+    return session;
+}
+
+std::shared_ptr<MsnSession> MsnSessionList::GetOrCreateQuiet(const wxString& address)
+{
     if (auto existing = FindSingleWith(address))
         return existing;
     auto session = std::make_shared<MsnSession>(m_host.get(), m_clock);
     session->AddParticipant(address);
+    session->SetQuiet(true);
     m_sessions.push_back(session);
     return session;
 }

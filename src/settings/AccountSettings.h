@@ -18,6 +18,10 @@
 //   closedGroups     string  ""     and of those the user closed, each list
 //                                   separated by ","; a group in neither
 //                                   shows as the contact list's default
+//   picture          string  ""     the SHA-1 (40 hexadecimal digits) of the
+//                                   own display picture, whose copy is the
+//                                   file "picture" in the account folder;
+//                                   empty: no picture
 //
 // The core has no GUI and so no fonts or colours: the font and colour come
 // back as plain values, and the GUI turns them into toolkit objects. The
@@ -86,6 +90,7 @@ public:
     static constexpr const char* KeyFileTransferFolder = "fileTransferFolder";
     static constexpr const char* KeyOpenGroups = "openGroups";
     static constexpr const char* KeyClosedGroups = "closedGroups";
+    static constexpr const char* KeyPicture = "picture";
 
     explicit AccountSettings(const wxString& fileName);
 
@@ -118,6 +123,8 @@ public:
     void SetHistoryFolder(const wxString& folder);
     wxString GetFileTransferFolder() const;
     void SetFileTransferFolder(const wxString& folder);
+    wxString GetPicture() const;
+    void SetPicture(const wxString& sha1Hex);
 
     // Which contact groups the user left open or closed (by group id).
     std::set<wxString> GetOpenGroups() const;
