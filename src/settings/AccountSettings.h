@@ -14,6 +14,8 @@
 //   showNewLine, showTimeStamp, keepHistory  bool  false
 //   historyFolder    string  ""     set to the default at the first sign-in
 //   fileTransferFolder string ""    empty: the default folder
+//   showContactPictures  bool  true  small pictures in the contact list
+//   shakeOnNudge     bool    true   a nudge shakes the conversation's window
 //   openGroups       string  ""     ids of the contact groups the user opened,
 //   closedGroups     string  ""     and of those the user closed, each list
 //                                   separated by ","; a group in neither
@@ -88,6 +90,8 @@ public:
     static constexpr const char* KeyKeepHistory = "keepHistory";
     static constexpr const char* KeyHistoryFolder = "historyFolder";
     static constexpr const char* KeyFileTransferFolder = "fileTransferFolder";
+    static constexpr const char* KeyShowContactPictures = "showContactPictures";
+    static constexpr const char* KeyShakeOnNudge = "shakeOnNudge";
     static constexpr const char* KeyOpenGroups = "openGroups";
     static constexpr const char* KeyClosedGroups = "closedGroups";
     static constexpr const char* KeyPicture = "picture";
@@ -125,6 +129,10 @@ public:
     void SetFileTransferFolder(const wxString& folder);
     wxString GetPicture() const;
     void SetPicture(const wxString& sha1Hex);
+    bool GetShowContactPictures() const;
+    void SetShowContactPictures(bool show);
+    bool GetShakeOnNudge() const;
+    void SetShakeOnNudge(bool shake);
 
     // Which contact groups the user left open or closed (by group id).
     std::set<wxString> GetOpenGroups() const;

@@ -9,6 +9,7 @@
 #include "ui/conversations/ConversationPresenter.h"
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -19,7 +20,9 @@ class IncomingText;
 class SessionEditor;
 class SessionViewer;
 struct TransferSnapshot;
+class wxButton;
 class wxSplitterWindow;
+class wxStaticBitmap;
 struct RunLook;
 
 class SessionPanel : public wxPanel, private ConversationView
@@ -52,6 +55,21 @@ public:
     void OnFileOfferReceived(const TransferSnapshot& transfer);
     void OnTransferFinished(const TransferSnapshot& transfer);
     void OnTransferCancelled(const TransferSnapshot& transfer);
+    void OnNudgeReceived(const wxString& senderAddress);
+    // The pictures beside the transcript again (a picture stored or gone,
+    // someone joined or left, the user's own changed).
+    void RefreshPictures();
+    // After a language change: the input area's button.
+    void RefreshTexts();
+
+    // ---- for tests and pictures ----
+    wxStaticBitmap* GetPartnerPicture() const { return m_partnerPicture; }
+    wxStaticBitmap* GetOwnPicture() const { return m_ownPicture; }
+    wxButton* GetNudgeButton() const { return m_nudgeButton; }
+    // The address whose picture the tab shows; empty for none.
+    const wxString& GetShownPartner() const { return m_shownPartner; }
+    bool IsShaking() const { return m_shakeTimer.IsRunning(); }
+
 private:
     // ConversationView
     wxString GetInput() const override;
@@ -63,6 +81,9 @@ private:
     wxString ChooseFileToSend() override;
     bool ChooseChatFont(FontSpec& font, TextColour& colour) override;
     void UseChatFont(const FontSpec& font, const TextColour& colour) override;
+    void ShowNote(const wxString& text) override;
+    void Shake() override;
+    void OnShakeStep();
 
     void AppendLine(const wxString& senderAddress, const wxString& text, const RunLook& look);
 
@@ -72,4 +93,12 @@ private:
     wxSplitterWindow* m_splitter = nullptr;
     SessionViewer* m_viewer = nullptr;
     SessionEditor* m_editor = nullptr;
+    wxButton* m_nudgeButton = nullptr;
+    wxStaticBitmap* m_partnerPicture = nullptr;
+    wxStaticBitmap* m_ownPicture = nullptr;
+    wxString m_shownPartner;
+    wxString m_lastSender;
+    wxTimer m_shakeTimer;
+    int m_shakeStep = 0;
+    wxPoint m_shakeOrigin;
 };
