@@ -135,7 +135,16 @@ bool MsnSessionList::AnswerInvitation(const wxString& sessionId, const wxString&
 {
     if (caller.empty() || !CanAnswerInvitation(caller))
         return false;
-    return GetOrCreate(caller)->StartSwitchboard(true, host, port, cookie, sessionId);
+    // A conversation opened only to fetch a picture becomes the caller's
+    // conversation when it answers; one whose switchboard still runs
+    // ignores the call (as any conversation does) and stays quiet, so it
+    // still closes when its fetch ends.
+    const auto session = GetOrCreateQuiet(caller);
+    const bool wasQuiet = session->IsQuiet() && session->HasLiveConnection();
+    const bool answered = session->StartSwitchboard(true, host, port, cookie, sessionId);
+    if (answered || !wasQuiet)
+        session->SetQuiet(false);
+    return answered;
 }
 
 size_t MsnSessionList::CountPendingOffers() const

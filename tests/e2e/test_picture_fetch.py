@@ -40,6 +40,14 @@ def sha1_hex(data):
     return hashlib.sha1(data).hexdigest()
 
 
+def all_files(folder):
+    """Every file below the folder, relative to it."""
+    found = []
+    for root, _, files in os.walk(folder):
+        found += [os.path.relpath(os.path.join(root, name), folder) for name in files]
+    return found
+
+
 def cached_pictures(data_dir):
     folder = os.path.join(data_dir, "pictures")
     return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
@@ -92,8 +100,8 @@ class ScriptedContact:
         self.assertion_context = fields
         return fields
 
-    def accept(self, request):
-        data = slp_message("MSNSLP/1.0 200 OK", self.to, self.me, request["Call-ID"], SESSION_BODY,
+    def accept(self, request, status="200 OK"):
+        data = slp_message("MSNSLP/1.0 " + status, self.to, self.me, request["Call-ID"], SESSION_BODY,
                            [("SessionID", request["SessionID"])], cseq=1)
         self.send((0, random.randint(1, 1 << 30), 0, len(data), len(data), 0, 1, 0, 0), data, footer=0)
 
@@ -236,6 +244,44 @@ class HostilePictureContact(CliTestCase):
             self.assertEqual(len(alice.events_of("picture")), 1)
             self.assertEqual(cached_pictures(self.data_dir(ALICE)), [sha1_hex(good)])
             self.assertEqual(alice.events_of("file_offer"), [])
+            self.quit(alice)
+
+    def test_opening_a_conversation_fetches_at_once_while_the_background_waits(self):
+        first = make_png(16, 16, seed=11)
+        second = make_png(16, 16, seed=12)
+        with TestServer(friends()) as server:
+            alice, bob = self.start_pair(server)
+            data_dir = self.data_dir(ALICE)
+            before = set(all_files(data_dir))
+            obj, _ = picture_object(first, creator=BOB)
+            bob.announce(obj)
+            # The background fetch starts at once, and Bob refuses it.
+            request = bob.wait_request()
+            bob.accept(request, "603 Decline")
+            bob.sb.close()
+            bob.sb = None
+            obj, second_sha1d = picture_object(second, creator=BOB)
+            bob.announce(obj)
+            alice.expect("contact", change="picture", address=BOB, picture=second_sha1d)
+            # The next background start is seconds away; a conversation
+            # Bob opens asks for the picture now. (Alice first sees Bob
+            # leave the last switchboard: while it lasts she would not
+            # answer his call.)
+            time.sleep(1)
+            bob.sb = bob.peer.start_chat(ALICE)
+            _, fields = bob.expect_slp("INVITE", timeout=5)
+            self.assertEqual(fields["EUF-GUID"], PICTURE_GUID)
+            self.assertIn(b"Size=\"%d\"" % len(second), base64.b64decode(fields["Context"]))
+            bob.accept(fields)
+            bob.send_picture(fields["SessionID"], second)
+            self.assertEqual(alice.expect("picture", timeout=20, address=BOB)["sha1d"], sha1_hex(second))
+            # Bob's conversation shows; Alice's picture-only one did not.
+            alice.expect("conversation", change="ready", participants=[BOB])
+            self.assertEqual({e["conv"] for e in alice.events_of("conversation")}, {1})
+            # Nothing was written but the one picture.
+            added = set(all_files(data_dir)) - before
+            self.assertEqual({p for p in added if not p.startswith(os.path.join(ALICE, "contacts."))},
+                             {os.path.join("pictures", sha1_hex(second))})
             self.quit(alice)
 
     def test_requests_for_other_objects_are_declined(self):
