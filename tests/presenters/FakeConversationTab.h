@@ -37,8 +37,19 @@ struct FakeConversationTab : ConversationView
         ++fontsUsed;
     }
 
+    int ChooseEmoticon() override
+    {
+        ++emoticonAsked;
+        return chosenEmoticon;
+    }
+    // At the end of the input (the caret of this fake).
+    void InsertInput(const wxString& text) override { input += text; }
+    wxUniChar GetInputBeforeCaret() const override { return input.empty() ? wxUniChar(0) : input.Last(); }
+
     wxString input;
     bool editable = true;
+    int emoticonAsked = 0;
+    int chosenEmoticon = -1;
     std::vector<wxString> ownLines;
     int tooLong = 0;
     int fileAsked = 0;

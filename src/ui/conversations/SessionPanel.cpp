@@ -7,13 +7,16 @@
 #include "engine/MsnSessionList.h"
 #include "engine/TransferSnapshot.h"
 #include "settings/AccountSettings.h"
+#include "resources/EmoticonPictures.h"
 #include "ui/conversations/ConversationLogic.h"
+#include "ui/conversations/EmoticonChooser.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionViewer.h"
 #include "ui/conversations/TextStyle.h"
 
 #include <algorithm>
 
+#include <wx/bmpbuttn.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
@@ -37,6 +40,8 @@ const WindowIds& Ids()
 
 // The splitter gives the input box this much height at first.
 constexpr int kEditorHeight = 50;
+// The picture on the emoticon button.
+constexpr int kButtonPicture = 20;
 
 // The transcript's looks: grey headers, black notes, red bold failures, in
 // the normal size of the desktop's font.
@@ -63,10 +68,25 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
     m_viewer = new SessionViewer(m_splitter, Ids().viewer, MakeLooks());
     if (const AccountSettings* settings = engine.GetAccountSettings())
         m_viewer->GetPresenter().SetHistoryKept(settings->GetKeepHistory());
+    // The input area: the input box with its buttons beside it.
+    m_inputArea = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL | wxBORDER_NONE, "input");
     const OwnChatStyle own = ReadOwnChatStyle(engine.GetAccountSettings());
-    m_editor = new SessionEditor(m_splitter, Ids().editor, m_presenter, wxTextAttr(own.colour, *wxWHITE, own.font));
+    m_editor = new SessionEditor(m_inputArea, Ids().editor, m_presenter, wxTextAttr(own.colour, *wxWHITE, own.font));
+    m_emoticonButton = new wxBitmapButton(m_inputArea, wxID_ANY, GetEmoticonBitmap("smile", kButtonPicture),
+                                          wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator,
+                                          "emoticons");
+    m_emoticonButton->SetToolTip(_("Insert an emoticon"));
+    m_emoticonButton->SetLabel(_("Emoticons"));
+    m_emoticonButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_presenter.InsertEmoticon(); });
+    m_inputButtons = new wxBoxSizer(wxHORIZONTAL);
+    m_inputButtons->Add(m_emoticonButton, 0, wxALIGN_TOP | wxLEFT, 2);
+    auto* inputSizer = new wxBoxSizer(wxHORIZONTAL);
+    inputSizer->Add(m_editor, 1, wxEXPAND);
+    inputSizer->Add(m_inputButtons, 0, wxEXPAND);
+    m_inputArea->SetSizer(inputSizer);
     m_splitter->SetMinimumPaneSize(kEditorHeight);
-    m_splitter->SplitHorizontally(m_viewer, m_editor, -kEditorHeight);
+    m_splitter->SplitHorizontally(m_viewer, m_inputArea, -kEditorHeight);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_splitter, 1, wxEXPAND);
@@ -87,6 +107,7 @@ void SessionPanel::AppendLine(const wxString& senderAddress, const wxString& tex
     const AccountSettings* settings = m_engine.GetAccountSettings();
     const bool timeStamp = settings && settings->GetShowTimeStamp();
     const bool newLine = settings && settings->GetShowNewLine();
+    m_viewer->GetPresenter().SetEmoticonsShown(!settings || settings->GetShowEmoticons());
     m_viewer->GetPresenter().AddMessage(m_engine.GetContactLabel(senderAddress), text, look, wxDateTime::Now(),
                                         timeStamp, newLine);
 }
@@ -143,9 +164,9 @@ void SessionPanel::OnTransferFinished(const TransferSnapshot& transfer)
     AppendNote(conversation::TransferFinishedNote(transfer.fileName));
 }
 
-void SessionPanel::OnTransferCancelled(const TransferSnapshot& transfer)
+void SessionPanel::OnTransferFailed(const TransferSnapshot& transfer)
 {
-    AppendNote(conversation::TransferCancelledNote(transfer.fileName));
+    AppendNote(conversation::TransferFailedNote(transfer));
 }
 
 wxString SessionPanel::GetInput() const
@@ -201,4 +222,33 @@ bool SessionPanel::ChooseChatFont(FontSpec& font, TextColour& colour)
 void SessionPanel::UseChatFont(const FontSpec& font, const TextColour& colour)
 {
     m_editor->UseStyle(wxTextAttr(MakeColour(colour), *wxWHITE, MakeFont(font)));
+}
+
+int SessionPanel::ChooseEmoticon()
+{
+    EmoticonChooser chooser(this);
+    // Beside the button, above the input box.
+    const wxSize size = chooser.GetSize();
+    const wxPoint button = m_emoticonButton->GetScreenPosition();
+    chooser.Move(std::max(0, button.x + m_emoticonButton->GetSize().GetWidth() - size.GetWidth()),
+                 std::max(0, button.y - size.GetHeight()));
+    const int chosen = chooser.ShowModal() == wxID_OK ? chooser.GetChosen() : -1;
+    m_editor->SetFocus();
+    return chosen;
+}
+
+void SessionPanel::InsertInput(const wxString& text)
+{
+    m_editor->WriteText(text);
+    m_editor->SetFocus();
+}
+
+wxUniChar SessionPanel::GetInputBeforeCaret() const
+{
+    long from = 0, to = 0;
+    m_editor->GetSelection(&from, &to);
+    if (from <= 0)
+        return wxUniChar(0);
+    const wxString before = m_editor->GetRange(from - 1, from);
+    return before.empty() ? wxUniChar(0) : before[0];
 }

@@ -1,6 +1,7 @@
 #pragma once
 // One conversation tab: the transcript (SessionViewer) above the input box
-// (SessionEditor), split by a movable sash. The transcript takes messages,
+// (SessionEditor) with its buttons (the emoticon chooser), split by a
+// movable sash. The transcript takes messages,
 // notes about files and failure entries for refused messages. The tab's
 // ConversationPresenter decides what the user's gestures do; the tab shows
 // and reports (its input box reports to the presenter directly).
@@ -19,6 +20,8 @@ class IncomingText;
 class SessionEditor;
 class SessionViewer;
 struct TransferSnapshot;
+class wxBitmapButton;
+class wxBoxSizer;
 class wxSplitterWindow;
 struct RunLook;
 
@@ -34,6 +37,7 @@ public:
     SessionViewer* GetViewer() const { return m_viewer; }
     SessionEditor* GetEditor() const { return m_editor; }
     wxSplitterWindow* GetSplitter() const { return m_splitter; }
+    wxBitmapButton* GetEmoticonButton() const { return m_emoticonButton; }
 
     // Transcript entries.
     void AppendMessage(const wxString& senderAddress, const wxString& text, const wxFont& font,
@@ -51,7 +55,8 @@ public:
     void OnFileOfferSent(const TransferSnapshot& transfer);
     void OnFileOfferReceived(const TransferSnapshot& transfer);
     void OnTransferFinished(const TransferSnapshot& transfer);
-    void OnTransferCancelled(const TransferSnapshot& transfer);
+    // Declined or cancelled here, or ended by the peer or the network.
+    void OnTransferFailed(const TransferSnapshot& transfer);
 private:
     // ConversationView
     wxString GetInput() const override;
@@ -63,6 +68,9 @@ private:
     wxString ChooseFileToSend() override;
     bool ChooseChatFont(FontSpec& font, TextColour& colour) override;
     void UseChatFont(const FontSpec& font, const TextColour& colour) override;
+    int ChooseEmoticon() override;
+    void InsertInput(const wxString& text) override;
+    wxUniChar GetInputBeforeCaret() const override;
 
     void AppendLine(const wxString& senderAddress, const wxString& text, const RunLook& look);
 
@@ -71,5 +79,9 @@ private:
     ConversationPresenter m_presenter;
     wxSplitterWindow* m_splitter = nullptr;
     SessionViewer* m_viewer = nullptr;
+    wxPanel* m_inputArea = nullptr;
     SessionEditor* m_editor = nullptr;
+    // The buttons beside the input box.
+    wxBoxSizer* m_inputButtons = nullptr;
+    wxBitmapButton* m_emoticonButton = nullptr;
 };

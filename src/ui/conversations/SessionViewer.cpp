@@ -1,5 +1,7 @@
 #include "ui/conversations/SessionViewer.h"
 
+#include "resources/EmoticonPictures.h"
+#include "ui/conversations/EmoticonLogic.h"
 #include "ui/conversations/TextStyle.h"
 
 #include <wx/clipbrd.h>
@@ -109,6 +111,14 @@ TranscriptFonts::TranscriptFonts()
     m_slots.reserve(kCapacity);
 }
 
+const TranscriptFonts::Font* TranscriptFonts::Find(const RunLook& look) const
+{
+    for (const Slot& slot : m_slots)
+        if (slot.look.SameFont(look))
+            return &slot.font;
+    return nullptr;
+}
+
 const TranscriptFonts::Font& TranscriptFonts::Get(const RunLook& look, wxDC& dc)
 {
     ++m_clock;
@@ -176,6 +186,29 @@ void SessionViewer::RequestFrame()
 {
     if (!m_frameTimer.IsRunning())
         m_frameTimer.StartOnce(kFrameMilliseconds);
+}
+
+std::shared_ptr<const TranscriptPicture> SessionViewer::MakeEmoticon(size_t index, const wxString& text,
+                                                                    const RunLook& look)
+{
+    if (index >= Emoticons().size())
+        return nullptr;
+    const TranscriptFonts::Font* font = m_fonts.Find(look);
+    if (!font) {
+        MeasuringDC measuring(this);
+        font = &m_fonts.Get(look, measuring.Get());
+    }
+    const wxBitmap bitmap = GetEmoticonBitmap(Emoticons()[index].name, font->height);
+    if (!bitmap.IsOk())
+        return nullptr;
+    return std::make_shared<BitmapPicture>(bitmap, text);
+}
+
+int SessionViewer::PictureAscent(const TranscriptRun& run, wxDC& dc)
+{
+    const TranscriptFonts::Font& font = m_fonts.Get(run.look, dc);
+    const int height = run.picture->GetHeight();
+    return std::clamp(height - (font.height - font.ascent), 0, height);
 }
 
 void SessionViewer::OnFrame()
@@ -311,7 +344,7 @@ void SessionViewer::LayOut(TranscriptEntry& entry, wxDC& dc, int width)
     for (const TranscriptRun& run : entry.GetRuns()) {
         if (run.picture) {
             advance[run.start] = run.picture->GetWidth();
-            metrics.push_back({run.picture->GetHeight(), run.picture->GetHeight()});
+            metrics.push_back({run.picture->GetHeight(), PictureAscent(run, dc)});
             continue;
         }
         const TranscriptFonts::Font& font = m_fonts.Get(run.look, dc);
@@ -585,7 +618,7 @@ void SessionViewer::DrawLine(wxDC& dc, int64_t row, const TranscriptEntry& entry
             dc.DrawRectangle(piece.x, y, piece.width, line.height);
         }
         if (run.picture) {
-            run.picture->Draw(dc, piece.x, y + line.ascent - run.picture->GetHeight());
+            run.picture->Draw(dc, piece.x, y + line.ascent - PictureAscent(run, dc));
             continue;
         }
         const TranscriptFonts::Font& font = m_fonts.Get(run.look, dc);

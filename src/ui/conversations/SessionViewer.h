@@ -57,6 +57,8 @@ public:
     };
     // The font of the look; metrics measured with `dc`.
     const Font& Get(const RunLook& look, wxDC& dc);
+    // The font of the look if it is kept; null otherwise.
+    const Font* Find(const RunLook& look) const;
     size_t Size() const { return m_slots.size(); }
 
 private:
@@ -139,6 +141,11 @@ private:
 
     // TranscriptView
     void RequestFrame() override;
+    std::shared_ptr<const TranscriptPicture> MakeEmoticon(size_t index, const wxString& text,
+                                                          const RunLook& look) override;
+    // How far a picture run reaches above the line's base: a picture as
+    // tall as its font's line stands on the font's descent.
+    int PictureAscent(const TranscriptRun& run, wxDC& dc);
 
     void OnFrame();
     void OnPaint(wxPaintEvent& event);

@@ -79,6 +79,8 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     format->Add(m_showTimeStamp, 0, wxALL, kBorder);
     m_showNewLine = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show new line"));
     format->Add(m_showNewLine, 0, wxALL, kBorder);
+    m_showEmoticons = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show &emoticons as pictures"));
+    format->Add(m_showEmoticons, 0, wxALL, kBorder);
     wxStaticBoxSizer* history = NewGroup(messages, _("Message History"));
     m_keepHistory = new wxCheckBox(history->GetStaticBox(), wxID_ANY, _("Save message history automatically"));
     history->Add(m_keepHistory, 0, wxALL, kBorder);
@@ -190,6 +192,7 @@ void ConfigWindow::ShowAccountValues(const options::AccountValues& values)
     m_personalMessage->ChangeValue(values.personalMessage);
     m_showNewLine->SetValue(values.showNewLine);
     m_showTimeStamp->SetValue(values.showTimeStamp);
+    m_showEmoticons->SetValue(values.showEmoticons);
     m_keepHistory->SetValue(values.keepHistory);
     m_historyFolder->ChangeValue(values.historyFolder);
     m_filesFolder->ChangeValue(values.fileTransferFolder);
@@ -215,7 +218,8 @@ void ConfigWindow::ShowControlStates(const options::ControlStates& states)
     for (wxWindow* field : {m_proxyAddress, m_proxyPort, m_proxyUsername, m_proxyPassword})
         field->Enable(states.proxyFields);
     for (wxWindow* control : std::initializer_list<wxWindow*>{m_displayName, m_showTimeStamp, m_showNewLine,
-                                                              m_filesFolder, m_filesButton, m_keepHistory})
+                                                              m_showEmoticons, m_filesFolder, m_filesButton,
+                                                              m_keepHistory})
         control->Enable(states.accountControls);
     m_historyFolder->Enable(states.historyFolder);
     m_historyButton->Enable(states.historyFolder);
@@ -229,6 +233,7 @@ options::AccountValues ConfigWindow::GetAccountValues() const
     values.personalMessage = m_personalMessage->GetValue();
     values.showNewLine = m_showNewLine->GetValue();
     values.showTimeStamp = m_showTimeStamp->GetValue();
+    values.showEmoticons = m_showEmoticons->GetValue();
     values.keepHistory = m_keepHistory->GetValue();
     values.historyFolder = m_historyFolder->GetValue();
     values.fileTransferFolder = m_filesFolder->GetValue();
