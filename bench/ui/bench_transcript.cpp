@@ -130,13 +130,28 @@ int main(int argc, char** argv)
         // then wider again, each until painted.
         auto resize = [&](int width) {
             const auto start = std::chrono::steady_clock::now();
+            const int before = tab->GetViewer()->GetClientSize().GetWidth();
             frame->SetSize(wxSize(width, 600));
+            // The window system answers the new size a moment later.
+            while (tab->GetViewer()->GetClientSize().GetWidth() == before
+                   && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+                wxTheApp->Yield();
             frame->Update();
             wxTheApp->Yield();
             return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         };
+        // The entries out of view follow a few milliseconds at a time;
+        // the time until every one is laid out again, the window running.
+        auto settle = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            while (tab->GetViewer()->RelayoutPending())
+                wxTheApp->Yield();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
         const double narrower = resize(640);
+        const double narrowerRest = settle();
         const double wider = resize(800);
+        const double widerRest = settle();
 
         auto around = [&](int middle) {
             std::vector<double> window;
@@ -159,8 +174,9 @@ int main(int argc, char** argv)
                     (after - before) / 1024.0, kept, (after - before) * 1024.0 / std::max<size_t>(1, kept), before,
                     after);
         std::printf("switch to the tab with the full scrollback: %.3f ms\n", switchTime);
-        std::printf("width change with the full scrollback, until painted: %.3f ms narrower, %.3f ms wider\n",
-                    narrower, wider);
+        std::printf("width change with the full scrollback, until painted: %.3f ms narrower, %.3f ms wider; "
+                    "the entries out of view laid out in the background within %.0f ms and %.0f ms\n",
+                    narrower, wider, narrowerRest, widerRest);
         std::printf("every line in order: %s\n", inOrder ? "yes" : "NO");
         result = inOrder ? 0 : 1;
         frame->Destroy();

@@ -302,3 +302,54 @@ TEST(TranscriptView, FollowsNewEntriesAtTheEndAndKeepsItsPlaceWhenScrolledUp)
     EXPECT_TRUE(viewer.IsAtEnd());
     EXPECT_GE(viewer.GetPointOf(viewer.GetValue().rfind("line 340")).x, 0);
 }
+
+// A width change lays out the entries in view at once and the others a
+// little at a time while the window keeps running: at the end the view
+// stays at the end; scrolled up, the line at the top stays in its place.
+TEST(TranscriptView, AWidthChangeLaysOutTheViewFirstAndKeepsItsPlace)
+{
+    EnsureAppStarted();
+    Shown shown;
+    SessionViewer& viewer = *shown.viewer;
+    wxWindow& frame = *viewer.GetParent();
+    for (int i = 1; i <= 1500; ++i)
+        viewer.GetPresenter().AddMessage("Bob", wxString::Format("line %d has words enough to wrap when narrow", i),
+                                         Blue(), wxDateTime::Now(), false, false);
+    viewer.ShowPending();
+    const wxString all = viewer.GetValue();
+    const long first = all.Find("line 1 ");
+    const long newest = all.rfind("line 1500 ");
+    EXPECT_EQ(viewer.GetLineCountAt(newest), 1u);
+    auto resize = [&](int width) {
+        const int before = viewer.GetClientSize().GetWidth();
+        frame.SetSize(wxSize(width, 300));
+        ASSERT_TRUE(PumpUntil([&] { return viewer.GetClientSize().GetWidth() != before; }));
+    };
+
+    resize(200);
+    const TranscriptModel& model = viewer.GetPresenter().GetModel();
+    EXPECT_GT(model.At(model.Size() - 1).lines.size(), 1u);
+    EXPECT_TRUE(viewer.IsAtEnd());
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.RelayoutPending(); }));
+    for (size_t i = 0; i < model.Size(); i += 100)
+        EXPECT_GT(model.At(i).lines.size(), 1u) << i;
+    EXPECT_GT(viewer.GetLineCountAt(first), 1u);
+    EXPECT_TRUE(viewer.IsAtEnd());
+    EXPECT_GE(viewer.GetPointOf(newest).x, 0);
+
+    // Scrolled up to the middle, then wider.
+    viewer.ScrollToPixel(viewer.GetScrollPosition() / 2);
+    long watched = -1;
+    for (int i = 1; i <= 1500 && watched < 0; ++i) {
+        const long at = all.Find(wxString::Format("line %d ", i));
+        if (viewer.GetPointOf(at).y >= 0)
+            watched = at;
+    }
+    ASSERT_GE(watched, 0);
+    const wxPoint before = viewer.GetPointOf(watched);
+    resize(420);
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.RelayoutPending(); }));
+    EXPECT_FALSE(viewer.IsAtEnd());
+    EXPECT_EQ(viewer.GetPointOf(watched).y, before.y);
+    EXPECT_EQ(viewer.GetLineCountAt(first), 1u);
+}
