@@ -59,6 +59,13 @@ public:
     int64_t GetRate() const { return m_rate; }
     void SetRate(int64_t rate) { m_rate = rate; }
 
+    // EVT_MSN_PICTURE: the SHA-1 of the picture's bytes in 40 lowercase
+    // hexadecimal digits, and the stored file's path.
+    const wxString& GetPictureSha1() const { return m_pictureSha1; }
+    void SetPictureSha1(const wxString& sha1Hex) { m_pictureSha1 = sha1Hex; }
+    const wxString& GetPath() const { return m_path; }
+    void SetPath(const wxString& path) { m_path = path; }
+
     // Sign-in failures and the end of a session: why.
     const SignInFailureInfo& GetFailure() const { return m_failure; }
     void SetFailure(const SignInFailureInfo& failure) { m_failure = failure; }
@@ -71,6 +78,8 @@ private:
     std::shared_ptr<const TransferSnapshot> m_transfer;
     int64_t m_bytes = 0;
     int64_t m_rate = 0;
+    wxString m_pictureSha1;
+    wxString m_path;
     SignInFailureInfo m_failure;
 };
 
@@ -87,6 +96,12 @@ wxDECLARE_EVENT(EVT_MSN_OWN_NAME_CHANGED, MsnEvent);       // string: name
 wxDECLARE_EVENT(EVT_MSN_CONTACT_NAME_CHANGED, MsnEvent);   // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_STATUS_CHANGED, MsnEvent); // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_PICTURE_CHANGED, MsnEvent); // contact (its GetPicture())
+// A contact's current display picture is stored and checked (fetched now,
+// or found in the picture cache): string: address; contact (when on the
+// list); GetPictureSha1(), GetPath().
+wxDECLARE_EVENT(EVT_MSN_PICTURE, MsnEvent);
+// The account's own picture was set (string: its path) or removed (empty).
+wxDECLARE_EVENT(EVT_MSN_OWN_PICTURE_CHANGED, MsnEvent);
 wxDECLARE_EVENT(EVT_MSN_CONTACT_ADDED, MsnEvent);          // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_REMOVED, MsnEvent);        // contact
 wxDECLARE_EVENT(EVT_MSN_CONTACT_BLOCKED, MsnEvent);        // contact

@@ -64,6 +64,44 @@ wxString MsnMessenger::StateText(State state)
     return wxString();
 }
 
+wxString MsnMessenger::PictureRefusalText(PictureRefusal refusal)
+{
+    switch (refusal) {
+    case PictureRefusal::None: return wxString();
+    case PictureRefusal::NotSignedIn: return wxTRANSLATE("The picture can be changed only while signed in.");
+    case PictureRefusal::Unreadable: return wxTRANSLATE("The picture file cannot be read, or it is larger than 1 MB.");
+    case PictureRefusal::NotAPicture: return wxTRANSLATE("The file is not a PNG, JPEG, GIF or BMP picture.");
+    case PictureRefusal::TooLarge: return wxTRANSLATE("The picture is larger than 1024 by 1024 pixels.");
+    case PictureRefusal::CannotStore: return wxTRANSLATE("The picture could not be stored in the account's folder.");
+    }
+    return wxString();
+}
+
+MsnMessenger::PictureRefusal MsnMessenger::SetOwnPicture(const wxString&)
+{
+    return PictureRefusal::NotSignedIn;
+}
+
+bool MsnMessenger::RemoveOwnPicture()
+{
+    return false;
+}
+
+wxString MsnMessenger::GetOwnPicturePath() const
+{
+    return wxString();
+}
+
+wxString MsnMessenger::GetPicturePath(const wxString&) const
+{
+    return wxString();
+}
+
+bool MsnMessenger::RequestPicture(const wxString&)
+{
+    return false;
+}
+
 MsnMessenger::~MsnMessenger()
 {
     StopReconnecting();

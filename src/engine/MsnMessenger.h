@@ -147,6 +147,48 @@ public:
     // Sends "XFR trid SB"; returns the trid (0 when not connected).
     int RequestSwitchboard() override;
 
+    // ---- Display pictures ----
+    //
+    // A contact's picture (the object it announced) is fetched from the
+    // contact over P2P in a switchboard, checked (announced size of at most
+    // 1 MiB, announced SHA-1, a known format with sides of at most 1024
+    // read from the header) and kept in the shared picture cache under the
+    // hexadecimal digits of its SHA-1. It is fetched when a conversation
+    // with the contact opens and, for online contacts, in the background at
+    // a bounded rate. EVT_MSN_PICTURE tells each time a contact's current
+    // picture is stored or found in the cache.
+
+    // Why SetOwnPicture did not take a file.
+    enum class PictureRefusal {
+        None = 0,
+        NotSignedIn,   // no account data (not signed in)
+        Unreadable,    // missing, unreadable, or larger than 1 MiB
+        NotAPicture,   // not PNG, JPEG, GIF or BMP, or its header is cut short
+        TooLarge,      // a side past 1024 pixels
+        CannotStore,   // the copy in the account's folder could not be written
+    };
+    // What the user is told, untranslated (a catalog key; empty for None).
+    static wxString PictureRefusalText(PictureRefusal refusal);
+    // Takes the picture file as it is (the desktop program prepares a 96x96
+    // PNG first): copies it into the account's folder (0600), remembers it
+    // in the account's settings and announces it with CHG (at once when
+    // signed in; at each later sign-in too). Posts
+    // EVT_MSN_OWN_PICTURE_CHANGED. Owner thread.
+    PictureRefusal SetOwnPicture(const wxString& path);
+    // Forgets the own picture and announces the status without it. Returns
+    // whether there was one.
+    bool RemoveOwnPicture();
+    // The stored copy of the own picture; empty when there is none.
+    wxString GetOwnPicturePath() const;
+    // The cached file of the contact's current picture; empty when the
+    // contact announced none or it is not cached (yet).
+    wxString GetPicturePath(const wxString& address) const;
+    // Fetches the contact's current picture now (ahead of the background
+    // queue; opens a conversation's switchboard when needed). When it is
+    // already cached, posts EVT_MSN_PICTURE at once. False when the contact
+    // announced no picture, is offline, or the account is not signed in.
+    bool RequestPicture(const wxString& address);
+
     // Own display name for the own address; else the contact's label; else
     // the address itself.
     wxString GetContactLabel(const wxString& address) const override;

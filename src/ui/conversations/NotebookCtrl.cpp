@@ -48,15 +48,6 @@ int NotebookCtrl::IdCloseOtherPages()
     return Ids().closeOthers;
 }
 
-void PresentMenu(const NotebookCtrl::MenuPresenter& presenter, wxWindow& window, wxMenu& menu,
-                 const wxPoint& where)
-{
-    if (presenter)
-        presenter(window, menu, where);
-    else
-        window.PopupMenu(&menu, where);
-}
-
 NotebookCtrl::NotebookCtrl(wxWindow* parent, wxWindowID id, long style, const wxString& name)
     : wxNotebook(parent, id, wxDefaultPosition, wxDefaultSize, style, name)
 {

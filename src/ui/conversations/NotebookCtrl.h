@@ -9,8 +9,6 @@
 
 #include <wx/notebook.h>
 
-#include <functional>
-
 class wxMenu;
 
 class NotebookCtrl : public wxNotebook, private TabStripView
@@ -39,9 +37,6 @@ public:
     // The tab the last menu was for, or -1.
     int GetMenuPage() const { return m_tabMenu.GetMenuTab(); }
 
-    // The transcript's menu still takes a presenter of its own.
-    using MenuPresenter = std::function<void(wxWindow& window, wxMenu& menu, const wxPoint& where)>;
-
 private:
     // TabStripView
     size_t GetTabCount() const override { return GetPageCount(); }
@@ -57,7 +52,3 @@ private:
     TabMenuPresenter m_tabMenu{*this};
     wxPoint m_clickPoint;
 };
-
-// Pops the menu up, or hands it to the presenter given.
-void PresentMenu(const NotebookCtrl::MenuPresenter& presenter, wxWindow& window, wxMenu& menu,
-                 const wxPoint& where);
