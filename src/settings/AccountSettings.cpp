@@ -106,6 +106,26 @@ void AccountSettings::SetShowNewLine(bool show)
     m_file.WriteBool(KeyShowNewLine, show);
 }
 
+bool AccountSettings::GetShowContactPictures() const
+{
+    return m_file.ReadBool(KeyShowContactPictures, true);
+}
+
+void AccountSettings::SetShowContactPictures(bool show)
+{
+    m_file.WriteBool(KeyShowContactPictures, show);
+}
+
+bool AccountSettings::GetShakeOnNudge() const
+{
+    return m_file.ReadBool(KeyShakeOnNudge, true);
+}
+
+void AccountSettings::SetShakeOnNudge(bool shake)
+{
+    m_file.WriteBool(KeyShakeOnNudge, shake);
+}
+
 bool AccountSettings::GetShowTimeStamp() const
 {
     return m_file.ReadBool(KeyShowTimeStamp, false);

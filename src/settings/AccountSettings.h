@@ -15,6 +15,8 @@
 //   showEmoticons    bool    true   emoticons in the transcript as pictures
 //   historyFolder    string  ""     set to the default at the first sign-in
 //   fileTransferFolder string ""    empty: the default folder
+//   showContactPictures  bool  true  small pictures in the contact list
+//   shakeOnNudge     bool    true   a nudge shakes the conversation's window
 //   openGroups       string  ""     ids of the contact groups the user opened,
 //   closedGroups     string  ""     and of those the user closed, each list
 //                                   separated by ","; a group in neither
@@ -86,6 +88,8 @@ public:
     static constexpr const char* KeyKeepHistory = "keepHistory";
     static constexpr const char* KeyHistoryFolder = "historyFolder";
     static constexpr const char* KeyFileTransferFolder = "fileTransferFolder";
+    static constexpr const char* KeyShowContactPictures = "showContactPictures";
+    static constexpr const char* KeyShakeOnNudge = "shakeOnNudge";
     static constexpr const char* KeyOpenGroups = "openGroups";
     static constexpr const char* KeyClosedGroups = "closedGroups";
 
@@ -122,6 +126,10 @@ public:
     void SetHistoryFolder(const wxString& folder);
     wxString GetFileTransferFolder() const;
     void SetFileTransferFolder(const wxString& folder);
+    bool GetShowContactPictures() const;
+    void SetShowContactPictures(bool show);
+    bool GetShakeOnNudge() const;
+    void SetShakeOnNudge(bool shake);
 
     // Which contact groups the user left open or closed (by group id).
     std::set<wxString> GetOpenGroups() const;

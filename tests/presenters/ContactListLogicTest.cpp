@@ -123,13 +123,15 @@ TEST(ContactTreeMenu, ItemsAndEnablement)
     MenuContext contact;
     contact.isContact = true;
     EXPECT_EQ(Items(ContextMenu(contact)),
-              (std::vector<MenuItem>{MenuItem::SendMessage, MenuItem::SendFile, MenuItem::Invite, MenuItem::ViewHistory,
+              (std::vector<MenuItem>{MenuItem::SendMessage, MenuItem::SendFile, MenuItem::SendNudge, MenuItem::Invite,
+                                     MenuItem::ViewHistory,
                                      MenuItem::SetNickname, MenuItem::Block, MenuItem::DeleteContact}));
     EXPECT_FALSE(Enabled(ContextMenu(contact), MenuItem::SendMessage));
     EXPECT_FALSE(Enabled(ContextMenu(contact), MenuItem::SendFile));
     contact.hasNickname = contact.inGroup = contact.blocked = true;
     EXPECT_EQ(Items(ContextMenu(contact)),
-              (std::vector<MenuItem>{MenuItem::SendMessage, MenuItem::SendFile, MenuItem::Invite, MenuItem::ViewHistory,
+              (std::vector<MenuItem>{MenuItem::SendMessage, MenuItem::SendFile, MenuItem::SendNudge, MenuItem::Invite,
+                                     MenuItem::ViewHistory,
                                      MenuItem::SetNickname, MenuItem::CancelNickname, MenuItem::RemoveFromGroup,
                                      MenuItem::Unblock, MenuItem::DeleteContact}));
 

@@ -214,7 +214,7 @@ TEST_F(ContactListPresenterTest, SendFileGoesThroughTheConversationOfTheContact)
 {
     const ContactListItem bob = Contact("bob@example.com", "Work");
     const ContactListItem dave = Contact("dave@example.com", "Friends");
-    for (MenuItem command : {MenuItem::SendMessage, MenuItem::SendFile}) {
+    for (MenuItem command : {MenuItem::SendMessage, MenuItem::SendFile, MenuItem::SendNudge}) {
         EXPECT_TRUE(Enabled(m_presenter->MenuFor(bob), command));
         EXPECT_FALSE(Enabled(m_presenter->MenuFor(dave), command));
     }

@@ -34,6 +34,66 @@ class ConversationPresenterTest : public ServerSuite
 
 } // namespace
 
+// "Send a Nudge" is offered while the partner can be reached: it goes to the
+// partner and writes a note; a second one within five seconds is neither
+// offered nor sent, one after that is. A received nudge writes a note and
+// shakes the window, at most once in five seconds on the driven clock, and
+// never while the account turned shaking off.
+TEST_F(ConversationPresenterTest, NudgesBothWaysWithTheirIntervals)
+{
+    OtherPerson alice(Server(), kAlice);
+    Peer bob(Server(), kBob);
+    auto session = alice.Engine().GetSessions().GetOrCreate(kBob);
+    FakeConversationTab tab;
+    ConversationPresenter presenter(alice.Engine(), session, tab);
+    auto now = std::make_shared<int64_t>(1000000);
+    presenter.SetClock([now] { return *now; });
+
+    ASSERT_TRUE(presenter.CanNudge());
+    presenter.SendNudge();
+    ASSERT_TRUE(PumpUntil([&] { return bob.nudges.size() == 1; }));
+    EXPECT_EQ(bob.nudges.at(0), kAlice);
+    EXPECT_EQ(tab.notes, std::vector<wxString>{"You sent a nudge."});
+    *now += 4999;
+    EXPECT_FALSE(presenter.CanNudge());
+    presenter.SendNudge();
+    EXPECT_EQ(tab.notes.size(), 1u);
+    *now += 1;
+    EXPECT_TRUE(presenter.CanNudge());
+    presenter.SendNudge();
+    EXPECT_EQ(tab.notes.size(), 2u);
+
+    // Received: the note names the sender by the label the account knows.
+    struct Step
+    {
+        int64_t advance;
+        int shakes;
+    };
+    for (const Step& step : {Step{0, 1}, Step{1000, 1}, Step{3999, 1}, Step{1, 2}, Step{6000, 3}}) {
+        *now += step.advance;
+        presenter.OnNudgeReceived(kBob);
+        EXPECT_EQ(tab.shakes, step.shakes) << step.advance;
+    }
+    EXPECT_EQ(tab.notes.size(), 7u);
+    EXPECT_EQ(tab.notes.back(), wxString::Format("%s sent you a nudge.", alice.Engine().GetContactLabel(kBob)));
+
+    AccountSettings& settings = *alice.Engine().GetAccountSettings();
+    settings.SetShakeOnNudge(false);
+    *now += 10000;
+    presenter.OnNudgeReceived(kBob);
+    EXPECT_EQ(tab.shakes, 3);
+    EXPECT_EQ(tab.notes.size(), 8u);
+    settings.SetShakeOnNudge(true);
+
+    // Signed out, or the partner offline: nothing is offered.
+    MsnMessenger signedOut;
+    FakeConversationTab other;
+    ConversationPresenter offline(signedOut, signedOut.GetSessions().GetOrCreate(kBob), other);
+    EXPECT_FALSE(offline.CanNudge());
+    offline.SendNudge();
+    EXPECT_TRUE(other.notes.empty());
+}
+
 // Enter: white space sends nothing; a text over the byte limit is refused
 // and stays; a read-only input sends nothing; a good line shows at once,
 // goes to the conversation and the input empties. Signed out, nothing goes.

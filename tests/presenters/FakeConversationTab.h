@@ -36,6 +36,8 @@ struct FakeConversationTab : ConversationView
         usedColour = colour;
         ++fontsUsed;
     }
+    void ShowNote(const wxString& text) override { notes.push_back(text); }
+    void Shake() override { ++shakes; }
 
     int ChooseEmoticon() override
     {
@@ -58,4 +60,6 @@ struct FakeConversationTab : ConversationView
     FontSpec fontStart, chosenFont, usedFont;
     TextColour chosenColour, usedColour;
     int fontsUsed = 0;
+    std::vector<wxString> notes;
+    int shakes = 0;
 };

@@ -8,6 +8,7 @@
 #include "settings/GlobalSettings.h"
 #include "settings/TempFolder.h"
 #include "ui/options/OptionsPresenter.h"
+#include "ui/pictures/PictureLogic.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
@@ -59,6 +60,22 @@ struct FakeOptionsDialog : OptionsView
         return fileAnswer;
     }
     void ShowProxyPasswordNote(const wxString& note) override { proxyNote = note; }
+    wxString ChoosePictureFile() override
+    {
+        ++pictureAsked;
+        return pictureAnswer;
+    }
+    std::vector<uint8_t> MakePicture(const wxString& path) override
+    {
+        madeFrom.push_back(path);
+        return path.EndsWith(".png") ? std::vector<uint8_t>{0x89, 'P', 'N', 'G'} : std::vector<uint8_t>{};
+    }
+    void ShowOwnPicture(const std::vector<uint8_t>& png) override
+    {
+        picture = png;
+        ++picturesShown;
+    }
+    void ShowPictureRefused(const wxString& message) override { refusals.push_back(message); }
 
     options::AccountValues account;
     options::ConnectionValues connection;
@@ -71,6 +88,11 @@ struct FakeOptionsDialog : OptionsView
     serverfields::Field refusedField = serverfields::Field::None;
     wxString fileAnswer;
     wxString proxyNote;
+    int pictureAsked = 0;
+    wxString pictureAnswer;
+    std::vector<wxString> madeFrom;
+    std::vector<uint8_t> picture;
+    int picturesShown = 0;
 };
 
 class OptionsPresenterTest : public ServerSuite
@@ -236,4 +258,71 @@ TEST_F(OptionsPresenterTest, ServerFieldsAreShownCheckedAndWritten)
     EXPECT_EQ(settings.GetServer(), "messenger.example.org:1864");
     EXPECT_EQ(settings.GetPassportUrl(), GlobalSettings::DefaultPassportUrl) << "an empty address is the default";
     EXPECT_EQ(settings.GetPassportCaFile(), caFile);
+}
+
+// "My picture": a cancelled chooser changes nothing; a file that is no
+// image is refused with its name; an image shows at once but is kept only
+// on OK; Remove shows the default and takes it away on OK. The list's
+// pictures and the shaking are account settings, on by default. Signed
+// out, nothing of it is offered.
+TEST_F(OptionsPresenterTest, MyPictureIsCheckedShownAndKeptOnOk)
+{
+    OtherPerson alice(Server(), "alice@example.com");
+    picture::RemoveOwnPicture(alice.Engine());
+    AccountSettings& account = *alice.Engine().GetAccountSettings();
+    FakeOptionsDialog dialog;
+    OptionsPresenter presenter(&alice.Engine(), dialog);
+    presenter.Load();
+    EXPECT_TRUE(dialog.picture.empty());
+    EXPECT_TRUE(dialog.states.choosePicture);
+    EXPECT_FALSE(dialog.states.removePicture);
+    EXPECT_TRUE(dialog.account.showContactPictures);
+    EXPECT_TRUE(dialog.account.shakeOnNudge);
+
+    presenter.OnChoosePicture();
+    EXPECT_EQ(dialog.pictureAsked, 1);
+    EXPECT_TRUE(dialog.madeFrom.empty());
+
+    dialog.pictureAnswer = "/tmp/notes.txt";
+    presenter.OnChoosePicture();
+    ASSERT_EQ(dialog.refusals.size(), 1u);
+    EXPECT_TRUE(dialog.refusals.at(0).StartsWith("notes.txt cannot be used as your picture")) << dialog.refusals.at(0);
+    EXPECT_TRUE(dialog.picture.empty());
+
+    dialog.pictureAnswer = "/tmp/me.png";
+    presenter.OnChoosePicture();
+    const std::vector<uint8_t> made = {0x89, 'P', 'N', 'G'};
+    EXPECT_EQ(dialog.picture, made);
+    EXPECT_TRUE(dialog.states.removePicture);
+    EXPECT_TRUE(picture::OwnPicturePath(alice.Engine()).empty()) << "kept only on OK";
+
+    dialog.account.showContactPictures = false;
+    dialog.account.shakeOnNudge = false;
+    EXPECT_TRUE(presenter.OnConfirm());
+    EXPECT_EQ(picture::ReadOwnPicture(alice.Engine()), made);
+    EXPECT_FALSE(account.GetShowContactPictures());
+    EXPECT_FALSE(account.GetShakeOnNudge());
+
+    FakeOptionsDialog again;
+    OptionsPresenter second(&alice.Engine(), again);
+    second.Load();
+    EXPECT_EQ(again.picture, made);
+    EXPECT_FALSE(again.account.showContactPictures);
+    second.OnRemovePicture();
+    EXPECT_TRUE(again.picture.empty());
+    EXPECT_FALSE(again.states.removePicture);
+    EXPECT_EQ(picture::ReadOwnPicture(alice.Engine()), made) << "kept until OK";
+    again.account.showContactPictures = again.account.shakeOnNudge = true;
+    EXPECT_TRUE(second.OnConfirm());
+    EXPECT_TRUE(picture::OwnPicturePath(alice.Engine()).empty());
+    EXPECT_TRUE(account.GetShowContactPictures());
+
+    MsnMessenger signedOut;
+    FakeOptionsDialog outside;
+    OptionsPresenter third(&signedOut, outside);
+    third.Load();
+    EXPECT_FALSE(outside.states.choosePicture);
+    outside.pictureAnswer = "/tmp/me.png";
+    third.OnChoosePicture();
+    EXPECT_EQ(outside.pictureAsked, 0);
 }

@@ -13,7 +13,6 @@
 #include <wx/dir.h>
 
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -118,20 +117,24 @@ TEST(SettingsFile, TwoWritersOfOneFileNeverShareATemporaryFile)
 {
     TempFolder folder;
     const wxString name = folder.File("globals");
+    // Two programs writing one settings file, as two instances started on
+    // one data folder would: each write replaces the file whole, and
+    // interleaved writers must each leave a complete file and nothing
+    // beside it.
     SettingsFile first(name);
     SettingsFile second(name);
-    // Each write replaces the file whole; interleaved writers must each
-    // leave a complete file and nothing beside it.
-    std::thread a([&] {
-        for (int i = 0; i < 200; ++i)
-            first.WriteString("a", wxString::Format("%d", i));
-    });
-    std::thread b([&] {
+    const pid_t child = ::fork();
+    if (child == 0) {
         for (int i = 0; i < 200; ++i)
             second.WriteString("b", wxString::Format("%d", i));
-    });
-    a.join();
-    b.join();
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 200; ++i)
+        first.WriteString("a", wxString::Format("%d", i));
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     SettingsFile reader(name);
     const wxString last = reader.ReadString("b", reader.ReadString("a"));
     EXPECT_TRUE(last == "199") << last;

@@ -152,7 +152,7 @@ TEST_F(ContactList, ContextMenusOfferWhatFitsAndSendTheirCommands)
     const wxTreeItemId dave = Find(Tree(), "Dave", Group("Friends"));
 
     // Online/offline: Send Message and Send File.
-    for (MenuItem command : {MenuItem::SendMessage, MenuItem::SendFile}) {
+    for (MenuItem command : {MenuItem::SendMessage, MenuItem::SendFile, MenuItem::SendNudge}) {
         bool enabled = false;
         ASSERT_TRUE(MenuOffers(Tree(), bob, command, &enabled));
         EXPECT_TRUE(enabled);

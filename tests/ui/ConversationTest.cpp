@@ -351,16 +351,17 @@ TEST_F(Conversation, ChangedFontAppliesToTheInputAndLaterOwnLines)
     SessionEditor* editor = tab->GetEditor();
     ASSERT_TRUE(PumpUntil([&] { return tab->GetSession().CanInviteDirectly(); }));
 
-    // The input's menu: every item there, font and file only when the
-    // partner can be reached.
+    // The input's menu: every item there, font, file and nudge only when
+    // the partner can be reached.
     std::unique_ptr<wxMenu> menu(editor->CreateContextMenu());
     std::vector<wxString> labels;
     for (wxMenuItem* item : menu->GetMenuItems())
         labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
     EXPECT_EQ(labels, (std::vector<wxString>{"Select All", "Copy", "Cut", "Paste", "-", L"Change Font\u2026",
-                                             L"Insert Emoticon\u2026", "-", L"Send File\u2026"}));
+                                             L"Insert Emoticon\u2026", "-", L"Send File\u2026", "Send a Nudge"}));
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdChangeFont()));
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdSendFile()));
+    EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdSendNudge()));
 
     Type(editor, "already typed");
     // The font as the chooser gives it (asking for it:
@@ -453,6 +454,8 @@ TEST_F(Conversation, EmoticonsFromTheChooserAndThePeerShowAsPictures)
     EXPECT_TRUE(button->IsShownOnScreen());
     EXPECT_TRUE(button->CanAcceptFocusFromKeyboard());
     EXPECT_EQ(button->GetToolTipText(), "Insert an emoticon");
+    // Once the tab is laid out, at least its best size.
+    ASSERT_TRUE(LoopUntil([&] { return button->GetSize().GetWidth() > 0; }));
     EXPECT_GE(button->GetSize().GetWidth(), button->GetBestSize().GetWidth());
     EXPECT_GE(button->GetSize().GetHeight(), button->GetBestSize().GetHeight());
 

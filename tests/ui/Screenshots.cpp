@@ -36,6 +36,11 @@
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include "ui/options/ConfigWindow.h"
+#include "ui/pictures/PictureLogic.h"
+#include "engine/MsnEvent.h"
+#include "settings/PictureCache.h"
+#include <wx/dcmemory.h>
+#include <wx/mstream.h>
 #include "ui/transfers/FileTransferWindow.h"
 
 #include <wx/bookctrl.h>
@@ -50,6 +55,7 @@
 #include <wx/uiaction.h>
 
 #include <functional>
+#include <limits>
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -596,4 +602,123 @@ TEST_F(Screenshots, DISABLED_Demo)
     for (int i = 0; i < 100 && !frame.GetStatusBar()->GetStatusText(1).empty(); ++i)
         Paint(200);
     Capture(frame, "16-demo-conversation");
+}
+
+namespace {
+
+// A made-up display picture: a face on a coloured ground, as PNG bytes.
+std::vector<uint8_t> FacePicture(const wxColour& ground, const wxColour& face)
+{
+    wxBitmap bitmap(96, 96);
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(wxBrush(ground));
+        dc.Clear();
+        dc.SetPen(*wxTRANSPARENT_PEN);
+        dc.SetBrush(wxBrush(face));
+        dc.DrawCircle(48, 40, 22);
+        dc.DrawEllipse(18, 66, 60, 50);
+        dc.SetBrush(*wxBLACK_BRUSH);
+        dc.DrawCircle(40, 36, 3);
+        dc.DrawCircle(56, 36, 3);
+    }
+    wxMemoryOutputStream out;
+    bitmap.ConvertToImage().SaveFile(out, wxBITMAP_TYPE_PNG);
+    std::vector<uint8_t> bytes(out.GetSize());
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// The contact announces the picture, stored as if fetched and checked.
+void GivePicture(MessengerPanel& page, const wxString& address, const std::vector<uint8_t>& png)
+{
+    const std::shared_ptr<MsnContact> contact = page.GetEngine().GetContactList()->FindContact(address);
+    ASSERT_TRUE(contact);
+    const MsnObject object = MakePictureObject(address, png, "0");
+    PictureCache(DataPaths::GetPictureCacheFolder()).Store(object.Sha1dHex(), png);
+    contact->SetPicture(object);
+    MsnEvent changed(EVT_MSN_CONTACT_PICTURE_CHANGED);
+    changed.SetContact(contact);
+    page.GetEventHandler()->ProcessEvent(changed);
+}
+
+} // namespace
+
+// Display pictures in the contact list, a conversation with both pictures
+// and nudge notes, "My picture" in Options; in English and Chinese.
+TEST_F(Screenshots, DISABLED_PicturesAndNudges)
+{
+    for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
+        wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
+    testsupport::TestServerProcess server(contactlisttest::ServerConfig());
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+    GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString());
+
+    Window window;
+    MainFrame& frame = window.Frame();
+    frame.SetSize(wxRect(20, 20, 940, 600));
+    MessengerPanel& page = *window.CurrentPage();
+    SignInFromForm(page, "alice@example.com", kPassword);
+    ASSERT_TRUE(WaitSignedIn(page));
+    ContactTreeCtrl& tree = *page.GetContactPanel()->GetContactTree();
+    ASSERT_TRUE(PumpUntil([&] { return contactlisttest::Find(tree, "Friends").IsOk(); }));
+    OtherPerson bob(server, "bob@example.com");
+    OtherPerson carol(server, "carol@example.com");
+    OtherPerson frank(server, "frank@example.com");
+    UseServer(server);
+    frank.Engine().SetStatus("AWY");
+    PumpUntil([&] { return tree.GetItemText(contactlisttest::Find(tree, "Friends")).StartsWith("Friends (3/"); });
+    // A presence change without a picture object takes the picture away:
+    // the pictures come after Frank's.
+    PumpUntil([&] {
+        const auto contact = page.GetEngine().GetContactList()->FindContact("frank@example.com");
+        return contact && contact->GetStatus() == "AWY";
+    });
+
+    picture::SetOwnPicture(page.GetEngine(), FacePicture(wxColour(250, 200, 80), wxColour(120, 70, 30)));
+    page.ShowSettingsChanges();
+    GivePicture(page, "bob@example.com", FacePicture(wxColour(90, 160, 230), wxColour(240, 210, 180)));
+    GivePicture(page, "carol@example.com", FacePicture(wxColour(200, 90, 150), wxColour(250, 225, 200)));
+    GivePicture(page, "frank@example.com", FacePicture(wxColour(100, 190, 110), wxColour(200, 150, 110)));
+    tree.Expand(contactlisttest::Find(tree, "Friends"));
+    tree.Expand(contactlisttest::Find(tree, "Work"));
+    Capture(frame, "p1-contact-list-pictures");
+
+    SessionPanel* tab = page.OpenConversation("bob@example.com");
+    ASSERT_TRUE(tab);
+    Type(tab->GetEditor(), "Hi Bob, did you see the new pictures?");
+    wxKeyEvent enter(wxEVT_KEY_DOWN);
+    enter.m_keyCode = WXK_RETURN;
+    tab->GetEditor()->GetEventHandler()->ProcessEvent(enter);
+    ASSERT_TRUE(PumpUntil([&] { return bob.Engine().GetSessions().GetCount() == 1; }));
+    auto bobSide = bob.Engine().GetSessions().GetSessions().front();
+    bobSide->SendText("Not yet, wake me up!");
+    ASSERT_TRUE(PumpUntil([&] { return tab->GetViewer()->GetValue().Contains("wake me up"); }));
+    tab->GetPresenter().SendNudge();
+    bobSide->SendNudge();
+    ASSERT_TRUE(PumpUntil([&] { return tab->GetViewer()->GetValue().Contains("sent you a nudge"); }));
+    PumpUntil([&] { return !tab->IsShaking(); }, 3000);
+    // Five seconds later the button sends again.
+    tab->GetPresenter().SetClock([] { return std::numeric_limits<int64_t>::max() / 2; });
+    Paint(200);
+    Capture(frame, "p2-conversation-pictures-nudges");
+
+    auto options = [&](const wxString& name) {
+        ConfigWindow* dialog = new ConfigWindow(&frame, &page.GetEngine());
+        dialog->LoadValues();
+        dialog->Show();
+        dialog->GetBookCtrl()->SetSelection(0);
+        Capture(*dialog, name);
+        dialog->GetBookCtrl()->SetSelection(1);
+        Capture(*dialog, name + "-messages");
+        dialog->Destroy();
+    };
+    options("p3-options-my-picture");
+
+    ChooseMenu(frame, MainFrameIds::Get().chinese);
+    Capture(frame, "p4-conversation-chinese");
+    options("p5-options-chinese");
+    ChooseMenu(frame, MainFrameIds::Get().english);
+    picture::RemoveOwnPicture(page.GetEngine());
 }

@@ -162,6 +162,10 @@ Peer::Peer(const testsupport::TestServerProcess& server, const wxString& address
         }
     });
     Bind(EVT_MSN_TYPING, [this](MsnEvent& event) { typing.push_back(event.GetString()); });
+    Bind(EVT_MSN_NUDGE_RECEIVED, [this](MsnEvent& event) {
+        nudges.push_back(event.GetString());
+        lastSession = event.GetSession();
+    });
 }
 
 Peer::~Peer()

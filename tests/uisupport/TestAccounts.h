@@ -107,6 +107,7 @@ public:
 
     std::vector<wxString> texts;     // messages received
     std::vector<wxString> typing;    // addresses that typed
+    std::vector<wxString> nudges;    // addresses that nudged
     std::shared_ptr<MsnSession> lastSession;
     // Text of each received message waits here until the test takes it.
     bool WaitTexts(size_t count);

@@ -51,6 +51,11 @@ void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem ch
             if (ConversationPresenter* conversation = m_owner.OpenConversationWith(address))
                 conversation->SendFile();
         break;
+    case MenuItem::SendNudge:
+        if (online)
+            if (ConversationPresenter* conversation = m_owner.OpenConversationWith(address))
+                conversation->SendNudge();
+        break;
     case MenuItem::Invite:
         if (online)
             if (const std::shared_ptr<MsnSession> conversation = m_owner.GetCurrentConversation())

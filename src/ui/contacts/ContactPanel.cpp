@@ -4,6 +4,8 @@
 #include "ui/contacts/ContactPanelLogic.h"
 #include "ui/contacts/ContactTreeCtrl.h"
 #include "ui/contacts/ContactTreeLogic.h"
+#include "ui/pictures/PictureImages.h"
+#include "ui/pictures/PictureLogic.h"
 
 #include <wx/filename.h>
 #include <wx/hyperlink.h>
@@ -35,30 +37,15 @@ const PanelIds& Ids()
 
 constexpr wxWindowID kPanelId = 5555;
 
-// The default display picture; an empty bitmap when it cannot be read.
-wxBitmap LoadPicture()
-{
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
-        wxImage::AddHandler(new wxPNGHandler);
-    const wxFileName executable(wxStandardPaths::Get().GetExecutablePath());
-    for (const wxString& path : contactpanel::PictureCandidates(executable.GetPath())) {
-        if (!wxFileName::FileExists(path))
-            continue;
-        wxImage image;
-        if (image.LoadFile(path, wxBITMAP_TYPE_PNG))
-            return wxBitmap(image);
-    }
-    return wxBitmap();
-}
-
 } // namespace
 
 ContactPanel::ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOwner& owner)
     : wxPanel(parent, kPanelId, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
-      m_presenter(engine, *this, owner)
+      m_engine(engine), m_presenter(engine, *this, owner)
 {
     const PanelIds& ids = Ids();
-    m_picture = new wxStaticBitmap(this, wxID_ANY, LoadPicture(), wxDefaultPosition, wxDefaultSize, 0,
+    m_picture = new wxStaticBitmap(this, wxID_ANY, PictureImages::Get().Default(picture::kPanelSide),
+                                   wxDefaultPosition, wxSize(picture::kPanelSide, picture::kPanelSide), 0,
                                    "staticBitmap");
     // The toolkit's own link control under GTK ignores the colours and
     // shows its address as a tooltip; this one only reports the click.
@@ -100,9 +87,32 @@ ContactPanel::ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOw
     m_searchBox->Bind(wxEVT_KILL_FOCUS, &ContactPanel::OnSearchBlur, this);
 
     RefreshTexts();
+    ShowOwnPicture();
 }
 
 ContactPanel::~ContactPanel() = default;
+
+void ContactPanel::ShowOwnPicture()
+{
+    const wxString path = picture::OwnPicturePath(m_engine);
+    m_picture->SetBitmap(path.empty() ? PictureImages::Get().Default(picture::kPanelSide)
+                                      : picture::ScaledPicture(path, picture::kPanelSide));
+}
+
+void ContactPanel::ShowContactPictures(bool show)
+{
+    if (m_contactTree->ShowsPictures() != show)
+        m_contactTree->SetShowPictures(show);
+    if (m_searchTree->ShowsPictures() != show)
+        m_searchTree->SetShowPictures(show);
+}
+
+void ContactPanel::ShowContactPicture(const MsnContact& contact)
+{
+    m_contactTree->ShowContactPicture(contact);
+    if (Searching())
+        m_searchTree->ShowContactPicture(contact);
+}
 
 bool ContactPanel::Searching() const
 {

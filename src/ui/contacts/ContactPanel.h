@@ -3,7 +3,7 @@
 // display name and status) that opens the status menu, a search box, and
 // the contact tree; while the search box holds text a second tree of the
 // same kind shows only the matching contacts. The messenger page feeds it
-// the own name and status and the tree's updates. Its gestures go to its
+// the own name, status and picture and the tree's updates. Its gestures go to its
 // ContactPanelPresenter. Texts and the picture's place come from
 // ContactPanelLogic.h.
 //
@@ -15,6 +15,7 @@
 #include <memory>
 
 class ContactListOwner;
+class MsnContact;
 class ContactTreeCtrl;
 class MsnMessenger;
 class wxFocusEvent;
@@ -32,6 +33,12 @@ public:
 
     void ShowOwnName(const wxString& name);
     void ShowOwnStatus(const wxString& code);
+    // The user's own picture (the default when there is none).
+    void ShowOwnPicture();
+    // Small pictures in the trees, or none.
+    void ShowContactPictures(bool show);
+    // A contact's picture stored, changed or gone: the trees show it.
+    void ShowContactPicture(const MsnContact& contact);
     // After a language change: status link, status menu, search hint.
     void RefreshTexts();
     // A key pressed on the page holding the panel: true when it acted
@@ -66,6 +73,7 @@ private:
     void OnSearchFocus(wxFocusEvent& event);
     void OnSearchBlur(wxFocusEvent& event);
 
+    MsnMessenger& m_engine;
     ContactPanelPresenter m_presenter;
     wxString m_displayName;
     int m_statusIndex = 0;

@@ -4,7 +4,10 @@
 #include "engine/MsnContactList.h"
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
+#include "settings/AccountSettings.h"
 #include "ui/contacts/PropertyWindow.h"
+#include "ui/pictures/PictureImages.h"
+#include "ui/pictures/PictureLogic.h"
 #include "ui/mainwindow/AppHost.h"
 #include "util/SystemHelpers.h"
 
@@ -13,13 +16,14 @@
 #include <wx/textdlg.h>
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_map>
 
 using contacttree::MenuItem;
 
 namespace {
 
-constexpr MenuItem kCommands[] = {MenuItem::SendMessage,  MenuItem::SendFile,       MenuItem::Invite,
+constexpr MenuItem kCommands[] = {MenuItem::SendMessage,  MenuItem::SendFile,       MenuItem::SendNudge, MenuItem::Invite,
                                   MenuItem::ViewHistory,  MenuItem::SetNickname,    MenuItem::CancelNickname,
                                   MenuItem::RemoveFromGroup, MenuItem::Block,       MenuItem::Unblock,
                                   MenuItem::DeleteContact, MenuItem::AddGroup,      MenuItem::RenameGroup,
@@ -82,6 +86,8 @@ ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& 
         if (wxImageList* icons = host->GetPresenceImageList())
             SetImageList(icons);
     AddRoot("root", 0, -1, new MsnTreeData(wxString(), wxString(), wxString(), nullptr));
+    if (const AccountSettings* settings = engine.GetAccountSettings())
+        SetShowPictures(settings->GetShowContactPictures());
 
     Bind(wxEVT_RIGHT_DOWN, &ContactTreeCtrl::OnRightDown, this);
     Bind(wxEVT_LEFT_DOWN, &ContactTreeCtrl::OnLeftDown, this);
@@ -101,6 +107,7 @@ ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& 
 ContactTreeCtrl::~ContactTreeCtrl()
 {
     ClosePopup();
+    SetImageList(nullptr);
     // The items go while the index still exists.
     m_itemsByAddress.clear();
     DeleteAllItems();
@@ -246,7 +253,7 @@ wxTreeItemId ContactTreeCtrl::NewContactItem(const wxTreeItemId& parent, const w
                                              const std::shared_ptr<MsnContact>& contact, bool sorted)
 {
     auto* data = new MsnTreeData(contactId, label, groupId, contact);
-    const int image = contacttree::StatusIcon(contacttree::ShownStatus(*contact));
+    const int image = ContactImage(*contact, contacttree::StatusIcon(contacttree::ShownStatus(*contact)));
     wxTreeItemId item;
     if (sorted) {
         contacttree::SortKey key{true, contact->IsOnline(), label};
@@ -414,9 +421,9 @@ wxTreeItemId ContactTreeCtrl::FindContactItem(const wxString& contactId) const
 
 void ContactTreeCtrl::SetContactStatus(const wxString& address, const wxString& code)
 {
-    const int image = contacttree::StatusIcon(code);
+    const int icon = contacttree::StatusIcon(code);
     for (const wxTreeItemId& item : ItemsOfAddress(address)) {
-        SetItemImage(item, image);
+        SetItemImage(item, ContactImage(*GetData(item)->GetContact(), icon));
         PlaceItem(item);
     }
 }
@@ -544,7 +551,11 @@ void ContactTreeCtrl::OnLeftDown(wxMouseEvent& event)
     wxRect rect;
     GetBoundingRect(item, rect);
     const wxPoint position(wxGetMousePosition().x, ClientToScreen(rect.GetBottomLeft()).y);
-    m_popup = new PropertyWindow(this, *this, position, *data->GetContact());
+    const MsnContact& contact = *data->GetContact();
+    m_popup = new PropertyWindow(this, *this, position, contact,
+                                 PictureImages::Get().Bitmap(picture::PictureKey(contact),
+                                                             picture::ContactPicturePath(m_engine, contact),
+                                                             picture::kCardSide));
     SetFocus();
 }
 
@@ -730,4 +741,114 @@ void ContactTreeCtrl::ShowRefusal(const wxString& text)
 void ContactTreeCtrl::OpenFile(const wxString& path)
 {
     OpenWithDefaultApplication(path);
+}
+
+// ---- small pictures ----
+
+namespace {
+
+// A picture of `width`×`height` with the presence icon at the left and, when
+// given, the contact's picture at the right, both centred vertically;
+// transparent elsewhere.
+wxBitmap ComposeRowImage(const wxBitmap& icon, const wxBitmap& picture, int width, int height)
+{
+    wxImage canvas(width, height);
+    canvas.InitAlpha();
+    memset(canvas.GetAlpha(), 0, static_cast<size_t>(width) * height);
+    const auto paste = [&canvas, width, height](const wxBitmap& bitmap, int left) {
+        if (!bitmap.IsOk())
+            return;
+        wxImage image = bitmap.ConvertToImage();
+        if (!image.HasAlpha())
+            image.InitAlpha(); // the mask, if any, becomes transparency
+        const int top = (height - image.GetHeight()) / 2;
+        for (int y = 0; y < image.GetHeight(); ++y)
+            for (int x = 0; x < image.GetWidth(); ++x) {
+                const int cx = left + x;
+                const int cy = top + y;
+                if (cx < 0 || cy < 0 || cx >= width || cy >= height)
+                    continue;
+                canvas.SetRGB(cx, cy, image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+                canvas.SetAlpha(cx, cy, image.GetAlpha(x, y));
+            }
+    };
+    paste(icon, 0);
+    if (picture.IsOk())
+        paste(picture, width - picture.GetWidth());
+    return wxBitmap(canvas);
+}
+
+} // namespace
+
+void ContactTreeCtrl::SetShowPictures(bool show)
+{
+    wxImageList* shared = nullptr;
+    if (AppHost* host = GetAppHost())
+        shared = host->GetPresenceImageList();
+    m_pictureSlots.clear();
+    m_pictureList.reset();
+    m_showPictures = show && shared;
+    if (!m_showPictures) {
+        SetImageList(shared);
+    } else {
+        // The presence icons keep their indices, each with room for a
+        // picture beside it.
+        int iconWidth = 16;
+        int iconHeight = 16;
+        shared->GetSize(0, iconWidth, iconHeight);
+        m_rowImageSize = wxSize(iconWidth + kPictureGap + picture::kListSide, std::max(iconHeight, picture::kListSide));
+        m_pictureList = std::make_unique<wxImageList>(m_rowImageSize.GetWidth(), m_rowImageSize.GetHeight(), false);
+        m_baseImages = shared->GetImageCount();
+        for (int i = 0; i < m_baseImages; ++i)
+            m_pictureList->Add(ComposeRowImage(shared->GetBitmap(i), wxBitmap(), m_rowImageSize.GetWidth(),
+                                               m_rowImageSize.GetHeight()));
+        SetImageList(m_pictureList.get());
+    }
+    ReassignContactImages();
+}
+
+int ContactTreeCtrl::ContactImage(const MsnContact& contact, int statusIcon)
+{
+    if (!m_showPictures || statusIcon < 0 || statusIcon >= m_baseImages)
+        return statusIcon;
+    const wxString key = picture::PictureKey(contact);
+    if (key.empty())
+        return statusIcon;
+    const auto slot = m_pictureSlots.find({statusIcon, key});
+    if (slot != m_pictureSlots.end())
+        return slot->second;
+    const wxString path = picture::ContactPicturePath(m_engine, contact);
+    if (path.empty())
+        return statusIcon;
+    if (m_pictureSlots.size() >= kMaxPictureSlots) {
+        // Full: start again with the pictures the rows show now.
+        if (m_reassigning)
+            return statusIcon;
+        SetShowPictures(true);
+        return ContactImage(contact, statusIcon);
+    }
+    wxImageList* shared = GetAppHost()->GetPresenceImageList();
+    const int index = m_pictureList->Add(
+        ComposeRowImage(shared->GetBitmap(statusIcon), PictureImages::Get().Bitmap(key, path, picture::kListSide),
+                        m_rowImageSize.GetWidth(), m_rowImageSize.GetHeight()));
+    m_pictureSlots[{statusIcon, key}] = index;
+    return index;
+}
+
+void ContactTreeCtrl::ReassignContactImages()
+{
+    m_reassigning = true;
+    for (const auto& [address, items] : m_itemsByAddress)
+        for (MsnTreeData* data : items)
+            if (data->GetId().IsOk() && data->GetContact())
+                SetItemImage(data->GetId(), ContactImage(*data->GetContact(), contacttree::StatusIcon(
+                                                               contacttree::ShownStatus(*data->GetContact()))));
+    m_reassigning = false;
+}
+
+void ContactTreeCtrl::ShowContactPicture(const MsnContact& contact)
+{
+    const int icon = contacttree::StatusIcon(contacttree::ShownStatus(contact));
+    for (const wxTreeItemId& item : ItemsOfAddress(contact.GetAddress()))
+        SetItemImage(item, ContactImage(*GetData(item)->GetContact(), icon));
 }

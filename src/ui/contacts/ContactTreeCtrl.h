@@ -14,6 +14,7 @@
 #include "ui/contacts/ContactListPresenter.h"
 #include "ui/contacts/PropertyWindow.h"
 
+#include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
 #include <map>
@@ -92,6 +93,11 @@ public:
     void Clear();
     // Closes the contact popup; false when none was open.
     bool ClosePopup();
+    // Small pictures beside the presence icons (the account's setting).
+    void SetShowPictures(bool show);
+    bool ShowsPictures() const { return m_showPictures; }
+    // The contact's items show its picture as stored now.
+    void ShowContactPicture(const MsnContact& contact);
 
     // The contact item of `contactId` under the group (empty: top level).
     wxTreeItemId FindContactItemIn(const wxString& contactId, const wxString& groupId) const;
@@ -137,6 +143,10 @@ private:
     // in each group.
     std::vector<wxTreeItemId> ItemsOfAddress(const wxString& address) const;
     void Index(const wxTreeItemId& item);
+    // The image of a contact's row: the presence icon, with the contact's
+    // picture beside it while pictures are shown and one is stored.
+    int ContactImage(const MsnContact& contact, int statusIcon);
+    void ReassignContactImages();
     void DeleteItem(const wxTreeItemId& item);
 
     void OnRightDown(wxMouseEvent& event);
@@ -163,4 +173,16 @@ private:
     wxTreeItemId m_dragItem;
     // Contact items by address, for the presence updates of thousands.
     ContactItemIndex m_itemsByAddress;
+    // While pictures are shown: the row images (the presence icons first,
+    // at their own indices, then each icon with a picture), and which
+    // image each pair of icon and picture has. At most kMaxPictureSlots
+    // pairs; past that the list starts again from what the rows show.
+    static constexpr size_t kMaxPictureSlots = 512;
+    static constexpr int kPictureGap = 3;
+    bool m_showPictures = false;
+    bool m_reassigning = false;
+    std::unique_ptr<wxImageList> m_pictureList;
+    std::map<std::pair<int, wxString>, int> m_pictureSlots;
+    int m_baseImages = 0;
+    wxSize m_rowImageSize;
 };

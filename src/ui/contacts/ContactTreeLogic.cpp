@@ -98,6 +98,7 @@ std::vector<MenuEntry> ContextMenu(const MenuContext& c)
     const bool canInvite = c.online && c.hasConversation && c.conversationCanInvite && !c.contactInConversation;
     std::vector<MenuEntry> menu = {{MenuItem::SendMessage, c.online},
                                    {MenuItem::SendFile, c.online},
+                                   {MenuItem::SendNudge, c.online},
                                    {MenuItem::Separator, true},
                                    {MenuItem::Invite, canInvite},
                                    {MenuItem::Separator, true},
@@ -118,6 +119,7 @@ wxString MenuLabel(MenuItem item)
     switch (item) {
     case MenuItem::SendMessage: return wxTRANSLATE("Send &Message");
     case MenuItem::SendFile: return wxTRANSLATE(L"Send &File…");
+    case MenuItem::SendNudge: return wxTRANSLATE("Send a N&udge");
     case MenuItem::Invite: return wxTRANSLATE("&Invite to This Conversation");
     case MenuItem::ViewHistory: return wxTRANSLATE("View Message &History");
     case MenuItem::SetNickname: return wxTRANSLATE("Set &Nickname");

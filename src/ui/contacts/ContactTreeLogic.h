@@ -44,6 +44,7 @@ enum class MenuItem
 {
     SendMessage,
     SendFile,
+    SendNudge,
     Invite,
     ViewHistory,
     SetNickname,

@@ -7,6 +7,7 @@
 #include <wx/dcclient.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@ constexpr int kPadding = 8;
 } // namespace
 
 PropertyWindow::PropertyWindow(wxWindow* parent, ContactCardOwner& owner, const wxPoint& position,
-                               const MsnContact& contact)
+                               const MsnContact& contact, const wxBitmap& picture)
     : wxDialog(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE, "dialog"),
       m_owner(owner)
 {
@@ -46,7 +47,11 @@ PropertyWindow::PropertyWindow(wxWindow* parent, ContactCardOwner& owner, const 
     m_text->SetMinSize(wxSize(contactpanel::kPopupWidth, lineHeight * lines + 10));
     m_text->SetSize(m_text->GetMinSize());
 
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_picture = new wxStaticBitmap(this, wxID_ANY, picture, wxDefaultPosition, picture.GetSize(), 0, "staticBitmap");
+    m_picture->Bind(wxEVT_LEAVE_WINDOW, &PropertyWindow::OnLeave, this);
+
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+    sizer->Add(m_picture, 0, wxALIGN_TOP | wxLEFT | wxTOP | wxBOTTOM, kPadding);
     sizer->Add(m_text, 1, wxEXPAND | wxALL, kPadding);
     SetSizer(sizer);
     Move(position);

@@ -207,4 +207,19 @@ std::vector<size_t> OtherPages(size_t pageCount, size_t keep)
     return pages;
 }
 
+wxString NudgeSentNote()
+{
+    return _("You sent a nudge.");
+}
+
+wxString NudgeReceivedNote(const wxString& senderLabel)
+{
+    return wxString::Format(_("%s sent you a nudge."), LabelText(senderLabel));
+}
+
+bool NudgeIntervalPassed(bool done, int64_t lastMillis, int64_t nowMillis)
+{
+    return !done || nowMillis - lastMillis >= kNudgeIntervalMillis || nowMillis < lastMillis;
+}
+
 } // namespace conversation

@@ -87,6 +87,15 @@ int ImageOnMessage(bool tabSelected);
 // partner is offline (empty or "OFF" status).
 bool EditorEditable(const wxString& partnerStatus);
 
+// Nudges: a note for each one sent and received; a window shakes at most
+// once in this time per conversation, and the user sends at most one in it.
+constexpr int64_t kNudgeIntervalMillis = 5000;
+wxString NudgeSentNote();
+wxString NudgeReceivedNote(const wxString& senderLabel);
+// Whether something last done at `lastMillis` (none yet when `done` is
+// false) may be done again at `nowMillis`.
+bool NudgeIntervalPassed(bool done, int64_t lastMillis, int64_t nowMillis);
+
 // The tab menu: "Close Others" only when there is another tab.
 bool CloseOthersEnabled(size_t pageCount);
 // The pages "Close Others" closes, from the last down to the first.

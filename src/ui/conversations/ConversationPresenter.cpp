@@ -7,10 +7,20 @@
 #include "ui/conversations/EmoticonLogic.h"
 
 #include <algorithm>
+#include <chrono>
+
+ConversationClock SteadyMillisClock()
+{
+    return [] {
+        return static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+    };
+}
 
 ConversationPresenter::ConversationPresenter(MsnMessenger& engine, std::shared_ptr<MsnSession> session,
                                              ConversationView& view)
-    : m_engine(engine), m_session(std::move(session)), m_view(view)
+    : m_engine(engine), m_session(std::move(session)), m_view(view), m_clock(SteadyMillisClock())
 {
 }
 
@@ -94,6 +104,35 @@ void ConversationPresenter::SendFile()
 void ConversationPresenter::SendFile(const wxString& path)
 {
     m_session->SendFile(path);
+}
+
+bool ConversationPresenter::CanNudge() const
+{
+    return CanReachPartner() && conversation::NudgeIntervalPassed(m_nudgeSent, m_lastNudgeSent, m_clock());
+}
+
+void ConversationPresenter::SendNudge()
+{
+    if (!CanNudge())
+        return;
+    m_nudgeSent = true;
+    m_lastNudgeSent = m_clock();
+    m_session->SendNudge();
+    m_view.ShowNote(conversation::NudgeSentNote());
+}
+
+void ConversationPresenter::OnNudgeReceived(const wxString& senderAddress)
+{
+    m_view.ShowNote(conversation::NudgeReceivedNote(m_engine.GetContactLabel(senderAddress)));
+    const AccountSettings* settings = m_engine.GetAccountSettings();
+    if (settings && !settings->GetShakeOnNudge())
+        return;
+    const int64_t now = m_clock();
+    if (!conversation::NudgeIntervalPassed(m_shaken, m_lastShake, now))
+        return;
+    m_shaken = true;
+    m_lastShake = now;
+    m_view.Shake();
 }
 
 void ConversationPresenter::Close()

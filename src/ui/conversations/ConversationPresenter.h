@@ -14,6 +14,8 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 class MsnMessenger;
@@ -51,7 +53,15 @@ public:
     virtual void InsertInput(const wxString& text) = 0;
     // The character before the caret (or the selection); 0 at the start.
     virtual wxUniChar GetInputBeforeCaret() const = 0;
+    // A note in the transcript.
+    virtual void ShowNote(const wxString& text) = 0;
+    // Shakes the window holding the conversation briefly.
+    virtual void Shake() = 0;
 };
+
+// Milliseconds on a clock that never goes back.
+using ConversationClock = std::function<int64_t()>;
+ConversationClock SteadyMillisClock();
 
 class ConversationPresenter
 {
@@ -88,6 +98,18 @@ public:
     // would. Nothing while the input is read-only.
     void InsertEmoticon();
 
+    // "Send a Nudge": offered while the partner can be reached; the user
+    // sends at most one in five seconds (a second one meanwhile is
+    // ignored). Sending writes a note.
+    bool CanNudge() const;
+    void SendNudge();
+    // A nudge arrived (the engine lets at most one through in five
+    // seconds): a note, and the window shakes unless the account turned
+    // shaking off or it shook less than five seconds ago.
+    void OnNudgeReceived(const wxString& senderAddress);
+    // The clock the nudge intervals are measured on.
+    void SetClock(ConversationClock clock) { m_clock = std::move(clock); }
+
     // The tab closes: the conversation leaves the engine (its connection
     // closes). Once only.
     void Close();
@@ -97,4 +119,9 @@ private:
     std::shared_ptr<MsnSession> m_session;
     ConversationView& m_view;
     bool m_closed = false;
+    ConversationClock m_clock;
+    bool m_nudgeSent = false;
+    int64_t m_lastNudgeSent = 0;
+    bool m_shaken = false;
+    int64_t m_lastShake = 0;
 };

@@ -15,6 +15,7 @@ struct MenuIds
     int changeFont = wxIdManager::ReserveId();
     int sendFile = wxIdManager::ReserveId();
     int insertEmoticon = wxIdManager::ReserveId();
+    int sendNudge = wxIdManager::ReserveId();
 };
 
 const MenuIds& Ids()
@@ -40,6 +41,11 @@ int SessionEditor::IdInsertEmoticon()
     return Ids().insertEmoticon;
 }
 
+int SessionEditor::IdSendNudge()
+{
+    return Ids().sendNudge;
+}
+
 SessionEditor::SessionEditor(wxWindow* parent, wxWindowID id, ConversationPresenter& presenter,
                              const wxTextAttr& style)
     : wxTextCtrl(parent, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
@@ -61,6 +67,7 @@ SessionEditor::SessionEditor(wxWindow* parent, wxWindowID id, ConversationPresen
     Bind(wxEVT_MENU, &SessionEditor::OnChangeFont, this, IdChangeFont());
     Bind(wxEVT_MENU, &SessionEditor::OnSendFile, this, IdSendFile());
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_conversation.InsertEmoticon(); }, IdInsertEmoticon());
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_conversation.SendNudge(); }, IdSendNudge());
 }
 
 void SessionEditor::SetCurrentStyle(const wxTextAttr& style)
@@ -128,10 +135,12 @@ wxMenu* SessionEditor::CreateContextMenu() const
     menu->Append(IdInsertEmoticon(), _(L"Insert &Emoticon…"));
     menu->AppendSeparator();
     menu->Append(IdSendFile(), _(L"Send &File…"));
+    menu->Append(IdSendNudge(), _("Send a &Nudge"));
     const bool reachable = m_conversation.CanReachPartner();
     menu->Enable(IdChangeFont(), reachable);
     menu->Enable(IdSendFile(), reachable);
     menu->Enable(IdInsertEmoticon(), IsEditable());
+    menu->Enable(IdSendNudge(), m_conversation.CanNudge());
     return menu;
 }
 

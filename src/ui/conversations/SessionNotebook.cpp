@@ -227,6 +227,33 @@ void SessionNotebook::OnContactNameChanged(const MsnContact& contact)
             RefreshConversationTab(&GetTab(i)->GetSession());
 }
 
+void SessionNotebook::ShowNudge(MsnEvent& event)
+{
+    const std::shared_ptr<MsnSession>& session = event.GetSession();
+    if (!session)
+        return;
+    SessionPanel* tab = FindTab(session.get());
+    if (!tab)
+        tab = ShowConversation(session);
+    tab->OnNudgeReceived(event.GetString());
+    const int image = conversation::ImageOnMessage(GetCurrentTab() == tab);
+    if (image >= 0)
+        SetPageImage(static_cast<size_t>(FindPageIndex(tab)), image);
+}
+
+void SessionNotebook::RefreshTexts()
+{
+    for (size_t i = 0; i < GetPageCount(); ++i)
+        GetTab(i)->RefreshTexts();
+}
+
+void SessionNotebook::RefreshPictures(const wxString& address)
+{
+    for (size_t i = 0; i < GetPageCount(); ++i)
+        if (address.empty() || GetTab(i)->GetSession().HasParticipant(address))
+            GetTab(i)->RefreshPictures();
+}
+
 void SessionNotebook::OnContactStatusChanged(const MsnContact& contact)
 {
     if (auto session = m_engine.GetSessions().FindSingleWith(contact.GetAddress())) {

@@ -51,6 +51,13 @@ public:
     bool ShowMessage(MsnEvent& event);
     void OnConversationEvent(MsnEvent& event);
     void OnContactStatusChanged(const MsnContact& contact);
+    // A nudge: the conversation's tab (made, not selected, when there is
+    // none) writes its note and may shake the window.
+    void ShowNudge(MsnEvent& event);
+    // The pictures of every tab the contact is in, and the user's own.
+    void RefreshPictures(const wxString& address);
+    // After a language change: the tabs' own texts.
+    void RefreshTexts();
     // A contact's new name: the titles of the tabs with them.
     void OnContactNameChanged(const MsnContact& contact);
 

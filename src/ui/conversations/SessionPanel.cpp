@@ -2,6 +2,7 @@
 
 #include "engine/IncomingText.h"
 #include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
@@ -13,16 +14,20 @@
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionViewer.h"
 #include "ui/conversations/TextStyle.h"
+#include "ui/pictures/PictureImages.h"
+#include "ui/pictures/PictureLogic.h"
 
 #include <algorithm>
 
 #include <wx/bmpbuttn.h>
+#include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/splitter.h>
+#include <wx/statbmp.h>
 
 namespace {
 
@@ -42,6 +47,10 @@ const WindowIds& Ids()
 constexpr int kEditorHeight = 50;
 // The picture on the emoticon button.
 constexpr int kButtonPicture = 20;
+
+// A shake: the window's offsets from its place, one step each kShakeStepMs.
+constexpr int kShakeOffsets[] = {10, -10, 8, -8, 6, -6, 3, -3, 0};
+constexpr int kShakeStepMs = 40;
 
 // The transcript's looks: grey headers, black notes, red bold failures, in
 // the normal size of the desktop's font.
@@ -68,29 +77,54 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
     m_viewer = new SessionViewer(m_splitter, Ids().viewer, MakeLooks());
     if (const AccountSettings* settings = engine.GetAccountSettings())
         m_viewer->GetPresenter().SetHistoryKept(settings->GetKeepHistory());
-    // The input area: the input box with its buttons beside it.
-    m_inputArea = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxTAB_TRAVERSAL | wxBORDER_NONE, "input");
     const OwnChatStyle own = ReadOwnChatStyle(engine.GetAccountSettings());
-    m_editor = new SessionEditor(m_inputArea, Ids().editor, m_presenter, wxTextAttr(own.colour, *wxWHITE, own.font));
-    m_emoticonButton = new wxBitmapButton(m_inputArea, wxID_ANY, GetEmoticonBitmap("smile", kButtonPicture),
+    // The input area: a row of buttons above the input box.
+    auto* input = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
+                              "panel");
+    m_editor = new SessionEditor(input, Ids().editor, m_presenter, wxTextAttr(own.colour, *wxWHITE, own.font));
+    m_emoticonButton = new wxBitmapButton(input, wxID_ANY, GetEmoticonBitmap("smile", kButtonPicture),
                                           wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator,
                                           "emoticons");
-    m_emoticonButton->SetToolTip(_("Insert an emoticon"));
-    m_emoticonButton->SetLabel(_("Emoticons"));
     m_emoticonButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_presenter.InsertEmoticon(); });
-    m_inputButtons = new wxBoxSizer(wxHORIZONTAL);
-    m_inputButtons->Add(m_emoticonButton, 0, wxALIGN_TOP | wxLEFT, 2);
-    auto* inputSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_nudgeButton = new wxButton(input, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    RefreshTexts();
+    m_nudgeButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        m_presenter.SendNudge();
+        m_editor->SetFocus();
+    });
+    m_nudgeButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_presenter.CanNudge()); });
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(m_emoticonButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
+    buttons->Add(m_nudgeButton, 0, wxALIGN_CENTER_VERTICAL);
+    auto* inputSizer = new wxBoxSizer(wxVERTICAL);
+    inputSizer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 2);
     inputSizer->Add(m_editor, 1, wxEXPAND);
-    inputSizer->Add(m_inputButtons, 0, wxEXPAND);
-    m_inputArea->SetSizer(inputSizer);
-    m_splitter->SetMinimumPaneSize(kEditorHeight);
-    m_splitter->SplitHorizontally(m_viewer, m_inputArea, -kEditorHeight);
+    input->SetSizer(inputSizer);
+    const int inputHeight = kEditorHeight
+                            + std::max(m_nudgeButton->GetBestSize().GetHeight(),
+                                       m_emoticonButton->GetBestSize().GetHeight())
+                            + 2;
+    m_splitter->SetMinimumPaneSize(inputHeight);
+    m_splitter->SplitHorizontally(m_viewer, input, -inputHeight);
 
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    // The pictures: the partner's beside the transcript, the user's own
+    // beside the input box.
+    const wxBitmap blank = PictureImages::Get().Default(picture::kLargeSide);
+    m_partnerPicture = new wxStaticBitmap(this, wxID_ANY, blank, wxDefaultPosition,
+                                          wxSize(picture::kLargeSide, picture::kLargeSide), 0, "staticBitmap");
+    m_ownPicture = new wxStaticBitmap(this, wxID_ANY, blank, wxDefaultPosition,
+                                      wxSize(picture::kLargeSide, picture::kLargeSide), 0, "staticBitmap");
+    auto* pictures = new wxBoxSizer(wxVERTICAL);
+    pictures->Add(m_partnerPicture, 0, wxALL, 4);
+    pictures->AddStretchSpacer();
+    pictures->Add(m_ownPicture, 0, wxALL, 4);
+
+    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
     sizer->Add(m_splitter, 1, wxEXPAND);
+    sizer->Add(pictures, 0, wxEXPAND);
     SetSizer(sizer);
+    RefreshPictures();
+    m_shakeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnShakeStep(); });
     // The tab coming to the front (a click on it, Ctrl+Tab, a new tab)
     // gives the keyboard to the input box, never to the transcript.
     Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_editor->SetFocus(); });
@@ -130,6 +164,11 @@ void SessionPanel::ShowSendFailure(const wxString& text)
 
 void SessionPanel::ShowReceived(const IncomingText& text)
 {
+    if (text.sender != m_lastSender) {
+        m_lastSender = text.sender;
+        if (m_session->GetParticipants().size() > 1)
+            RefreshPictures();
+    }
     // The look only: fonts are made when lines are drawn, from a bounded
     // cache.
     AppendLine(text.sender, text.text, MakeLook(text.style));
@@ -137,12 +176,14 @@ void SessionPanel::ShowReceived(const IncomingText& text)
 
 void SessionPanel::OnParticipantJoined(const wxString& address)
 {
+    RefreshPictures();
     if (m_session->GetParticipants().size() > 1)
         AppendNote(conversation::JoinedNote(m_engine.GetContactLabel(address)));
 }
 
 void SessionPanel::OnParticipantLeft(const wxString& address)
 {
+    RefreshPictures();
     if (!m_session->GetParticipants().empty())
         AppendNote(conversation::LeftNote(m_engine.GetContactLabel(address)));
 }
@@ -227,11 +268,10 @@ void SessionPanel::UseChatFont(const FontSpec& font, const TextColour& colour)
 int SessionPanel::ChooseEmoticon()
 {
     EmoticonChooser chooser(this);
-    // Beside the button, above the input box.
+    // Just above the button, starting where it starts.
     const wxSize size = chooser.GetSize();
     const wxPoint button = m_emoticonButton->GetScreenPosition();
-    chooser.Move(std::max(0, button.x + m_emoticonButton->GetSize().GetWidth() - size.GetWidth()),
-                 std::max(0, button.y - size.GetHeight()));
+    chooser.Move(std::max(0, button.x), std::max(0, button.y - size.GetHeight()));
     const int chosen = chooser.ShowModal() == wxID_OK ? chooser.GetChosen() : -1;
     m_editor->SetFocus();
     return chosen;
@@ -251,4 +291,69 @@ wxUniChar SessionPanel::GetInputBeforeCaret() const
         return wxUniChar(0);
     const wxString before = m_editor->GetRange(from - 1, from);
     return before.empty() ? wxUniChar(0) : before[0];
+}
+
+void SessionPanel::OnNudgeReceived(const wxString& senderAddress)
+{
+    m_presenter.OnNudgeReceived(senderAddress);
+}
+
+void SessionPanel::RefreshPictures()
+{
+    std::vector<wxString> participants = m_session->GetParticipants();
+    if (participants.empty() && !m_session->FirstParticipant().empty())
+        participants.push_back(m_session->FirstParticipant());
+    const picture::TabPictures shown = picture::PicturesOfConversation(participants, m_lastSender);
+    m_shownPartner = shown.partner;
+    const MsnContactList* list = m_engine.GetContactList();
+    const std::shared_ptr<MsnContact> partner = list ? list->FindContact(shown.partner) : nullptr;
+    PictureImages& images = PictureImages::Get();
+    m_partnerPicture->SetBitmap(partner ? images.Bitmap(picture::PictureKey(*partner),
+                                                        picture::ContactPicturePath(m_engine, *partner),
+                                                        picture::kLargeSide)
+                                        : images.Default(picture::kLargeSide));
+    m_partnerPicture->Show(!shown.partner.empty());
+    const wxString own = picture::OwnPicturePath(m_engine);
+    m_ownPicture->SetBitmap(own.empty() ? images.Default(picture::kLargeSide)
+                                        : picture::ScaledPicture(own, picture::kLargeSide));
+    m_ownPicture->Show(shown.own);
+    Layout();
+}
+
+void SessionPanel::RefreshTexts()
+{
+    m_emoticonButton->SetToolTip(_("Insert an emoticon"));
+    m_emoticonButton->SetLabel(_("Emoticons"));
+    m_nudgeButton->SetLabel(_("&Nudge"));
+    m_nudgeButton->SetToolTip(_("Send a nudge: the window of the people in this conversation shakes."));
+    if (wxWindow* input = m_nudgeButton->GetParent())
+        input->Layout();
+}
+
+void SessionPanel::ShowNote(const wxString& text)
+{
+    AppendNote(text);
+}
+
+void SessionPanel::Shake()
+{
+    wxWindow* window = wxGetTopLevelParent(this);
+    if (!window || m_shakeTimer.IsRunning())
+        return;
+    m_shakeOrigin = window->GetPosition();
+    m_shakeStep = 0;
+    m_shakeTimer.Start(kShakeStepMs);
+}
+
+void SessionPanel::OnShakeStep()
+{
+    wxWindow* window = wxGetTopLevelParent(this);
+    const int steps = static_cast<int>(sizeof(kShakeOffsets) / sizeof(kShakeOffsets[0]));
+    if (!window || m_shakeStep >= steps) {
+        m_shakeTimer.Stop();
+        return;
+    }
+    window->Move(m_shakeOrigin.x + kShakeOffsets[m_shakeStep], m_shakeOrigin.y);
+    if (++m_shakeStep >= steps)
+        m_shakeTimer.Stop();
 }

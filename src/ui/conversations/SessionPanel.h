@@ -1,8 +1,8 @@
 #pragma once
 // One conversation tab: the transcript (SessionViewer) above the input box
-// (SessionEditor) with its buttons (the emoticon chooser), split by a
-// movable sash. The transcript takes messages,
-// notes about files and failure entries for refused messages. The tab's
+// (SessionEditor) and its row of buttons (emoticons, nudge), split by a
+// movable sash. The transcript takes messages, notes about files and
+// failure entries for refused messages. The tab's
 // ConversationPresenter decides what the user's gestures do; the tab shows
 // and reports (its input box reports to the presenter directly).
 //
@@ -10,6 +10,7 @@
 #include "ui/conversations/ConversationPresenter.h"
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include <memory>
 
@@ -21,8 +22,9 @@ class SessionEditor;
 class SessionViewer;
 struct TransferSnapshot;
 class wxBitmapButton;
-class wxBoxSizer;
+class wxButton;
 class wxSplitterWindow;
+class wxStaticBitmap;
 struct RunLook;
 
 class SessionPanel : public wxPanel, private ConversationView
@@ -57,6 +59,21 @@ public:
     void OnTransferFinished(const TransferSnapshot& transfer);
     // Declined or cancelled here, or ended by the peer or the network.
     void OnTransferFailed(const TransferSnapshot& transfer);
+    void OnNudgeReceived(const wxString& senderAddress);
+    // The pictures beside the transcript again (a picture stored or gone,
+    // someone joined or left, the user's own changed).
+    void RefreshPictures();
+    // After a language change: the input area's button.
+    void RefreshTexts();
+
+    // ---- for tests and pictures ----
+    wxStaticBitmap* GetPartnerPicture() const { return m_partnerPicture; }
+    wxStaticBitmap* GetOwnPicture() const { return m_ownPicture; }
+    wxButton* GetNudgeButton() const { return m_nudgeButton; }
+    // The address whose picture the tab shows; empty for none.
+    const wxString& GetShownPartner() const { return m_shownPartner; }
+    bool IsShaking() const { return m_shakeTimer.IsRunning(); }
+
 private:
     // ConversationView
     wxString GetInput() const override;
@@ -71,6 +88,9 @@ private:
     int ChooseEmoticon() override;
     void InsertInput(const wxString& text) override;
     wxUniChar GetInputBeforeCaret() const override;
+    void ShowNote(const wxString& text) override;
+    void Shake() override;
+    void OnShakeStep();
 
     void AppendLine(const wxString& senderAddress, const wxString& text, const RunLook& look);
 
@@ -79,9 +99,14 @@ private:
     ConversationPresenter m_presenter;
     wxSplitterWindow* m_splitter = nullptr;
     SessionViewer* m_viewer = nullptr;
-    wxPanel* m_inputArea = nullptr;
     SessionEditor* m_editor = nullptr;
-    // The buttons beside the input box.
-    wxBoxSizer* m_inputButtons = nullptr;
     wxBitmapButton* m_emoticonButton = nullptr;
+    wxButton* m_nudgeButton = nullptr;
+    wxStaticBitmap* m_partnerPicture = nullptr;
+    wxStaticBitmap* m_ownPicture = nullptr;
+    wxString m_shownPartner;
+    wxString m_lastSender;
+    wxTimer m_shakeTimer;
+    int m_shakeStep = 0;
+    wxPoint m_shakeOrigin;
 };

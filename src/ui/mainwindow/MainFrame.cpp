@@ -314,7 +314,9 @@ void MainFrame::ShowOptions()
 {
     ConfigWindow dialog(this, GetCurrentEngine());
     dialog.LoadValues();
-    dialog.ShowModal();
+    if (dialog.ShowModal() == wxID_OK)
+        if (MessengerPanel* page = GetCurrentPanel())
+            page->ShowSettingsChanges();
 }
 
 void MainFrame::PageClosing()

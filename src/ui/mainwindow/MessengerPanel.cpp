@@ -2,6 +2,7 @@
 
 #include "engine/IncomingText.h"
 #include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
 #include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSessionList.h"
@@ -135,6 +136,28 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
         event.Skip();
         if (event.GetContact())
             m_conversations->OnContactStatusChanged(*event.GetContact());
+    });
+    Bind(EVT_MSN_NUDGE_RECEIVED, [this](MsnEvent& event) {
+        m_conversations->ShowNudge(event);
+        m_host.RequestAttention();
+    });
+    Bind(EVT_MSN_CONTACT_PICTURE_CHANGED, [this](MsnEvent& event) {
+        event.Skip();
+        if (event.GetContact())
+            ShowContactPicture(*event.GetContact());
+    });
+    // A picture fetched (or found in the cache) for a contact.
+    Bind(EVT_MSN_PICTURE, [this](MsnEvent& event) {
+        event.Skip();
+        std::shared_ptr<MsnContact> contact = event.GetContact();
+        if (!contact && m_engine->GetContactList())
+            contact = m_engine->GetContactList()->FindContact(event.GetString());
+        if (contact)
+            ShowContactPicture(*contact);
+    });
+    Bind(EVT_MSN_OWN_PICTURE_CHANGED, [this](MsnEvent& event) {
+        event.Skip();
+        ShowOwnPicture();
     });
     Bind(EVT_MSN_CONTACT_NAME_CHANGED, [this](MsnEvent& event) {
         event.Skip();
@@ -356,6 +379,7 @@ void MessengerPanel::RefreshTexts()
     m_login->RefreshTexts();
     if (m_contacts)
         m_contacts->RefreshTexts();
+    m_conversations->RefreshTexts();
     if (m_transferWindow)
         m_transferWindow->RefreshTexts();
     const bool keepsAccount = m_engine->IsSignedIn() || m_engine->IsReconnectPending();
@@ -390,6 +414,28 @@ void MessengerPanel::OnSignedIn(MsnEvent& event)
     SetPageText(own ? own->GetAddress() : m_engine->GetAccount());
     m_host.UpdateCommandStates();
     m_host.UpdateIcons();
+}
+
+void MessengerPanel::ShowContactPicture(const MsnContact& contact)
+{
+    m_conversations->RefreshPictures(contact.GetAddress());
+    if (m_contacts)
+        m_contacts->ShowContactPicture(contact);
+}
+
+void MessengerPanel::ShowSettingsChanges()
+{
+    ShowOwnPicture();
+    const AccountSettings* settings = m_engine->GetAccountSettings();
+    if (m_contacts && settings)
+        m_contacts->ShowContactPictures(settings->GetShowContactPictures());
+}
+
+void MessengerPanel::ShowOwnPicture()
+{
+    m_conversations->RefreshPictures(wxString());
+    if (m_contacts)
+        m_contacts->ShowOwnPicture();
 }
 
 void MessengerPanel::OnSignInFailed(MsnEvent&)

@@ -21,6 +21,7 @@ class ContactPanel;
 class FileTransferWindow;
 class LoginPanel;
 class MessengerPageHost;
+class MsnContact;
 class MsnEvent;
 class MsnMessenger;
 class MsnSession;
@@ -52,6 +53,8 @@ public:
     std::shared_ptr<MsnSession> GetCurrentConversation() const override;
     // The account's file-transfer window (it plugs in here).
     void OpenTransferWindow();
+    // After the Options dialog: the pictures as the account's settings say.
+    void ShowSettingsChanges();
     // After a language change: form, contact panel and page text.
     void RefreshTexts();
 
@@ -103,6 +106,12 @@ private:
     // list is rebuilt; opening or closing one is kept per account.
     void RestoreOpenGroups();
     void KeepGroupOpen(const wxTreeItemId& item, bool open);
+
+    // A contact's picture stored, changed or gone: the tabs it is in and
+    // the contact list show it.
+    void ShowContactPicture(const MsnContact& contact);
+    // The user's own picture changed.
+    void ShowOwnPicture();
 
     void OnCharHook(wxKeyEvent& event);
     void OnSignedIn(MsnEvent& event);

@@ -1,5 +1,8 @@
 #include "ui/options/ConfigWindow.h"
 
+#include "ui/pictures/PictureImages.h"
+#include "ui/pictures/PictureLogic.h"
+
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -7,10 +10,12 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/mstream.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -70,6 +75,24 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     NewLabel(nameGroup, _("Type your personal message for others to see: "));
     m_personalMessage = NewField(nameGroup->GetStaticBox());
     nameGroup->Add(m_personalMessage, 0, wxEXPAND | wxALL, kBorder);
+    wxStaticBoxSizer* pictureGroup = NewGroup(personal, _("My Picture"));
+    wxWindow* pictureBox = pictureGroup->GetStaticBox();
+    m_picture = new wxStaticBitmap(pictureBox, wxID_ANY, PictureImages::Get().Default(picture::kLargeSide),
+                                   wxDefaultPosition, wxSize(picture::kLargeSide, picture::kLargeSide), 0,
+                                   "staticBitmap");
+    m_choosePicture = new wxButton(pictureBox, wxID_ANY, _(L"C&hoose Picture…"));
+    m_removePicture = new wxButton(pictureBox, wxID_ANY, _("&Remove Picture"));
+    auto* pictureButtons = new wxBoxSizer(wxVERTICAL);
+    pictureButtons->Add(new wxStaticText(pictureBox, wxID_ANY, _("Others see this picture beside your messages.")),
+                        0, wxBOTTOM, kBorder);
+    pictureButtons->Add(m_choosePicture, 0, wxBOTTOM, kBorder);
+    pictureButtons->Add(m_removePicture, 0);
+    auto* pictureRow = new wxBoxSizer(wxHORIZONTAL);
+    pictureRow->Add(m_picture, 0, wxALL, kBorder);
+    pictureRow->Add(pictureButtons, 1, wxALL, kBorder);
+    pictureGroup->Add(pictureRow, 0, wxEXPAND);
+    m_choosePicture->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_presenter.OnChoosePicture(); });
+    m_removePicture->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_presenter.OnRemovePicture(); });
     book->AddPage(personal, _("Personal"), true);
 
     // Messages
@@ -81,6 +104,10 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     format->Add(m_showNewLine, 0, wxALL, kBorder);
     m_showEmoticons = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show &emoticons as pictures"));
     format->Add(m_showEmoticons, 0, wxALL, kBorder);
+    m_showPictures = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show contacts' pictures in the contact list"));
+    format->Add(m_showPictures, 0, wxALL, kBorder);
+    m_shakeOnNudge = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Shake the window when a nudge arrives"));
+    format->Add(m_shakeOnNudge, 0, wxALL, kBorder);
     wxStaticBoxSizer* history = NewGroup(messages, _("Message History"));
     m_keepHistory = new wxCheckBox(history->GetStaticBox(), wxID_ANY, _("Save message history automatically"));
     history->Add(m_keepHistory, 0, wxALL, kBorder);
@@ -193,6 +220,8 @@ void ConfigWindow::ShowAccountValues(const options::AccountValues& values)
     m_showNewLine->SetValue(values.showNewLine);
     m_showTimeStamp->SetValue(values.showTimeStamp);
     m_showEmoticons->SetValue(values.showEmoticons);
+    m_showPictures->SetValue(values.showContactPictures);
+    m_shakeOnNudge->SetValue(values.shakeOnNudge);
     m_keepHistory->SetValue(values.keepHistory);
     m_historyFolder->ChangeValue(values.historyFolder);
     m_filesFolder->ChangeValue(values.fileTransferFolder);
@@ -218,9 +247,11 @@ void ConfigWindow::ShowControlStates(const options::ControlStates& states)
     for (wxWindow* field : {m_proxyAddress, m_proxyPort, m_proxyUsername, m_proxyPassword})
         field->Enable(states.proxyFields);
     for (wxWindow* control : std::initializer_list<wxWindow*>{m_displayName, m_showTimeStamp, m_showNewLine,
-                                                              m_showEmoticons, m_filesFolder, m_filesButton,
-                                                              m_keepHistory})
+                                                              m_showEmoticons, m_showPictures, m_shakeOnNudge,
+                                                              m_filesFolder, m_filesButton, m_keepHistory})
         control->Enable(states.accountControls);
+    m_choosePicture->Enable(states.choosePicture);
+    m_removePicture->Enable(states.removePicture);
     m_historyFolder->Enable(states.historyFolder);
     m_historyButton->Enable(states.historyFolder);
     m_personalMessage->Enable(states.personalMessage);
@@ -234,6 +265,8 @@ options::AccountValues ConfigWindow::GetAccountValues() const
     values.showNewLine = m_showNewLine->GetValue();
     values.showTimeStamp = m_showTimeStamp->GetValue();
     values.showEmoticons = m_showEmoticons->GetValue();
+    values.showContactPictures = m_showPictures->GetValue();
+    values.shakeOnNudge = m_shakeOnNudge->GetValue();
     values.keepHistory = m_keepHistory->GetValue();
     values.historyFolder = m_historyFolder->GetValue();
     values.fileTransferFolder = m_filesFolder->GetValue();
@@ -318,4 +351,36 @@ void ConfigWindow::OnOk(wxCommandEvent&)
 {
     if (m_presenter.OnConfirm())
         EndDialog(wxID_OK);
+}
+
+wxString ConfigWindow::ChoosePictureFile()
+{
+    wxFileDialog dialog(this, _("Choose Your Picture"), wxString(), wxString(),
+                        _("Images") + " (*.png;*.jpg;*.jpeg;*.gif;*.bmp)|*.png;*.jpg;*.jpeg;*.gif;*.bmp;*.PNG;*.JPG;"
+                                      "*.JPEG;*.GIF;*.BMP|"
+                            + _("All files") + "|*",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+std::vector<uint8_t> ConfigWindow::MakePicture(const wxString& path)
+{
+    return picture::MakeOwnPicture(path);
+}
+
+void ConfigWindow::ShowOwnPicture(const std::vector<uint8_t>& png)
+{
+    wxBitmap shown = PictureImages::Get().Default(picture::kLargeSide);
+    if (!png.empty()) {
+        wxMemoryInputStream in(png.data(), png.size());
+        wxImage image;
+        if (image.LoadFile(in, wxBITMAP_TYPE_PNG))
+            shown = wxBitmap(image);
+    }
+    m_picture->SetBitmap(shown);
+}
+
+void ConfigWindow::ShowPictureRefused(const wxString& message)
+{
+    wxMessageBox(message, _("My Picture"), wxOK | wxICON_WARNING | wxCENTRE, this);
 }

@@ -15,6 +15,7 @@ class MsnMessenger;
 class wxButton;
 class wxCheckBox;
 class wxRadioButton;
+class wxStaticBitmap;
 class wxStaticText;
 class wxTextCtrl;
 
@@ -50,6 +51,12 @@ public:
     wxTextCtrl* GetPassportField() const { return m_passport; }
     wxTextCtrl* GetCaFileField() const { return m_caFile; }
     wxStaticText* GetProxyPasswordNote() const { return m_proxyNote; }
+    wxStaticBitmap* GetPicture() const { return m_picture; }
+    wxButton* GetChoosePictureButton() const { return m_choosePicture; }
+    wxButton* GetRemovePictureButton() const { return m_removePicture; }
+    wxCheckBox* GetShowPicturesBox() const { return m_showPictures; }
+    wxCheckBox* GetShakeOnNudgeBox() const { return m_shakeOnNudge; }
+    OptionsPresenter& GetPresenter() { return m_presenter; }
 
 private:
     // OptionsView
@@ -66,6 +73,10 @@ private:
     void ShowServerRefused(serverfields::Field field, const wxString& message) override;
     wxString ChooseCaFile(const wxString& start) override;
     void ShowProxyPasswordNote(const wxString& note) override;
+    wxString ChoosePictureFile() override;
+    std::vector<uint8_t> MakePicture(const wxString& path) override;
+    void ShowOwnPicture(const std::vector<uint8_t>& png) override;
+    void ShowPictureRefused(const wxString& message) override;
     void ShowConnectionPage();
 
     int ChosenConnection() const;
@@ -78,6 +89,11 @@ private:
     wxCheckBox* m_showTimeStamp = nullptr;
     wxCheckBox* m_showNewLine = nullptr;
     wxCheckBox* m_showEmoticons = nullptr;
+    wxCheckBox* m_showPictures = nullptr;
+    wxCheckBox* m_shakeOnNudge = nullptr;
+    wxStaticBitmap* m_picture = nullptr;
+    wxButton* m_choosePicture = nullptr;
+    wxButton* m_removePicture = nullptr;
     wxCheckBox* m_keepHistory = nullptr;
     wxTextCtrl* m_historyFolder = nullptr;
     wxButton* m_historyButton = nullptr;

@@ -4,18 +4,28 @@
 #include "settings/AccountSettings.h"
 #include "settings/GlobalSettings.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 namespace options {
 
-ControlStates ComputeControlStates(bool signedIn, bool keepHistory, bool proxyChosen)
+ControlStates ComputeControlStates(bool signedIn, bool keepHistory, bool proxyChosen, bool hasPicture)
 {
     ControlStates states;
     states.proxyFields = proxyChosen;
     states.accountControls = signedIn;
     states.historyFolder = signedIn && keepHistory;
     states.personalMessage = false;
+    states.choosePicture = signedIn;
+    states.removePicture = signedIn && hasPicture;
     return states;
+}
+
+wxString UnreadablePictureMessage(const wxString& path)
+{
+    return wxString::Format(_("%s cannot be used as your picture: it is not an image file Wrenlix can read, or "
+                              "it is larger than 20 MB."),
+                            wxFileName(path).GetFullName());
 }
 
 namespace {
@@ -63,6 +73,8 @@ AccountValues LoadAccount(const AccountSettings& settings, const wxString& curre
     values.keepHistory = settings.GetKeepHistory();
     values.historyFolder = settings.GetHistoryFolder();
     values.fileTransferFolder = settings.GetFileTransferFolder();
+    values.showContactPictures = settings.GetShowContactPictures();
+    values.shakeOnNudge = settings.GetShakeOnNudge();
     return values;
 }
 
@@ -94,6 +106,8 @@ void SaveAccount(MsnMessenger& engine, AccountSettings& settings, const AccountV
     settings.SetKeepHistory(values.keepHistory);
     settings.SetHistoryFolder(values.historyFolder);
     settings.SetFileTransferFolder(values.fileTransferFolder);
+    settings.SetShowContactPictures(values.showContactPictures);
+    settings.SetShakeOnNudge(values.shakeOnNudge);
 }
 
 void SaveConnection(GlobalSettings& settings, const ConnectionValues& values)

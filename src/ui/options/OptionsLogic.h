@@ -22,6 +22,8 @@ struct AccountValues
     bool keepHistory = false;
     wxString historyFolder;
     wxString fileTransferFolder;
+    bool showContactPictures = true;
+    bool shakeOnNudge = true;
 };
 
 // The values of the Connection page. `connection` is the stored value:
@@ -45,9 +47,14 @@ struct ControlStates
     bool accountControls = false; // name, display boxes, keep-history, files folder
     bool historyFolder = false;   // history folder field and its button
     bool personalMessage = false; // shown, never editable
+    bool choosePicture = false;   // "My picture": choose one
+    bool removePicture = false;   // and remove the one there is
 };
 
-ControlStates ComputeControlStates(bool signedIn, bool keepHistory, bool proxyChosen);
+ControlStates ComputeControlStates(bool signedIn, bool keepHistory, bool proxyChosen, bool hasPicture = false);
+
+// The file chosen as the user's picture could not be read as an image.
+wxString UnreadablePictureMessage(const wxString& path);
 
 // A port field is acceptable when it holds a number from 1 to 65535, or
 // is empty while the proxy is not chosen.

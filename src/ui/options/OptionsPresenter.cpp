@@ -4,6 +4,7 @@
 #include "engine/MsnMessenger.h"
 #include "settings/AccountSettings.h"
 #include "settings/GlobalSettings.h"
+#include "ui/pictures/PictureLogic.h"
 
 OptionsPresenter::OptionsPresenter(MsnMessenger* engine, OptionsView& view) : m_engine(engine), m_view(view) {}
 
@@ -20,6 +21,8 @@ void OptionsPresenter::Load()
             options::LoadAccount(*m_engine->GetAccountSettings(), own ? own->GetName() : wxString());
         m_shownName = values.displayName;
         m_view.ShowAccountValues(values);
+        m_picture = picture::ReadOwnPicture(*m_engine);
+        m_view.ShowOwnPicture(m_picture);
     }
     if (const GlobalSettings* settings = GlobalSettings::Get()) {
         m_view.ShowConnectionValues(options::LoadConnection(*settings));
@@ -33,7 +36,35 @@ void OptionsPresenter::UpdateControls()
 {
     m_view.ShowControlStates(options::ComputeControlStates(
         SignedIn(), m_view.GetAccountValues().keepHistory,
-        m_view.GetConnectionValues().connection == options::kGatewayViaProxy));
+        m_view.GetConnectionValues().connection == options::kGatewayViaProxy, !m_picture.empty()));
+}
+
+void OptionsPresenter::OnChoosePicture()
+{
+    if (!SignedIn())
+        return;
+    const wxString path = m_view.ChoosePictureFile();
+    if (path.empty())
+        return;
+    std::vector<uint8_t> made = m_view.MakePicture(path);
+    if (made.empty()) {
+        m_view.ShowPictureRefused(options::UnreadablePictureMessage(path));
+        return;
+    }
+    m_picture = std::move(made);
+    m_pictureChanged = true;
+    m_view.ShowOwnPicture(m_picture);
+    UpdateControls();
+}
+
+void OptionsPresenter::OnRemovePicture()
+{
+    if (!SignedIn() || m_picture.empty())
+        return;
+    m_picture.clear();
+    m_pictureChanged = true;
+    m_view.ShowOwnPicture(m_picture);
+    UpdateControls();
 }
 
 void OptionsPresenter::OnChooseFolder(OptionsView::Folder folder)
@@ -75,8 +106,16 @@ bool OptionsPresenter::OnConfirm()
 
 void OptionsPresenter::Save()
 {
-    if (SignedIn())
+    if (SignedIn()) {
         options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), m_view.GetAccountValues(), m_shownName);
+        if (m_pictureChanged) {
+            if (m_picture.empty())
+                picture::RemoveOwnPicture(*m_engine);
+            else
+                picture::SetOwnPicture(*m_engine, m_picture);
+            m_pictureChanged = false;
+        }
+    }
     if (GlobalSettings* settings = GlobalSettings::Get()) {
         options::SaveConnection(*settings, m_view.GetConnectionValues());
         serverfields::SaveAll(*settings, m_view.GetServerValues());

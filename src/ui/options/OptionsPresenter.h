@@ -11,6 +11,9 @@
 
 #include <wx/string.h>
 
+#include <cstdint>
+#include <vector>
+
 class MsnMessenger;
 
 // What the presenter asks of the dialog.
@@ -51,6 +54,15 @@ public:
     // A line under the proxy fields about where the proxy password is kept
     // (empty: nothing to say).
     virtual void ShowProxyPasswordNote(const wxString& note) = 0;
+
+    // "My picture": the file chooser for an image; empty when cancelled.
+    virtual wxString ChoosePictureFile() = 0;
+    // The image file made into the user's picture (PNG bytes, 96×96);
+    // empty when it cannot be read.
+    virtual std::vector<uint8_t> MakePicture(const wxString& path) = 0;
+    // The picture shown on the page; empty: the default picture.
+    virtual void ShowOwnPicture(const std::vector<uint8_t>& png) = 0;
+    virtual void ShowPictureRefused(const wxString& message) = 0;
 };
 
 class OptionsPresenter
@@ -68,6 +80,10 @@ public:
     void OnChoiceChanged() { UpdateControls(); }
     void OnChooseFolder(OptionsView::Folder folder);
     void OnChooseCaFile();
+    // "My picture": choose an image, or remove the picture. Either takes
+    // effect with OK.
+    void OnChoosePicture();
+    void OnRemovePicture();
     // OK: checks the fields and saves; false (the dialog stays) when a
     // field is refused.
     bool OnConfirm();
@@ -81,4 +97,8 @@ private:
     OptionsView& m_view;
     // The display name as Load showed it.
     wxString m_shownName;
+    // The user's picture as the dialog shows it, and whether it differs
+    // from the one the account has.
+    std::vector<uint8_t> m_picture;
+    bool m_pictureChanged = false;
 };

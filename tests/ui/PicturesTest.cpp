@@ -1,0 +1,195 @@
+// Display pictures and nudges in the real window against the local test
+// server: a contact's stored picture (a known colour placed in the picture
+// cache under its SHA-1) in the contact list, the contact card and the
+// conversation tab, the user's own picture in the contact panel and the
+// tab, the default again when the picture goes; nudges both ways with
+// their notes and the window's shake.
+#include "ContactListSupport.h"
+#include "ConversationSupport.h"
+#include "MainWindowSupport.h"
+
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnEvent.h"
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "settings/AccountSettings.h"
+#include "settings/DataPaths.h"
+#include "settings/PictureCache.h"
+#include "ui/contacts/ContactPanel.h"
+#include "ui/contacts/ContactTreeCtrl.h"
+#include "ui/conversations/SessionEditor.h"
+#include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/SessionViewer.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MessengerPanel.h"
+#include "ui/pictures/PictureLogic.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/image.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/mstream.h>
+#include <wx/statbmp.h>
+
+using namespace mainwindowtest;
+using namespace conversationtest;
+
+namespace {
+
+using Pictures = ConversationSuite;
+
+// A PNG of one colour.
+std::vector<uint8_t> SolidPng(const wxColour& colour, int width, int height)
+{
+    wxImage image(width, height);
+    image.SetRGB(wxRect(0, 0, width, height), colour.Red(), colour.Green(), colour.Blue());
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    std::vector<uint8_t> bytes(out.GetSize());
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+wxColour PixelOf(const wxBitmap& bitmap, int x, int y)
+{
+    const wxImage image = bitmap.ConvertToImage();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+wxColour CentreOf(const wxStaticBitmap* shown)
+{
+    const wxBitmap bitmap = shown->GetBitmap();
+    return PixelOf(bitmap, bitmap.GetWidth() / 2, bitmap.GetHeight() / 2);
+}
+
+// The engine's report that the contact's announced picture changed.
+void AnnouncePicture(MessengerPanel& page, const std::shared_ptr<MsnContact>& contact,
+                     const std::optional<MsnObject>& picture)
+{
+    contact->SetPicture(picture);
+    MsnEvent changed(EVT_MSN_CONTACT_PICTURE_CHANGED);
+    changed.SetContact(contact);
+    page.GetEventHandler()->ProcessEvent(changed);
+}
+
+const wxColour kBlue(0, 90, 200);
+const wxColour kRed(200, 30, 30);
+
+} // namespace
+
+TEST_F(Pictures, TheStoredPictureShowsInTheListCardTabAndPanel)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    MsnMessenger& engine = page->GetEngine();
+    const std::shared_ptr<MsnContact> contact = engine.GetContactList()->FindContact(kBob);
+    ASSERT_TRUE(contact);
+    ASSERT_TRUE(PumpUntil([&] { return contact->IsOnline(); }));
+
+    // Bob's picture, fetched and checked: stored under its SHA-1.
+    const std::vector<uint8_t> blue = SolidPng(kBlue, 60, 40);
+    const MsnObject object = MakePictureObject(kBob, blue, "0");
+    ASSERT_FALSE(PictureCache(DataPaths::GetPictureCacheFolder()).Store(object.Sha1dHex(), blue).empty());
+    // The user's own picture.
+    ASSERT_TRUE(picture::SetOwnPicture(engine, SolidPng(kRed, 96, 96)));
+    page->ShowSettingsChanges();
+    ContactPanel* panel = page->GetContactPanel();
+    EXPECT_EQ(CentreOf(panel->GetPicture()), kRed);
+
+    ContactTreeCtrl* tree = panel->GetContactTree();
+    ASSERT_TRUE(tree->ShowsPictures()) << "on by default";
+    const wxTreeItemId item = tree->FindContactItem(contact->GetId());
+    ASSERT_TRUE(item.IsOk());
+    const int plain = tree->GetItemImage(item);
+    AnnouncePicture(*page, contact, object);
+    const int withPicture = tree->GetItemImage(item);
+    ASSERT_NE(withPicture, plain);
+    const wxBitmap row = tree->GetImageList()->GetBitmap(withPicture);
+    EXPECT_EQ(PixelOf(row, row.GetWidth() - picture::kListSide / 2, row.GetHeight() / 2), kBlue);
+    EXPECT_NE(PixelOf(row, 8, row.GetHeight() / 2), kBlue) << "the presence icon stays at the left";
+
+    contactlisttest::ClickIcon(*tree, tree->FindContactItem(contact->GetId()));
+    ASSERT_NE(tree->GetPopup(), nullptr);
+    EXPECT_EQ(CentreOf(tree->GetPopup()->GetPicture()), kBlue);
+    tree->ClosePopup();
+
+    // One-to-one: both pictures beside the transcript.
+    SessionPanel* tab = page->OpenConversation(kBob);
+    ASSERT_TRUE(tab);
+    RunEventLoop(100);
+    EXPECT_TRUE(tab->GetPartnerPicture()->IsShown());
+    EXPECT_TRUE(tab->GetOwnPicture()->IsShown());
+    EXPECT_EQ(CentreOf(tab->GetPartnerPicture()), kBlue);
+    EXPECT_EQ(CentreOf(tab->GetOwnPicture()), kRed);
+    EXPECT_GT(tab->GetPartnerPicture()->GetScreenPosition().x, tab->GetViewer()->GetScreenPosition().x)
+        << "beside the transcript";
+
+    // The picture is no longer announced: the default everywhere.
+    AnnouncePicture(*page, contact, std::nullopt);
+    EXPECT_EQ(tree->GetItemImage(tree->FindContactItem(contact->GetId())), plain);
+    EXPECT_NE(CentreOf(tab->GetPartnerPicture()), kBlue);
+    // Pictures in the list turned off: plain presence icons.
+    AnnouncePicture(*page, contact, object);
+    engine.GetAccountSettings()->SetShowContactPictures(false);
+    page->ShowSettingsChanges();
+    EXPECT_FALSE(tree->ShowsPictures());
+    EXPECT_EQ(tree->GetItemImage(tree->FindContactItem(contact->GetId())), plain);
+    engine.GetAccountSettings()->SetShowContactPictures(true);
+
+    picture::RemoveOwnPicture(engine);
+    page->ShowSettingsChanges();
+    EXPECT_NE(CentreOf(panel->GetPicture()), kRed);
+    EXPECT_NE(CentreOf(tab->GetOwnPicture()), kRed);
+}
+
+TEST_F(Pictures, NudgesWriteNotesAndShakeTheWindow)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto contact = page->GetEngine().GetContactList()->FindContact(kBob);
+        return contact && contact->IsOnline();
+    }));
+    window.Frame().Show();
+    window.Frame().Move(100, 100);
+    RunEventLoop(100);
+    const wxPoint origin = window.Frame().GetPosition();
+
+    // Bob nudges first: Alice gets a tab with the note, and the window shakes.
+    bob.Engine().GetSessions().GetOrCreate(kAlice)->SendNudge();
+    SessionPanel* tab = nullptr;
+    ASSERT_TRUE(LoopUntil([&] {
+        tab = page->GetConversationNotebook()->GetPageCount() ? page->GetConversationNotebook()->GetTab(0) : nullptr;
+        return tab && Transcript(*tab).Contains("Bob sent you a nudge.");
+    })) << (tab ? Transcript(*tab) : wxString());
+    EXPECT_TRUE(tab->IsShaking());
+    ASSERT_TRUE(LoopUntil([&] { return !tab->IsShaking(); }, 5000));
+    EXPECT_EQ(window.Frame().GetPosition(), origin) << "back in its place";
+
+    // Alice answers with the button: Bob receives it, the note is written,
+    // and for five seconds neither the button nor the menu sends another.
+    ASSERT_TRUE(WaitReady(*tab));
+    ASSERT_TRUE(tab->GetPresenter().CanNudge());
+    std::unique_ptr<wxMenu> menu(tab->GetEditor()->CreateContextMenu());
+    EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdSendNudge()));
+    Click(tab->GetNudgeButton());
+    ASSERT_TRUE(PumpUntil([&] { return bob.nudges.size() == 1; }));
+    EXPECT_EQ(bob.nudges.at(0), kAlice);
+    EXPECT_TRUE(Transcript(*tab).Contains("You sent a nudge.")) << Transcript(*tab);
+    menu.reset(tab->GetEditor()->CreateContextMenu());
+    EXPECT_FALSE(menu->IsEnabled(SessionEditor::IdSendNudge()));
+    RunEventLoop(200);
+    EXPECT_FALSE(tab->GetNudgeButton()->IsEnabled());
+    tab->GetPresenter().SendNudge();
+    RunEventLoop(200);
+    EXPECT_EQ(bob.nudges.size(), 1u);
+    EXPECT_EQ(Transcript(*tab).Find("You sent a nudge."), Transcript(*tab).rfind("You sent a nudge."));
+}
