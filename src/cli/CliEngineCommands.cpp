@@ -3,6 +3,7 @@
 #include "cli/CliEventPrinter.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
+#include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 
@@ -86,8 +87,35 @@ void AddGroupMembershipCommand(CliCommandTable& table, const wxString& name,
 
 } // namespace
 
-void AddEngineCommands(CliCommandTable& table, CliEventPrinter&)
+void AddEngineCommands(CliCommandTable& table, CliEventPrinter& printer)
 {
+    printer.Bind(EVT_MSN_PICTURE, [&printer](MsnEvent& event) {
+        printer.Print(CliEventPrinter::Event("picture")
+                          .Add("address", event.GetString())
+                          .Add("sha1d", event.GetPictureSha1())
+                          .Add("path", event.GetPath()));
+    });
+    // The file goes as it is (after the engine's checks): this client has
+    // no image code to scale it.
+    table.Add(wxT("picture"), wxT("[PATH]"), [](CliContext& context, const wxString& args) {
+        if (!RequireSignedIn(context))
+            return;
+        MsnMessenger& messenger = context.GetMessenger();
+        if (args.empty()) {
+            if (!messenger.RemoveOwnPicture())
+                context.Error(wxT("no picture to remove"));
+            return;
+        }
+        const MsnMessenger::PictureRefusal refusal = messenger.SetOwnPicture(args);
+        if (refusal != MsnMessenger::PictureRefusal::None)
+            context.Error(MsnMessenger::PictureRefusalText(refusal));
+    });
+    table.Add(wxT("picture-get"), wxT("ADDRESS"), [](CliContext& context, const wxString& args) {
+        if (!RequireSignedIn(context) || !RequireContact(context, args))
+            return;
+        if (!context.GetMessenger().RequestPicture(args))
+            context.Error(wxT("no picture to fetch: ") + args);
+    });
     table.Add(wxT("status"), wxT("CODE"), [](CliContext& context, const wxString& args) {
         if (PresenceStatus::IndexOfCode(args) < 0) {
             context.Error(wxT("unknown status: ") + args);

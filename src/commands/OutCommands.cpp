@@ -66,11 +66,13 @@ OutCommandSYN::OutCommandSYN(const wxString& version)
     AddParam(version);
 }
 
-OutCommandCHG::OutCommandCHG(const wxString& status)
+OutCommandCHG::OutCommandCHG(const wxString& status, const wxString& encodedObject)
     : MsnCommand(wxT("CHG"), true)
 {
     AddParam(status);
     AddParam(kClientCapabilities);
+    if (!encodedObject.empty())
+        AddParam(encodedObject);
 }
 
 OutCommandADC::OutCommandADC()

@@ -79,11 +79,13 @@ public:
     OutCommandOUT() : MsnCommand(wxT("OUT"), false) {}
 };
 
-// "CHG trid status capabilities".
+// "CHG trid status capabilities", with the URL-encoded picture object
+// (msnobj) when one is given. The capabilities say the client speaks P2P
+// (MSNC1), which peers need to ask for the picture.
 class OutCommandCHG : public MsnCommand
 {
 public:
-    explicit OutCommandCHG(const wxString& status);
+    explicit OutCommandCHG(const wxString& status, const wxString& encodedObject = wxString());
 };
 
 // "ADC trid list N=address", with " F=name" when a name is given (the

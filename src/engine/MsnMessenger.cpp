@@ -64,44 +64,6 @@ wxString MsnMessenger::StateText(State state)
     return wxString();
 }
 
-wxString MsnMessenger::PictureRefusalText(PictureRefusal refusal)
-{
-    switch (refusal) {
-    case PictureRefusal::None: return wxString();
-    case PictureRefusal::NotSignedIn: return wxTRANSLATE("The picture can be changed only while signed in.");
-    case PictureRefusal::Unreadable: return wxTRANSLATE("The picture file cannot be read, or it is larger than 1 MB.");
-    case PictureRefusal::NotAPicture: return wxTRANSLATE("The file is not a PNG, JPEG, GIF or BMP picture.");
-    case PictureRefusal::TooLarge: return wxTRANSLATE("The picture is larger than 1024 by 1024 pixels.");
-    case PictureRefusal::CannotStore: return wxTRANSLATE("The picture could not be stored in the account's folder.");
-    }
-    return wxString();
-}
-
-MsnMessenger::PictureRefusal MsnMessenger::SetOwnPicture(const wxString&)
-{
-    return PictureRefusal::NotSignedIn;
-}
-
-bool MsnMessenger::RemoveOwnPicture()
-{
-    return false;
-}
-
-wxString MsnMessenger::GetOwnPicturePath() const
-{
-    return wxString();
-}
-
-wxString MsnMessenger::GetPicturePath(const wxString&) const
-{
-    return wxString();
-}
-
-bool MsnMessenger::RequestPicture(const wxString&)
-{
-    return false;
-}
-
 MsnMessenger::~MsnMessenger()
 {
     StopReconnecting();
@@ -229,6 +191,7 @@ void MsnMessenger::ReleaseAccountData()
 {
     // Writes what the coalescing held back.
     m_listSync.Close();
+    ForgetPictures();
     m_ownContact.reset();
     m_contactList.reset();
     m_accountSettings.reset();
@@ -257,7 +220,7 @@ bool MsnMessenger::SendIfConnected(const MsnCommand& command)
 
 bool MsnMessenger::SetStatus(const wxString& code)
 {
-    return IsProtocolToken(code) && SendIfConnected(OutCommandCHG(code));
+    return IsProtocolToken(code) && AnnounceStatus(code);
 }
 
 bool MsnMessenger::SetDisplayName(const wxString& name)
@@ -578,6 +541,7 @@ void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, con
     m_contactList = std::make_unique<MsnContactList>(DataPaths::GetContactsSyncFile(m_account),
                                                      DataPaths::GetContactsLocalFile(m_account));
     m_listSync.Open(*m_contactList, *m_accountSettings);
+    LoadOwnPicture();
 
     SendIfConnected(OutCommandSYN(m_listSync.GetStoredVersion()));
 
@@ -674,10 +638,12 @@ void MsnMessenger::OnContactPictureChanged(const wxString& address, const std::o
     if (shown && (shown->type != kMsnObjectPicture || shown->creator.CmpNoCase(address) != 0))
         shown.reset();
     const auto& before = contact->GetPicture();
-    if (before.has_value() == shown.has_value() && (!shown || before->sha1d == shown->sha1d))
-        return;
-    contact->SetPicture(shown);
-    Post(EVT_MSN_CONTACT_PICTURE_CHANGED, contact);
+    const bool changed = before.has_value() != shown.has_value() || (shown && before->sha1d != shown->sha1d);
+    if (changed) {
+        contact->SetPicture(shown);
+        Post(EVT_MSN_CONTACT_PICTURE_CHANGED, contact);
+    }
+    ConsiderPicture(contact, changed);
 }
 
 void MsnMessenger::OnListChanged(const ListChange& change)

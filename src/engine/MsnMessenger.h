@@ -14,12 +14,16 @@
 // lock. The engine is also the SessionHost of its conversations. Events
 // are queued to the sink and handled on the owner thread in posting order.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/string.h>
 
 #include "engine/ContactListSync.h"
+#include "engine/PictureFetchQueue.h"
 #include "engine/ReconnectPolicy.h"
 #include "engine/SessionHost.h"
 #include "engine/SignInFailure.h"
@@ -188,6 +192,13 @@ public:
     // already cached, posts EVT_MSN_PICTURE at once. False when the contact
     // announced no picture, is offline, or the account is not signed in.
     bool RequestPicture(const wxString& address);
+    // Background fetches waiting (at most PictureFetchQueue::kMaxQueued)
+    // and fetches running in all conversations.
+    size_t CountQueuedPictures() const { return m_pictureQueue.GetCount(); }
+    size_t CountPictureFetches() const { return m_pictureFetches.size(); }
+    // A running fetch not ended after this long is given up (and its
+    // picture counts as failed).
+    static constexpr int64_t kPictureFetchTimeoutMs = 90 * 1000;
 
     // Own display name for the own address; else the contact's label; else
     // the address itself.
@@ -290,6 +301,38 @@ private:
     void PrepareConnection(SessionConnection& connection) const override;
     bool DirectTransfersEnabled() const override;
     size_t CountPendingOffers() const override;
+    bool GetOwnPicture(MsnObject& object, wxString& path) const override;
+    void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
+                          const std::vector<uint8_t>& data) override;
+    void OnConversationReady(MsnSession& session) override;
+
+    // ---- Display pictures (MessengerPictures.cpp) ----
+    struct PictureFetch
+    {
+        wxString sha1Hex;
+        int64_t startedMs = 0;
+    };
+    // The own picture remembered in the account's settings, when its copy
+    // is still there and whole.
+    void LoadOwnPicture();
+    wxString OwnPictureFile() const;
+    // CHG with the current status and the own picture's object, if any.
+    bool AnnounceStatus(const wxString& code);
+    void AnnounceCurrentStatus();
+    // The verified cached file of `object`; empty when not cached (or the
+    // stored bytes do not pass the checks).
+    wxString FindCachedPicture(const MsnObject& object) const;
+    // A contact's picture was announced (`changed`: another one than
+    // before) or the contact came online: tell the views when it is cached,
+    // else queue its background fetch.
+    void ConsiderPicture(const std::shared_ptr<MsnContact>& contact, bool changed);
+    void PostPicture(const wxString& address, const wxString& sha1Hex, const wxString& path);
+    // Starts fetching the contact's current picture in its conversation
+    // (a quiet one when there is none). False when nothing was started.
+    bool StartPictureFetch(const wxString& address);
+    void RunPictureQueue();
+    void SchedulePictureQueue();
+    void ForgetPictures();
 
     void Post(const wxEventType& type, const std::shared_ptr<MsnContact>& contact = nullptr,
               const wxString& text = wxString());
@@ -332,4 +375,12 @@ private:
     std::unique_ptr<AccountSettings> m_accountSettings;
     std::unique_ptr<MsnContactList> m_contactList;
     std::unique_ptr<MsnSessionList> m_sessions;
+    // Display pictures: the own one, the background queue, the running
+    // fetches by lower-case address, and the cached files already checked
+    // this sign-in (by SHA-1 digits).
+    std::optional<MsnObject> m_ownPicture;
+    PictureFetchQueue m_pictureQueue;
+    std::map<wxString, PictureFetch> m_pictureFetches;
+    mutable std::map<wxString, wxString> m_checkedPictures;
+    std::unique_ptr<ScheduledCall> m_pictureCall;
 };

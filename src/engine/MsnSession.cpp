@@ -419,6 +419,8 @@ void MsnSession::BecomeReady()
     m_requestTransactionId = 0;
     StartRequestCycle();
     FlushPending();
+    if (m_host)
+        m_host->OnConversationReady(*this);
 }
 
 void MsnSession::OnParticipantJoined(const wxString& address)
@@ -475,6 +477,7 @@ void MsnSession::OnInstantMessage(const InstantMessage& message)
 
     if (!m_host)
         return;
+    m_quiet = false;
     MsnEvent event(EVT_MSN_MESSAGE_RECEIVED);
     event.SetSession(incoming->session);
     event.SetText(incoming);
@@ -643,6 +646,12 @@ void MsnSession::PostSessionEvent(const wxEventType& type, const wxString& text)
 {
     if (!m_host)
         return;
+    const bool aboutSwitchboard =
+        type == EVT_MSN_PARTICIPANT_JOINED || type == EVT_MSN_PARTICIPANT_LEFT || type == EVT_MSN_SESSION_READY;
+    if (m_quiet && aboutSwitchboard)
+        return;
+    if (!aboutSwitchboard)
+        m_quiet = false;
     MsnEvent event(type);
     event.SetSession(weak_from_this().lock());
     event.SetString(text);
@@ -724,6 +733,7 @@ void MsnSession::PostTransferEvent(const TransferEvent& report)
 {
     if (!m_host)
         return;
+    m_quiet = false;
     MsnEvent event(EventTypeOf(report.kind));
     event.SetString(report.record->GetKey());
     event.SetTransfer(SnapshotOf(*report.record));
@@ -751,4 +761,25 @@ wxString MsnSession::GetLocalIP() const
 bool MsnSession::DirectTransfersEnabled() const
 {
     return m_host && m_host->DirectTransfersEnabled();
+}
+
+bool MsnSession::GetOwnPicture(MsnObject& object, wxString& path) const
+{
+    return m_host && m_host->GetOwnPicture(object, path);
+}
+
+void MsnSession::OnPictureFetched(const wxString& peer, const MsnObject& object, const std::vector<uint8_t>& data)
+{
+    if (m_host)
+        m_host->OnPictureFetched(*this, peer, object, data);
+}
+
+bool MsnSession::FetchPicture(const MsnObject& object)
+{
+    return m_host && m_transfers && m_transfers->FetchPicture(object) != nullptr;
+}
+
+size_t MsnSession::CountPictureFetches() const
+{
+    return m_transfers ? m_transfers->CountPictureFetches() : 0;
 }

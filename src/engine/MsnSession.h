@@ -188,6 +188,20 @@ public:
     static void SetDirectListenPorts(int first, int last);
     static void SetLoopbackPeersAllowed(bool allowed);
 
+    // --- Display pictures (the engine's). Asks the one participant for
+    // the picture `object` names; its end goes to the host
+    // (SessionHost::OnPictureFetched). False (nothing sent) when the
+    // participant is not the object's creator or the session is detached.
+    bool FetchPicture(const MsnObject& object);
+    size_t CountPictureFetches() const;
+    // A quiet conversation was opened by the engine only to fetch a
+    // picture: it tells the views nothing about its participants and
+    // switchboard. It stops being quiet when anything else happens in it
+    // (a message, a nudge, a file) or a view asks for it
+    // (MsnSessionList::GetOrCreate).
+    void SetQuiet(bool quiet) { m_quiet = quiet; }
+    bool IsQuiet() const { return m_quiet; }
+
     // Null once detached.
     SessionHost* GetHost() const { return m_host; }
     // Incoming file offers here still waiting for an answer (0 once
@@ -239,6 +253,8 @@ private:
     wxString GetClientIP() const override;
     wxString GetLocalIP() const override;
     bool DirectTransfersEnabled() const override;
+    bool GetOwnPicture(MsnObject& object, wxString& path) const override;
+    void OnPictureFetched(const wxString& peer, const MsnObject& object, const std::vector<uint8_t>& data) override;
 
     void StartRequestCycle();
     void RequestSwitchboard();
@@ -278,4 +294,5 @@ private:
     // before anything they report to goes.
     std::unique_ptr<SessionTransfers> m_transfers;
     bool m_historyOpened = false;
+    bool m_quiet = false;
 };

@@ -24,10 +24,18 @@ MsnSessionList::~MsnSessionList()
 
 std::shared_ptr<MsnSession> MsnSessionList::GetOrCreate(const wxString& address)
 {
+    auto session = GetOrCreateQuiet(address);
+    session->SetQuiet(false);
+    return session;
+}
+
+std::shared_ptr<MsnSession> MsnSessionList::GetOrCreateQuiet(const wxString& address)
+{
     if (auto existing = FindSingleWith(address))
         return existing;
     auto session = std::make_shared<MsnSession>(m_host.get(), m_clock);
     session->AddParticipant(address);
+    session->SetQuiet(true);
     m_sessions.push_back(session);
     return session;
 }
@@ -127,7 +135,16 @@ bool MsnSessionList::AnswerInvitation(const wxString& sessionId, const wxString&
 {
     if (caller.empty() || !CanAnswerInvitation(caller))
         return false;
-    return GetOrCreate(caller)->StartSwitchboard(true, host, port, cookie, sessionId);
+    // A conversation opened only to fetch a picture becomes the caller's
+    // conversation when it answers; one whose switchboard still runs
+    // ignores the call (as any conversation does) and stays quiet, so it
+    // still closes when its fetch ends.
+    const auto session = GetOrCreateQuiet(caller);
+    const bool wasQuiet = session->IsQuiet() && session->HasLiveConnection();
+    const bool answered = session->StartSwitchboard(true, host, port, cookie, sessionId);
+    if (answered || !wasQuiet)
+        session->SetQuiet(false);
+    return answered;
 }
 
 size_t MsnSessionList::CountPendingOffers() const

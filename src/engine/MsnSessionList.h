@@ -28,8 +28,12 @@ public:
     MsnSessionList& operator=(const MsnSessionList&) = delete;
 
     // The one-to-one conversation with the address, created (with the
-    // address as its participant) when there is none.
+    // address as its participant) when there is none. A quiet one (opened
+    // to fetch a picture) stops being quiet.
     std::shared_ptr<MsnSession> GetOrCreate(const wxString& address);
+    // The same for the engine's picture fetches: a conversation made here
+    // is quiet.
+    std::shared_ptr<MsnSession> GetOrCreateQuiet(const wxString& address);
     std::shared_ptr<MsnSession> FindSingleWith(const wxString& address) const;
     // The conversation whose outstanding switchboard request ("XFR SB")
     // carries this transaction id; null when none (late or foreign grant).

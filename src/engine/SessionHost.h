@@ -7,12 +7,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <wx/string.h>
 
 #include "engine/ChatStyle.h"
+#include "messages/MsnObject.h"
 
 class MsnEvent;
+class MsnSession;
 class SessionConnection;
 
 class SessionHost
@@ -49,4 +52,25 @@ public:
     // File offers received and not yet answered in all of the account's
     // conversations.
     virtual size_t CountPendingOffers() const { return 0; }
+
+    // Display pictures. The account's own picture (object and stored
+    // file); false when there is none.
+    virtual bool GetOwnPicture(MsnObject& object, wxString& path) const
+    {
+        (void)object;
+        (void)path;
+        return false;
+    }
+    // A conversation's fetch of `object` from `peer` ended: every announced
+    // byte in `data` (not yet checked), or nothing when it failed.
+    virtual void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
+                                  const std::vector<uint8_t>& data)
+    {
+        (void)session;
+        (void)peer;
+        (void)object;
+        (void)data;
+    }
+    // The conversation's switchboard became usable (a conversation opened).
+    virtual void OnConversationReady(MsnSession& session) { (void)session; }
 };

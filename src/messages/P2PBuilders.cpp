@@ -43,6 +43,25 @@ std::unique_ptr<P2PMessage> MakeDataMessage(const wxString& peer, uint32_t sessi
     return packet;
 }
 
+std::unique_ptr<P2PMessage> MakeObjectDataMessage(const wxString& peer, uint32_t sessionId, uint32_t identifier,
+                                                  uint64_t offset, uint64_t totalSize, const uint8_t* bytes,
+                                                  uint32_t length)
+{
+    auto packet = MakeDataMessage(peer, sessionId, identifier, offset, totalSize, bytes, length);
+    packet->SetFlags(kP2PFlagObjectData);
+    packet->SetFooter(kP2PObjectFooter);
+    return packet;
+}
+
+std::unique_ptr<P2PMessage> MakeDataPreparation(const wxString& peer, uint32_t sessionId)
+{
+    const uint8_t zeros[4] = {0, 0, 0, 0};
+    auto packet = MakeDataMessage(peer, sessionId, RandomId(), 0, sizeof zeros, zeros, sizeof zeros);
+    packet->SetFlags(kP2PFlagSlp);
+    packet->SetFooter(kP2PObjectFooter);
+    return packet;
+}
+
 std::unique_ptr<P2PMessage> MakeAck(const wxString& peer, const P2PMessage& received)
 {
     auto packet = std::make_unique<P2PMessage>();

@@ -25,6 +25,19 @@ std::unique_ptr<P2PMessage> MakeDataMessage(const wxString& peer, uint32_t sessi
                                             uint64_t totalSize, const uint8_t* bytes,
                                             uint32_t length);
 
+// One chunk of a display picture's data (flags 0x20, footer 1): as
+// MakeDataMessage otherwise.
+std::unique_ptr<P2PMessage> MakeObjectDataMessage(const wxString& peer, uint32_t sessionId, uint32_t identifier,
+                                                  uint64_t offset, uint64_t totalSize, const uint8_t* bytes,
+                                                  uint32_t length);
+
+// The data preparation message that opens a display picture's data: four
+// zero bytes in the session, flags 0, footer 1.
+std::unique_ptr<P2PMessage> MakeDataPreparation(const wxString& peer, uint32_t sessionId);
+
+// The application id written in the footer of display-picture data.
+constexpr uint32_t kP2PObjectFooter = 1;
+
 // The acknowledgement of `received` (flags 2, header only). The same
 // packet serves on the switchboard and on a direct connection.
 std::unique_ptr<P2PMessage> MakeAck(const wxString& peer, const P2PMessage& received);

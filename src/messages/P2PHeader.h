@@ -12,6 +12,7 @@ constexpr uint32_t kP2PFlagAck = 2;              // acknowledgement
 constexpr uint32_t kP2PFlagIgnore = 4;           // ignored on receipt
 constexpr uint32_t kP2PFlagHandshake = 0x100;    // direct-connection nonce
 constexpr uint32_t kP2PFlagFileData = 0x1000030; // file data
+constexpr uint32_t kP2PFlagObjectData = 0x20;     // data of an MSN object (display picture)
 
 struct P2PHeader
 {

@@ -12,6 +12,7 @@ P2PMessage::P2PMessage()
 P2PMessage::P2PMessage(const P2PMessage& other)
     : MsnMessage(other)
     , m_header(other.m_header)
+    , m_footer(other.m_footer)
     , m_payload(other.m_payload)
     , m_slp(other.m_slp ? other.m_slp->Clone() : nullptr)
 {
@@ -22,6 +23,7 @@ P2PMessage& P2PMessage::operator=(const P2PMessage& other)
     if (this != &other) {
         MsnMessage::operator=(other);
         m_header = other.m_header;
+        m_footer = other.m_footer;
         m_payload = other.m_payload;
         m_slp = other.m_slp ? other.m_slp->Clone() : nullptr;
     }
@@ -70,7 +72,8 @@ void P2PMessage::WriteBody(ByteBuffer& out) const
     m_header.Write(headerBytes);
     out.Append(headerBytes, sizeof headerBytes);
     WriteData(out);
-    const uint8_t footer[kFooterSize] = {0, 0, 0, 0};
+    const uint8_t footer[kFooterSize] = {uint8_t(m_footer >> 24), uint8_t(m_footer >> 16), uint8_t(m_footer >> 8),
+                                         uint8_t(m_footer)};
     out.Append(footer, sizeof footer);
 }
 

@@ -84,6 +84,12 @@ public:
     void SetPayload(const uint8_t* bytes, size_t length);
     void AppendPayload(const uint8_t* bytes, size_t length);
 
+    // The 4-byte footer after the data on the switchboard: the application
+    // id of the data's session (1 for MSN objects), 0 for MSNSLP and
+    // acknowledgements. Big-endian on the wire.
+    uint32_t GetFooter() const { return m_footer; }
+    void SetFooter(uint32_t value) { m_footer = value; }
+
     // The attached MSNSLP part (owned), or null.
     SLPMessage* GetSLP() const { return m_slp.get(); }
     void AttachSLP(std::unique_ptr<SLPMessage> slp) { m_slp = std::move(slp); }
@@ -94,6 +100,7 @@ private:
     size_t GetDataLength() const;
 
     P2PHeader m_header;
+    uint32_t m_footer = 0;
     ByteBuffer m_payload;
     std::unique_ptr<SLPMessage> m_slp;
 };

@@ -17,6 +17,8 @@ constexpr const char* kSlpSessionCloseBody = "application/x-msnmsgr-sessionclose
 
 // Application GUID of a file offer ("EUF-GUID").
 constexpr const char* kFileTransferEufGuid = "{5D3E02AB-6190-11D3-BBBB-00C04F795683}";
+// ... and of a request for a display picture.
+constexpr const char* kDisplayPictureEufGuid = "{A4268EEC-FEC5-49E5-95C3-F126696BDBF6}";
 // Nonce announced by a listening peer, and the one sent when not listening.
 constexpr const char* kDirectNonceGuid = "{5B0E93C7-2A64-4F1D-8E37-C6A90D41B25F}";
 constexpr const char* kEmptyNonceGuid = "{00000000-0000-0000-0000-000000000000}";

@@ -37,6 +37,16 @@ wxString AccountSettings::GetDisplayName() const
     return m_file.ReadString(KeyDisplayName);
 }
 
+wxString AccountSettings::GetPicture() const
+{
+    return m_file.ReadString(KeyPicture);
+}
+
+void AccountSettings::SetPicture(const wxString& sha1Hex)
+{
+    m_file.WriteString(KeyPicture, sha1Hex);
+}
+
 void AccountSettings::SetDisplayName(const wxString& name)
 {
     m_file.WriteString(KeyDisplayName, name);

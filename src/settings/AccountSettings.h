@@ -21,6 +21,10 @@
 //   closedGroups     string  ""     and of those the user closed, each list
 //                                   separated by ","; a group in neither
 //                                   shows as the contact list's default
+//   picture          string  ""     the SHA-1 (40 hexadecimal digits) of the
+//                                   own display picture, whose copy is the
+//                                   file "picture" in the account folder;
+//                                   empty: no picture
 //
 // The core has no GUI and so no fonts or colours: the font and colour come
 // back as plain values, and the GUI turns them into toolkit objects. The
@@ -92,6 +96,7 @@ public:
     static constexpr const char* KeyShakeOnNudge = "shakeOnNudge";
     static constexpr const char* KeyOpenGroups = "openGroups";
     static constexpr const char* KeyClosedGroups = "closedGroups";
+    static constexpr const char* KeyPicture = "picture";
 
     explicit AccountSettings(const wxString& fileName);
 
@@ -126,6 +131,8 @@ public:
     void SetHistoryFolder(const wxString& folder);
     wxString GetFileTransferFolder() const;
     void SetFileTransferFolder(const wxString& folder);
+    wxString GetPicture() const;
+    void SetPicture(const wxString& sha1Hex);
     bool GetShowContactPictures() const;
     void SetShowContactPictures(bool show);
     bool GetShakeOnNudge() const;

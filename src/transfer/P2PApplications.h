@@ -29,6 +29,9 @@ public:
     virtual void TakeOffer(const SLPEnvelope& offer, TransferRecord& record) const = 0;
     // The "Context" field of this side's own offer of `record`.
     virtual wxString MakeContext(const TransferRecord& record) const = 0;
+    // Offers this side answers by itself at once (served or declined),
+    // never shown to the user and never counted as file transfers.
+    virtual bool AnswersAtOnce() const { return false; }
 };
 
 struct P2PApplicationRow
@@ -42,3 +45,5 @@ struct P2PApplicationRow
 const P2PApplicationRow* FindP2PApplication(const SLPEnvelope& offer);
 // File transfer ({5D3E02AB-6190-11D3-BBBB-00C04F795683}, AppID 2).
 const P2PApplicationRow& FileTransferApplicationRow();
+// Display picture ({A4268EEC-FEC5-49E5-95C3-F126696BDBF6}, AppID 1).
+const P2PApplicationRow& DisplayPictureApplicationRow();

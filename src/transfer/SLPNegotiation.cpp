@@ -12,6 +12,15 @@ void Offer(const SLPEnvelope& message, const SLPTransferFacts& transfer, const S
     // An existing transfer is never replaced by a second offer.
     if (!application || message.sessionId == 0 || transfer.exists || !application->application->CanTake(message))
         return;
+    if (application->application->AnswersAtOnce()) {
+        if (!conditions.ownPictureAsked) {
+            decision.actions.push_back(SLPAction::DeclineOffer);
+            return;
+        }
+        decision.actions.push_back(SLPAction::ServePicture);
+        decision.application = application;
+        return;
+    }
     if (!conditions.offerRoomLeft) {
         decision.actions.push_back(SLPAction::DeclineOffer);
         return;
@@ -22,6 +31,11 @@ void Offer(const SLPEnvelope& message, const SLPTransferFacts& transfer, const S
 
 void OfferAccepted(const SLPTransferFacts& transfer, SLPDecision& decision)
 {
+    if (transfer.picture) {
+        if (transfer.Known() && !transfer.sending && transfer.state == TransferState::Offered)
+            decision.actions.push_back(SLPAction::AwaitPictureData);
+        return;
+    }
     // The direct connection is proposed even when this side will not use
     // one; the answer then only decides that the switchboard carries it.
     if (transfer.Known() && transfer.sending && transfer.state == TransferState::Offered)
@@ -32,7 +46,8 @@ void TransportRequest(const SLPEnvelope& message, const SLPTransferFacts& transf
                       const SLPConditions& conditions, SLPDecision& decision)
 {
     // Always answered, if only to say that this side does not listen.
-    const bool listen = transfer.Known() && transfer.state == TransferState::Accepted && !transfer.directPathBusy
+    // Pictures are small: they always come through the switchboard.
+    const bool listen = transfer.Known() && !transfer.picture && transfer.state == TransferState::Accepted && !transfer.directPathBusy
         && conditions.directAllowed && conditions.localAddressKnown
         && message.GetField(wxT("Bridges")).Contains(wxT("TCPv1"));
     decision.actions.push_back(listen ? SLPAction::AnswerListening : SLPAction::AnswerNotListening);
@@ -42,7 +57,7 @@ void TransportResponse(const SLPEnvelope& message, const SLPTransferFacts& trans
                        const SLPConditions& conditions, SLPDecision& decision)
 {
     // Once a data path is chosen, later answers change nothing.
-    if (!transfer.Known() || transfer.state != TransferState::Accepted || transfer.directPathBusy)
+    if (!transfer.Known() || transfer.picture || transfer.state != TransferState::Accepted || transfer.directPathBusy)
         return;
     if (conditions.directAllowed && conditions.peerAddressUsable && AnnouncesListeningPeer(message)) {
         decision.actions.push_back(SLPAction::ConnectToPeer);

@@ -13,6 +13,11 @@
 // transrespbody, listening or not. Either side ends with BYE; a 603 ends
 // the offer.
 //
+// A display picture: this side asks with INVITE sessionreqbody -> (peer)
+// 200 OK -> the data preparation message and the data -> BYE from this
+// side. Asked by the peer: served at once (200 OK, then the data) when the
+// offer names exactly this side's current picture, declined otherwise.
+//
 // Thread: any.
 #include <vector>
 
@@ -35,6 +40,8 @@ struct SLPTransferFacts
     bool directPathBusy = false;
     // This sending side already offered to listen once.
     bool reverseTried = false;
+    // A display picture (fetched: not sending; served: sending).
+    bool picture = false;
 
     bool Known() const { return exists && fromItsPeer; }
 };
@@ -50,6 +57,9 @@ struct SLPConditions
     bool offerRoomLeft = true;
     // The message announces an address this side would connect to.
     bool peerAddressUsable = false;
+    // A display-picture offer names exactly this side's current picture,
+    // and fewer pictures than the conversation's cap are being served.
+    bool ownPictureAsked = false;
 };
 
 enum class SLPAction
@@ -64,12 +74,14 @@ enum class SLPAction
     OfferToListen,        // the receiver cannot listen: this (sending) side offers to
     StartSwitchboardData, // this side sends the file through the switchboard
     EndSession,           // the peer ended the session or refused the offer
+    ServePicture,         // answer 200 OK and send this side's picture (data preparation, data)
+    AwaitPictureData,     // the peer accepted this side's request for its picture: the data follows
 };
 
 struct SLPDecision
 {
     std::vector<SLPAction> actions;
-    // TakeOffer: the application that handles the new session.
+    // TakeOffer, ServePicture: the application that handles the new session.
     const P2PApplicationRow* application = nullptr;
 };
 

@@ -6,10 +6,12 @@
 #include <wx/filename.h>
 
 #include "messages/Guid.h"
+#include "messages/P2PBuilders.h"
 #include "messages/P2PMessage.h"
 #include "messages/SLPBuilders.h"
 #include "messages/SLPEnvelope.h"
 #include "messages/SLPMessage.h"
+#include "transfer/DisplayPictureApplication.h"
 #include "transfer/P2PApplications.h"
 #include "transfer/P2PConnection.h"
 #include "transfer/ReceivedFile.h"
@@ -22,6 +24,17 @@ namespace {
 bool SameAddress(const wxString& a, const wxString& b)
 {
     return a.CmpNoCase(b) == 0;
+}
+
+bool IsDataFlags(uint32_t flags)
+{
+    // Some peers mark a picture's data like a file's.
+    return flags == kP2PFlagFileData || flags == kP2PFlagObjectData || flags == (kP2PFlagObjectData | 0x1000000);
+}
+
+bool IsPendingOffer(const TransferRecord& record)
+{
+    return !record.sending && !record.picture && record.state == TransferState::Offered;
 }
 
 } // namespace
@@ -71,6 +84,33 @@ std::shared_ptr<TransferRecord> SessionTransfers::SendFile(const wxString& path)
     m_table.Add(record);
     m_table.PostRecordEvent(TransferEventKind::InviteSent, *record);
     return record;
+}
+
+std::shared_ptr<TransferRecord> SessionTransfers::FetchPicture(const MsnObject& object)
+{
+    const wxString peer = m_host.GetFirstParticipant();
+    if (peer.empty() || !SameAddress(peer, object.creator) || object.size == 0 || object.size > kMaxMsnObjectSize)
+        return nullptr;
+    auto record = std::make_shared<TransferRecord>();
+    record->picture = true;
+    record->sending = false;
+    record->peer = peer;
+    record->sessionId = m_table.NewSessionId();
+    record->callId = NewGuid();
+    record->pictureObject = object;
+    record->totalSize = object.size;
+    m_outbox.SendOffer(*record, DisplayPictureApplicationRow());
+    m_table.Add(record);
+    ArmDeadlines();
+    return record;
+}
+
+size_t SessionTransfers::CountPictureFetches() const
+{
+    size_t fetches = 0;
+    for (const auto& entry : m_table.GetRecords())
+        fetches += entry.second->picture && !entry.second->sending;
+    return fetches;
 }
 
 bool SessionTransfers::AcceptTransfer(const std::shared_ptr<TransferRecord>& record, const wxString& chosenPath)
@@ -135,10 +175,11 @@ void SessionTransfers::OnP2PMessage(const MsnMessage& message)
     if (!SameAddress(packet.GetDestination(), m_host.GetAccount()))
         return;
     const wxString& sender = message.GetSender();
-    switch (packet.GetFlags()) {
-    case kP2PFlagFileData:
+    if (IsDataFlags(packet.GetFlags())) {
         OnDataMessage(packet, sender);
         return;
+    }
+    switch (packet.GetFlags()) {
     case kP2PFlagAck:
         // The receiver's acknowledgement of a file sent on the switchboard.
         if (auto record = FindFromPeer(packet.GetSessionId(), sender))
@@ -148,6 +189,13 @@ void SessionTransfers::OnP2PMessage(const MsnMessage& message)
         break;
     default:
         return; // ignorable packets, anything unknown
+    }
+    // The data preparation message of a picture being fetched: received.
+    if (packet.GetSessionId() != 0) {
+        auto record = FindFromPeer(packet.GetSessionId(), sender);
+        if (record && record->picture && !record->sending)
+            m_outbox.Acknowledge(packet, record->peer);
+        return;
     }
     std::unique_ptr<P2PMessage> whole = P2PReassembler::IsPart(packet) ? m_reassembler.Add(packet) : packet.Clone();
     if (whole && whole->ParseSLP())
@@ -159,7 +207,7 @@ void SessionTransfers::OnP2PAcknowledged(const MsnMessage& message)
     if (message.GetKind() != MessageKind::P2P)
         return;
     const auto& packet = static_cast<const P2PMessage&>(message);
-    if (packet.GetFlags() != kP2PFlagFileData)
+    if (!IsDataFlags(packet.GetFlags()))
         return;
     if (auto record = m_table.Find(packet.GetSessionId()))
         Apply(*record, m_dataPath.OnChunkAcknowledged(*record));
@@ -170,7 +218,7 @@ void SessionTransfers::OnP2PUndelivered(const MsnMessage& message)
     if (message.GetKind() != MessageKind::P2P)
         return;
     const auto& packet = static_cast<const P2PMessage&>(message);
-    if (packet.GetFlags() != kP2PFlagFileData)
+    if (!IsDataFlags(packet.GetFlags()))
         return;
     if (auto record = m_table.Find(packet.GetSessionId()))
         Apply(*record, m_dataPath.OnChunkUndelivered(*record));
@@ -186,6 +234,50 @@ void SessionTransfers::OnDataMessage(const P2PMessage& packet, const wxString& s
     if (record->state == TransferState::Accepted)
         StopWorker(record->sessionId);
     Apply(*record, m_dataPath.OnData(*record, packet));
+    // A whole picture: this side ends its session.
+    if (record->picture && record->state == TransferState::Completed)
+        m_outbox.SendBye(*record);
+}
+
+bool SessionTransfers::OwnPictureAsked(const SLPEnvelope& message) const
+{
+    if (message.method != SLPMethod::Invite || message.body != SLPBody::SessionRequest
+        || message.eufGuid.CmpNoCase(DisplayPictureApplicationRow().eufGuid) != 0)
+        return false;
+    MsnObject own;
+    wxString path;
+    const std::optional<MsnObject> asked = DisplayPictureApplication::ReadContext(message.GetField(wxT("Context")));
+    if (!asked || !m_host.GetOwnPicture(own, path) || !DisplayPictureApplication::SamePicture(*asked, own))
+        return false;
+    size_t serving = 0;
+    for (const auto& entry : m_table.GetRecords())
+        serving += entry.second->picture && entry.second->sending;
+    return serving < kMaxPictureServes;
+}
+
+void SessionTransfers::ServePicture(const P2PMessage& packet, const SLPEnvelope& offer,
+                                    const P2PApplicationRow& application, const wxString& peer)
+{
+    MsnObject own;
+    wxString path;
+    if (!m_host.GetOwnPicture(own, path)) {
+        m_outbox.Answer(packet, peer, kSlpDecline);
+        return;
+    }
+    auto record = std::make_shared<TransferRecord>();
+    record->sending = true;
+    record->peer = peer;
+    record->sessionId = offer.sessionId;
+    record->callId = offer.callId;
+    application.application->TakeOffer(offer, *record);
+    record->path = path;
+    record->storedMessage = packet.Clone();
+    record->state = TransferState::Accepted;
+    m_table.Add(record);
+    m_outbox.Answer(packet, peer, kSlpAccept);
+    m_host.SendP2P(MakeDataPreparation(peer, record->sessionId));
+    StartSwitchboardPath(*record);
+    ArmDeadlines();
 }
 
 void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender)
@@ -200,6 +292,7 @@ void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender
     facts.exists = m_table.Find(sessionId) != nullptr;
     facts.fromItsPeer = record != nullptr;
     if (record) {
+        facts.picture = record->picture;
         facts.sending = record->sending;
         facts.state = record->state;
         facts.directPathBusy = HasWorker(record->sessionId);
@@ -210,6 +303,7 @@ void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender
     conditions.localAddressKnown = m_starter.LocalAddressKnown();
     conditions.offerRoomLeft = OfferRoomLeft();
     conditions.peerAddressUsable = m_starter.CanReach(message);
+    conditions.ownPictureAsked = OwnPictureAsked(message);
 
     const wxString from = sender.empty() ? m_host.GetFirstParticipant() : sender;
     const wxString peer = record ? record->peer : from;
@@ -244,6 +338,13 @@ void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender
         case SLPAction::EndSession:
             StopWorker(record->sessionId);
             m_table.Finish(*record);
+            break;
+        case SLPAction::ServePicture:
+            ServePicture(packet, message, *decision.application, peer);
+            break;
+        case SLPAction::AwaitPictureData:
+            record->storedMessage = packet.Clone();
+            record->state = TransferState::Accepted;
             break;
         }
     }
@@ -281,7 +382,7 @@ size_t SessionTransfers::CountPendingOffers() const
 {
     size_t pending = 0;
     for (const auto& entry : m_table.GetRecords())
-        pending += !entry.second->sending && entry.second->state == TransferState::Offered;
+        pending += IsPendingOffer(*entry.second);
     return pending;
 }
 
@@ -372,10 +473,15 @@ void SessionTransfers::OnParticipantsChanged()
 void SessionTransfers::CheckDeadlines()
 {
     const int64_t now = m_table.Now();
-    std::vector<std::shared_ptr<TransferRecord>> unanswered, unconfirmed;
+    std::vector<std::shared_ptr<TransferRecord>> unanswered, unconfirmed, pictures;
     for (const auto& entry : m_table.GetRecords()) {
         const auto& record = entry.second;
-        if (!record->sending && record->state == TransferState::Offered && now - record->addedMs >= kOfferLifetimeMs)
+        if (record->picture) {
+            if (now - record->addedMs >= kPictureLifetimeMs)
+                pictures.push_back(record);
+            continue;
+        }
+        if (IsPendingOffer(*record) && now - record->addedMs >= kOfferLifetimeMs)
             unanswered.push_back(record);
         else if (m_dataPath.ConfirmationOverdue(*record, now))
             unconfirmed.push_back(record);
@@ -386,6 +492,8 @@ void SessionTransfers::CheckDeadlines()
     }
     for (const auto& record : unconfirmed)
         FailTransfer(*record, true);
+    for (const auto& record : pictures)
+        FailTransfer(*record, true);
     if (!HasDeadlines())
         m_deadlineTimer.Stop();
 }
@@ -393,8 +501,8 @@ void SessionTransfers::CheckDeadlines()
 bool SessionTransfers::HasDeadlines() const
 {
     for (const auto& entry : m_table.GetRecords())
-        if (SwitchboardDataPath::AwaitsConfirmation(*entry.second)
-            || (!entry.second->sending && entry.second->state == TransferState::Offered))
+        if (entry.second->picture || SwitchboardDataPath::AwaitsConfirmation(*entry.second)
+            || IsPendingOffer(*entry.second))
             return true;
     return false;
 }

@@ -27,6 +27,14 @@
 // conversation and kMaxAccountPendingOffers in the account; more are
 // declined, and an offer left unanswered for kOfferLifetimeMs is declined
 // and reported failed.
+//
+// Display pictures travel as P2P sessions too (DisplayPictureApplication)
+// but are no file transfers: no transfer events, no pending offers. A
+// fetch (FetchPicture) gathers the bytes in memory, never more than the
+// object announced, and its end goes to the host (OnPictureFetched); a
+// request for this side's current picture is served at once, at most
+// kMaxPictureServes at a time, and any other request is declined. A
+// picture session still open after kPictureLifetimeMs fails.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -45,6 +53,7 @@
 #include "transfer/TransferWorkerReport.h"
 
 class MsnMessage;
+struct MsnObject;
 class P2PConnection;
 class P2PMessage;
 class SLPMessage;
@@ -63,6 +72,8 @@ public:
     // may wait for the switchboard's acknowledgement.
     static constexpr int64_t kConfirmationTimeoutMs = SwitchboardDataPath::kConfirmationTimeoutMs;
     static constexpr unsigned kSendWindowChunks = SwitchboardDataPath::kSendWindowChunks;
+    static constexpr size_t kMaxPictureServes = 4;
+    static constexpr int64_t kPictureLifetimeMs = 60 * 1000;
     // How often the deadlines above are looked at while any is running.
     static constexpr int kDeadlineCheckMs = 5000;
 
@@ -115,6 +126,13 @@ public:
     // Offers received here and not yet answered.
     size_t CountPendingOffers() const;
 
+    // Asks the conversation's first participant, who must be the object's
+    // creator, for the display picture `object` names. Null (nothing sent)
+    // when the participant is someone else.
+    std::shared_ptr<TransferRecord> FetchPicture(const MsnObject& object);
+    // Display-picture fetches still running here.
+    size_t CountPictureFetches() const;
+
     TransferTable& GetTable() { return m_table; }
     std::shared_ptr<TransferRecord> Find(const wxString& key) const { return m_table.Find(key); }
     size_t GetWorkerCount() const { return m_workers.size(); }
@@ -149,6 +167,11 @@ private:
     void ConnectToPeer(const SLPEnvelope& answer, TransferRecord& record);
     void OfferToListen(const SLPMessage& answer, TransferRecord& record);
     void OnDataMessage(const P2PMessage& packet, const wxString& sender);
+    // Whether `message` asks for this side's current picture, with room
+    // to serve one more.
+    bool OwnPictureAsked(const SLPEnvelope& message) const;
+    void ServePicture(const P2PMessage& packet, const SLPEnvelope& offer, const P2PApplicationRow& application,
+                      const wxString& peer);
     bool OfferRoomLeft() const;
     bool HasDeadlines() const;
     void ArmDeadlines();

@@ -107,8 +107,10 @@ bool SwitchboardDataPath::SendNextChunk(TransferRecord& record, Outcome& outcome
     }
     const uint64_t offset = record.bytesDone - chunk.size();
     ++record.chunksInFlight;
-    m_host.SendP2P(MakeDataMessage(record.peer, record.sessionId, record.baseIdentifier, offset, record.totalSize,
-                                   chunk.data(), uint32_t(chunk.size())));
+    m_host.SendP2P(record.picture ? MakeObjectDataMessage(record.peer, record.sessionId, record.baseIdentifier, offset,
+                                                          record.totalSize, chunk.data(), uint32_t(chunk.size()))
+                                  : MakeDataMessage(record.peer, record.sessionId, record.baseIdentifier, offset,
+                                                    record.totalSize, chunk.data(), uint32_t(chunk.size())));
     m_table.ReportProgress(record, chunk.size());
     if (result == Chunk::Last) {
         record.awaitingConfirmation = true;
@@ -158,7 +160,18 @@ SwitchboardDataPath::Chunk SwitchboardDataPath::WriteChunk(TransferRecord& recor
 {
     const ByteBuffer& data = packet.GetPayload();
     if (packet.GetTotalSize() != record.totalSize || packet.GetOffset() != record.bytesDone
-        || !packet.HasConsistentRange() || data.GetLength() != packet.GetLength() || !record.received)
+        || !packet.HasConsistentRange() || data.GetLength() != packet.GetLength())
+        return Chunk::Error;
+    if (record.picture) {
+        // In memory, never past the size the object announced (checked
+        // against the packet's range above).
+        if (record.pictureData.empty())
+            record.pictureData.reserve(size_t(record.totalSize));
+        record.pictureData.insert(record.pictureData.end(), data.GetData(), data.GetData() + data.GetLength());
+        record.bytesDone += data.GetLength();
+        return record.bytesDone < record.totalSize ? Chunk::More : Chunk::Last;
+    }
+    if (!record.received)
         return Chunk::Error;
     // A direct connection tried before may have left bytes behind.
     if (record.bytesDone == 0 && !record.received->Truncate())

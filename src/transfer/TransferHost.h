@@ -9,7 +9,11 @@
 #include <cstdint>
 #include <memory>
 
+#include <vector>
+
 #include <wx/string.h>
+
+#include "messages/MsnObject.h"
 
 class P2PMessage;
 class TransferRecord;
@@ -65,4 +69,22 @@ public:
     virtual wxString GetLocalIP() const = 0;
     // Setting "directTransfers": false keeps every transfer on the switchboard.
     virtual bool DirectTransfersEnabled() const = 0;
+
+    // Display pictures. The account's own picture: its object and the
+    // stored file; false when there is none.
+    virtual bool GetOwnPicture(MsnObject& object, wxString& path) const
+    {
+        (void)object;
+        (void)path;
+        return false;
+    }
+    // A fetch of `object` from `peer` ended: `data` holds every announced
+    // byte when it completed (still to be checked before use), nothing when
+    // it failed, was refused or broke off.
+    virtual void OnPictureFetched(const wxString& peer, const MsnObject& object, const std::vector<uint8_t>& data)
+    {
+        (void)peer;
+        (void)object;
+        (void)data;
+    }
 };

@@ -8,8 +8,12 @@
 #include <cstdint>
 #include <memory>
 
+#include <vector>
+
 #include <wx/file.h>
 #include <wx/string.h>
+
+#include "messages/MsnObject.h"
 
 class P2PMessage;
 class ReceivedFile;
@@ -86,6 +90,14 @@ public:
     uint64_t bytesSinceReport = 0;
     // Rate of the last progress event, bytes per second.
     uint64_t lastRate = 0;
+
+    // A display picture, fetched from the peer (not sending) or served to
+    // it (sending): never reported as a file transfer. `pictureObject` is
+    // the object asked for; a fetched picture's bytes gather in
+    // `pictureData`, never more than the object's size.
+    bool picture = false;
+    MsnObject pictureObject;
+    std::vector<uint8_t> pictureData;
 
     // The offer (incoming) or its acceptance (own offers), kept to answer.
     std::unique_ptr<P2PMessage> storedMessage;

@@ -95,7 +95,7 @@ void TransferTable::Finish(TransferRecord& record)
         return;
     bool completed = record.state == TransferState::Transferring && record.bytesDone == record.totalSize
         && !record.awaitingConfirmation;
-    if (completed && !record.sending) {
+    if (completed && !record.sending && !record.picture) {
         completed = record.received && record.received->Commit();
         if (completed)
             record.path = record.received->GetPath();
@@ -133,6 +133,14 @@ void TransferTable::Close(TransferRecord& record, bool failed)
 
 void TransferTable::PostRecordEvent(TransferEventKind kind, TransferRecord& record, int64_t bytes, int64_t rate)
 {
+    if (record.picture) {
+        // Pictures are no file transfers: only the end of a fetch is told.
+        if (!record.sending && (kind == TransferEventKind::Completed || kind == TransferEventKind::Failed))
+            m_host.OnPictureFetched(record.peer, record.pictureObject,
+                                    kind == TransferEventKind::Completed ? record.pictureData
+                                                                         : std::vector<uint8_t>());
+        return;
+    }
     TransferEvent event;
     event.kind = kind;
     event.record = record.shared_from_this();

@@ -275,7 +275,11 @@ class Cli:
                 self._stderr += raw
 
     def stderr_text(self):
-        """What the client wrote to standard error so far (capture_stderr only)."""
+        """What the client wrote to standard error so far (capture_stderr
+        only); all of it once the client has ended."""
+        if self._stderr_reader is not None and self.process.poll() is not None:
+            # The pipe may still hold the last lines the reader has not taken.
+            self._stderr_reader.join(5)
         with self._cond:
             return self._stderr.decode("utf-8", errors="replace")
 

@@ -43,6 +43,8 @@ EventRecorder::EventRecorder()
         {&EVT_MSN_GROUP_RENAMED, "group_renamed"},
         {&EVT_MSN_RECONNECTING, "reconnecting"},
         {&EVT_MSN_RECONNECT_STARTED, "reconnect_started"},
+        {&EVT_MSN_PICTURE, "picture"},
+        {&EVT_MSN_OWN_PICTURE_CHANGED, "own_picture"},
     };
     for (const auto& entry : types) {
         const std::string name = entry.second;

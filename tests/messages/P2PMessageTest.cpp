@@ -260,3 +260,35 @@ TEST(P2PMessage, DestinationIsReplacedNotDuplicated)
     EXPECT_EQ(packet.GetHeaders().size(), 1u);
     EXPECT_EQ(packet.GetDestination(), "b@example.com");
 }
+
+TEST(P2PMessage, PictureDataCarriesItsFlagsAndFooterOnTheSwitchboard)
+{
+    const uint8_t bytes[3] = {1, 2, 3};
+    const auto data = MakeObjectDataMessage(wxT("bob@example.com"), 9, 77, 0, 3, bytes, 3);
+    const auto preparation = MakeDataPreparation(wxT("bob@example.com"), 9);
+    const auto ack = MakeAck(wxT("bob@example.com"), *data);
+    const auto copy = data->Clone();
+    const struct
+    {
+        const char* what;
+        const P2PMessage& packet;
+        uint32_t flags;
+        uint8_t lastByte;
+    } cases[] = {
+        {"data", *data, kP2PFlagObjectData, 1},
+        {"data preparation", *preparation, kP2PFlagSlp, 1},
+        {"a copy", *copy, kP2PFlagObjectData, 1},
+        {"acknowledgement", *ack, kP2PFlagAck, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ByteBuffer out;
+        c.packet.WriteBody(out);
+        const std::vector<uint8_t> body = out.ToVector();
+        ASSERT_GE(body.size(), 52u);
+        EXPECT_EQ(c.flags, c.packet.GetFlags());
+        EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, c.lastByte}), std::vector<uint8_t>(body.end() - 4, body.end()));
+    }
+    EXPECT_EQ(4u, preparation->GetLength());
+    EXPECT_EQ(9u, preparation->GetSessionId());
+}

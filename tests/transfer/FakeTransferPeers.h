@@ -38,6 +38,18 @@ public:
     wxString GetClientIP() const override { return wxT("127.0.0.1"); }
     wxString GetLocalIP() const override { return wxT("127.0.0.1"); }
     bool DirectTransfersEnabled() const override { return direct; }
+    bool GetOwnPicture(MsnObject& object, wxString& path) const override
+    {
+        if (ownPicturePath.empty())
+            return false;
+        object = ownPicture;
+        path = ownPicturePath;
+        return true;
+    }
+    void OnPictureFetched(const wxString& from, const MsnObject& object, const std::vector<uint8_t>& data) override
+    {
+        fetched.push_back({from, object, data});
+    }
 
     // Events posted so far, by kind.
     std::vector<TransferEvent> EventsOf(TransferEventKind kind) const;
@@ -57,6 +69,17 @@ public:
     // Called for each event as it is posted (e.g. to cancel at a moment).
     std::function<void(const TransferEvent&)> onEvent;
     std::unique_ptr<SessionTransfers> transfers;
+    // This side's display picture (none while the path is empty) and the
+    // fetches that ended here.
+    MsnObject ownPicture;
+    wxString ownPicturePath;
+    struct Fetched
+    {
+        wxString peer;
+        MsnObject object;
+        std::vector<uint8_t> data;
+    };
+    std::vector<Fetched> fetched;
 
 private:
     FakeSwitchboard& m_board;

@@ -4,9 +4,12 @@
 
 #include <vector>
 
+#include "messages/MsnObject.h"
+#include "util/Base64.h"
 #include "messages/SLPBuilders.h"
 #include "messages/SLPMessage.h"
 #include "transfer/DirectHandshake.h"
+#include "transfer/DisplayPictureApplication.h"
 #include "transfer/FileDescription.h"
 #include "transfer/P2PApplications.h"
 #include "transfer/SLPNegotiation.h"
@@ -36,6 +39,8 @@ enum class Known
     OwnReverseTried, // ... this side already offered to listen
     TheirOffer,      // the peer offered; the user has not answered
     TheirAccepted,   // the user accepted the peer's offer
+    PictureAsked,    // this side asked for the peer's picture; no answer yet
+    PictureComing,   // ... the peer accepted: its data is awaited
 };
 
 SLPTransferFacts FactsOf(Known known)
@@ -49,6 +54,9 @@ SLPTransferFacts FactsOf(Known known)
                                                                          : TransferState::Accepted;
     facts.directPathBusy = known == Known::OwnAcceptedBusy;
     facts.reverseTried = known == Known::OwnReverseTried;
+    facts.picture = known == Known::PictureAsked || known == Known::PictureComing;
+    if (known == Known::PictureAsked)
+        facts.state = TransferState::Offered;
     return facts;
 }
 
@@ -58,6 +66,7 @@ enum class Setting
     NoDirect,    // direct connections off (setting, or a group conversation)
     NoAddress,   // on, but this machine's address is unknown and the peer's unusable
     OffersFull,  // no room for another unanswered offer
+    OwnPicture,  // a picture request names this side's current picture
 };
 
 SLPConditions ConditionsOf(Setting setting)
@@ -67,6 +76,7 @@ SLPConditions ConditionsOf(Setting setting)
     conditions.localAddressKnown = setting != Setting::NoAddress;
     conditions.peerAddressUsable = setting != Setting::NoAddress;
     conditions.offerRoomLeft = setting != Setting::OffersFull;
+    conditions.ownPictureAsked = setting == Setting::OwnPicture;
     return conditions;
 }
 
@@ -85,6 +95,11 @@ const Fields kFileOffer = {{"EUF-GUID", kFileTransferEufGuid}, {"AppID", "2"}, {
                            {"Context", kContext}};
 const Fields kListening = {{"SessionID", "77"},          {"Bridge", "TCPv1"},     {"Listening", "true"},
                            {"IPv4Internal-Addrs", "10.0.0.5"}, {"IPv4Internal-Port", "2899"}, {"Nonce", kNonce}};
+
+const wxString kPictureContext = DisplayPictureApplication::MakeContext(
+    MakePictureObject(wxT("alice@example.com"), std::vector<uint8_t>(100, 7), wxT("0")));
+const Fields kPictureRequest = {{"EUF-GUID", kDisplayPictureGuid}, {"AppID", "1"}, {"SessionID", "77"},
+                                {"Context", kPictureContext}};
 
 struct Case
 {
@@ -126,8 +141,34 @@ TEST(SLPNegotiation, EachMessageKindLeadsToItsSteps)
         {"file offer for a session id in use", kInvite, session, kFileOffer, Known::Stranger, Setting::Direct,
          {A::Acknowledge}},
         {"offer of an unknown application", kInvite, session,
-         {{"EUF-GUID", kDisplayPictureGuid}, {"AppID", "1"}, {"SessionID", "77"}, {"Context", kContext}},
+         {{"EUF-GUID", "{00000000-1111-2222-3333-444444444444}"}, {"AppID", "9"}, {"SessionID", "77"},
+          {"Context", kContext}},
          Known::Nothing, Setting::Direct, {A::Acknowledge}},
+        // Display pictures.
+        {"request for this side's picture", kInvite, session, kPictureRequest, Known::Nothing, Setting::OwnPicture,
+         {A::Acknowledge, A::ServePicture}},
+        {"request for another picture", kInvite, session, kPictureRequest, Known::Nothing, Setting::Direct,
+         {A::Acknowledge, A::DeclineOffer}},
+        {"picture request while file offers are full", kInvite, session, kPictureRequest, Known::Nothing,
+         Setting::OffersFull, {A::Acknowledge, A::DeclineOffer}},
+        {"picture request whose context is a file's", kInvite, session,
+         {{"EUF-GUID", kDisplayPictureGuid}, {"AppID", "1"}, {"SessionID", "77"}, {"Context", kContext}},
+         Known::Nothing, Setting::OwnPicture, {A::Acknowledge}},
+        {"picture request for a session id in use", kInvite, session, kPictureRequest, Known::Stranger,
+         Setting::OwnPicture, {A::Acknowledge}},
+        {"200 OK to our picture request", kOk, session, {{"SessionID", "77"}}, Known::PictureAsked, Setting::Direct,
+         {A::Acknowledge, A::AwaitPictureData}},
+        {"200 OK again while the picture comes", kOk, session, {{"SessionID", "77"}}, Known::PictureComing,
+         Setting::Direct, {A::Acknowledge}},
+        {"603 to our picture request", kDecline, session, {{"SessionID", "77"}}, Known::PictureAsked,
+         Setting::Direct, {A::Acknowledge, A::EndSession}},
+        {"BYE while the picture comes", kBye, session, {{"SessionID", "77"}}, Known::PictureComing, Setting::Direct,
+         {A::Acknowledge, A::EndSession}},
+        {"transport request for a picture", kInvite, kSlpTransportRequestBody,
+         {{"SessionID", "77"}, {"Bridges", "TCPv1"}}, Known::PictureComing, Setting::Direct,
+         {A::Acknowledge, A::AnswerNotListening}},
+        {"listening answer for a picture", kOk, kSlpTransportResponseBody, kListening, Known::PictureComing,
+         Setting::Direct, {A::Acknowledge}},
         {"offer naming no application", kInvite, session, {{"SessionID", "77"}, {"Context", kContext}},
          Known::Nothing, Setting::Direct, {A::Acknowledge}},
         {"file offer whose context does not read", kInvite, session,
@@ -222,6 +263,46 @@ TEST(SLPNegotiation, EachMessageKindLeadsToItsSteps)
             NegotiateSLP(Message(c.startLine, c.contentType, c.fields), FactsOf(c.known), ConditionsOf(c.setting));
         EXPECT_EQ(c.expected, decision.actions);
         const bool takes = decision.actions.size() > 1 && decision.actions[1] == A::TakeOffer;
-        EXPECT_EQ(takes ? &FileTransferApplicationRow() : nullptr, decision.application);
+        const bool serves = decision.actions.size() > 1 && decision.actions[1] == A::ServePicture;
+        EXPECT_EQ(takes ? &FileTransferApplicationRow() : serves ? &DisplayPictureApplicationRow() : nullptr,
+                  decision.application);
     }
+}
+
+TEST(DisplayPictureApplication, ContextNamesOnePictureObject)
+{
+    const MsnObject object = MakePictureObject(wxT("alice@example.com"), std::vector<uint8_t>(100, 7), wxT("0"));
+    const wxString context = DisplayPictureApplication::MakeContext(object);
+    const auto read = DisplayPictureApplication::ReadContext(context);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_TRUE(DisplayPictureApplication::SamePicture(object, *read));
+
+    auto encode = [](const std::string& text) { return wxString::FromUTF8(Base64EncodeBytes({text.begin(), text.end()})); };
+    const std::string xml = object.xml.ToStdString();
+    std::string emoticon = xml;
+    emoticon.replace(emoticon.find("Type=\"3\""), 8, "Type=\"2\"");
+    std::string pathLike = xml;
+    const size_t sha1 = pathLike.find("SHA1D=\"") + 7;
+    pathLike.replace(sha1, pathLike.find('"', sha1) - sha1, "../../x");
+    const struct
+    {
+        const char* what;
+        wxString context;
+        bool taken;
+    } cases[] = {
+        {"without its NUL", encode(xml), true},
+        {"not Base64", wxT("not base64!"), false},
+        {"not an object", encode("<html>\0"), false},
+        {"an emoticon", encode(emoticon + std::string(1, '\0')), false},
+        {"a path-like SHA1D", encode(pathLike + std::string(1, '\0')), false},
+        {"longer than any object", wxString('A', 8000), false},
+        {"empty", wxString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.taken, DisplayPictureApplication::ReadContext(c.context).has_value());
+    }
+    MsnObject other = object;
+    other.sha1d = wxT("AAAAAAAAAAAAAAAAAAAAAAAAAAA=");
+    EXPECT_FALSE(DisplayPictureApplication::SamePicture(object, other));
 }

@@ -2,6 +2,7 @@
 // switchboard, with real direct connections on loopback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include "messages/SLPBuilders.h"
 #include "util/ByteBuffer.h"
 #include "transfer/DirectSocket.h"
+#include "transfer/DisplayPictureApplication.h"
 #include "transfer/FileDescription.h"
 #include "transfer/ReceivedFileName.h"
 
@@ -798,4 +800,90 @@ TEST_F(TransferPair, ThirdParticipantWithTheNonceCanNeitherInjectNorReceive)
         EXPECT_TRUE(carol.events.empty());
         carol.transfers.reset();
     }
+}
+
+TEST_F(TransferPair, PictureIsFetchedWholeWithoutAnyTransferEvent)
+{
+    const std::vector<uint8_t> picture = PatternBytes(20000, 5);
+    WriteFile(aliceFolder() + "/picture", picture);
+    alice->ownPicture = MakePictureObject(kAlice, picture, wxT("0"));
+    alice->ownPicturePath = wxString::FromUTF8(aliceFolder() + "/picture");
+
+    ASSERT_NE(nullptr, bob->transfers->FetchPicture(alice->ownPicture));
+    EXPECT_EQ(1u, bob->transfers->CountPictureFetches());
+    EXPECT_EQ(0u, bob->transfers->CountPendingOffers());
+    ASSERT_TRUE(board.RunUntil([&] { return !bob->fetched.empty() && board.Pending() == 0; }));
+    ASSERT_EQ(1u, bob->fetched.size());
+    EXPECT_EQ(kAlice, bob->fetched[0].peer);
+    EXPECT_EQ(picture, bob->fetched[0].data);
+    EXPECT_EQ(0u, bob->transfers->CountPictureFetches());
+    EXPECT_TRUE(alice->events.empty());
+    EXPECT_TRUE(bob->events.empty());
+    EXPECT_TRUE(alice->transfers->GetTable().GetRecords().empty());
+    // Data preparation, then the data with the object flags and footer.
+    size_t prepared = 0, chunks = 0;
+    for (const auto& packet : alice->sent) {
+        if (packet->GetSessionId() == 0)
+            continue;
+        if (packet->GetFlags() == kP2PFlagSlp) {
+            EXPECT_EQ(0u, chunks);
+            EXPECT_EQ(4u, packet->GetLength());
+            EXPECT_EQ(kP2PObjectFooter, packet->GetFooter());
+            ++prepared;
+        } else if (packet->GetFlags() == kP2PFlagObjectData) {
+            EXPECT_EQ(kP2PObjectFooter, packet->GetFooter());
+            ++chunks;
+        }
+    }
+    EXPECT_EQ(1u, prepared);
+    EXPECT_GT(chunks, 10u);
+    // Bob ended the session.
+    EXPECT_TRUE(std::any_of(bob->sent.begin(), bob->sent.end(), [](const auto& packet) {
+        return packet->GetSLP() && packet->GetSLP()->GetStartLine().StartsWith(wxT("BYE"));
+    }));
+
+    // Not the current picture (or none at all): declined, no data.
+    const MsnObject other = MakePictureObject(kAlice, PatternBytes(20000, 6), wxT("0"));
+    alice->sent.clear();
+    bob->fetched.clear();
+    ASSERT_NE(nullptr, bob->transfers->FetchPicture(other));
+    ASSERT_TRUE(board.RunUntil([&] { return !bob->fetched.empty() && board.Pending() == 0; }));
+    EXPECT_TRUE(bob->fetched[0].data.empty());
+    for (const auto& packet : alice->sent)
+        EXPECT_NE(kP2PFlagObjectData, packet->GetFlags());
+    // Only the object's creator is asked.
+    EXPECT_EQ(nullptr, bob->transfers->FetchPicture(MakePictureObject(kCarol, picture, wxT("0"))));
+}
+
+TEST_F(TransferPair, PictureDataBeyondTheAnnouncedSizeIsNeverGathered)
+{
+    const std::vector<uint8_t> picture = PatternBytes(5000, 7);
+    const MsnObject object = MakePictureObject(kAlice, picture, wxT("0"));
+    // Alice's side is played by hand: Bob asks, Alice accepts and sends
+    // data claiming 20 MB.
+    auto record = bob->transfers->FetchPicture(object);
+    ASSERT_NE(nullptr, record);
+    board.Reset();
+    bob->sent.clear();
+    auto ok = BuildSLP(kSlpAccept, kSlpSessionRequestBody, kBob, kAlice, NewSLPVia(), 1, record->GetWireCallId());
+    AddSessionFields(*ok, record->sessionId);
+    auto carrier = MakeSLPCarrier(kBob, 0, std::move(ok));
+    ByteBuffer bytes;
+    carrier->Serialize(bytes);
+    board.Inject(kAlice, bytes.ToVector(), bob.get());
+    EXPECT_EQ(TransferState::Accepted, record->state);
+
+    const std::vector<uint8_t> chunk(1202, 0x55);
+    for (uint64_t offset = 0; offset < 40 * chunk.size(); offset += chunk.size()) {
+        auto data = MakeObjectDataMessage(kBob, record->sessionId, 99, offset, 20u << 20, chunk.data(),
+                                          uint32_t(chunk.size()));
+        ByteBuffer payload;
+        data->Serialize(payload);
+        board.Inject(kAlice, payload.ToVector(), bob.get());
+        EXPECT_LE(record->pictureData.size(), size_t(object.size));
+    }
+    ASSERT_EQ(1u, bob->fetched.size());
+    EXPECT_TRUE(bob->fetched[0].data.empty());
+    EXPECT_EQ(TransferState::Failed, record->state);
+    EXPECT_EQ(0u, bob->transfers->CountPictureFetches());
 }

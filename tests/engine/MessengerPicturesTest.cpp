@@ -1,0 +1,223 @@
+// Display pictures in the engine without a network: the own picture
+// stored, remembered and refused; contacts' pictures found in the cache
+// only when their bytes pass the checks; the background queue bounded
+// under a burst of announcements.
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dir.h>
+#include <wx/filename.h>
+
+#include <sys/stat.h>
+
+#include "ManualClock.h"
+#include "MessengerHarness.h"
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
+#include "engine/MsnMessenger.h"
+#include "engine/PictureFetchQueue.h"
+#include "messages/MsnObject.h"
+#include "protocol/ServerConnection.h"
+#include "settings/AccountSettings.h"
+#include "settings/DataPaths.h"
+#include "settings/PictureCache.h"
+#include "settings/SettingsFile.h"
+#include "util/UrlCoding.h"
+
+using testsupport::Feed;
+
+namespace {
+
+constexpr const char* kMe = "me@example.com";
+
+// A PNG header (signature and IHDR) with the given sides, then filler.
+std::vector<uint8_t> Png(uint32_t width, uint32_t height, uint8_t fill = 1)
+{
+    std::vector<uint8_t> data = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t side : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data.push_back(uint8_t(side >> shift));
+    data.insert(data.end(), {8, 2, 0, 0, 0, 0, 0, 0, 0});
+    data.insert(data.end(), 200, fill);
+    return data;
+}
+
+std::string Announcement(const MsnObject& object)
+{
+    return std::string(UrlEncode(object.xml).utf8_str());
+}
+
+// Lets queued events reach the recorder.
+void RunQueue()
+{
+    while (wxTheApp && wxTheApp->HasPendingEvents())
+        wxTheApp->ProcessPendingEvents();
+}
+
+size_t FilesIn(const wxString& folder)
+{
+    if (!wxDirExists(folder))
+        return 0;
+    wxArrayString files;
+    return wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
+}
+
+class MessengerPicturesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto manual = std::make_unique<testsupport::ManualClock>();
+        clock = manual->GetState();
+        messenger.SetClock(std::move(manual));
+        messenger.SetEventSink(&recorder);
+        connection = testsupport::AttachOffline(messenger, kMe);
+        Feed(*connection, "SYN 1 v1 v2 1 0");
+        Feed(*connection, "LST N=bob@x.com F=Bob C=id-bob 11");
+        recorder.events.clear();
+    }
+
+    wxString WriteFile(const char* name, const std::vector<uint8_t>& data)
+    {
+        const wxString path = folder.GetPath() + "/" + name;
+        EXPECT_TRUE(ReplacePrivateFile(path, data.data(), data.size()));
+        return path;
+    }
+
+    testsupport::TempDataFolder folder;
+    testsupport::EventRecorder recorder;
+    std::shared_ptr<testsupport::ManualClock::State> clock;
+    MsnMessenger messenger;
+    std::unique_ptr<ServerConnection> connection;
+};
+
+TEST_F(MessengerPicturesTest, OwnPictureIsStoredPrivatelyAndRemembered)
+{
+    using R = MsnMessenger::PictureRefusal;
+    const std::vector<uint8_t> picture = Png(96, 96);
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> data;
+        R refusal;
+    } refused[] = {
+        {"not a picture", std::vector<uint8_t>(300, 'x'), R::NotAPicture},
+        {"sides past 1024", Png(100000, 100000), R::TooLarge},
+        {"larger than 1 MiB", std::vector<uint8_t>(kMaxMsnObjectSize + 1, 0), R::Unreadable},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.refusal, messenger.SetOwnPicture(WriteFile("candidate", c.data)));
+        EXPECT_FALSE(MsnMessenger::PictureRefusalText(c.refusal).empty());
+    }
+    EXPECT_EQ(R::Unreadable, messenger.SetOwnPicture(folder.GetPath() + "/missing.png"));
+    EXPECT_TRUE(messenger.GetOwnPicturePath().empty());
+    RunQueue();
+    EXPECT_EQ(0u, recorder.Count("own_picture"));
+
+    ASSERT_EQ(R::None, messenger.SetOwnPicture(WriteFile("mine.png", picture)));
+    const wxString stored = messenger.GetOwnPicturePath();
+    EXPECT_EQ(DataPaths::GetAccountFolder(kMe) + "/picture", stored);
+    EXPECT_EQ(std::string(picture.begin(), picture.end()), testsupport::ReadWholeFile(stored));
+    struct stat info{};
+    ASSERT_EQ(0, stat(stored.utf8_str(), &info));
+    EXPECT_EQ(0600u, info.st_mode & 0777);
+    RunQueue();
+    EXPECT_EQ(1u, recorder.Count("own_picture"));
+    const wxString sha1 = messenger.GetAccountSettings()->GetPicture();
+    EXPECT_EQ(MakePictureObject(kMe, picture, wxT("0")).Sha1dHex(), sha1);
+
+    // The next sign-in announces it again; a copy changed meanwhile is not.
+    {
+        MsnMessenger again;
+        testsupport::AttachOffline(again, kMe);
+        EXPECT_EQ(stored, again.GetOwnPicturePath());
+    }
+    ASSERT_TRUE(ReplacePrivateFile(stored, "other", 5));
+    {
+        MsnMessenger again;
+        testsupport::AttachOffline(again, kMe);
+        EXPECT_TRUE(again.GetOwnPicturePath().empty());
+    }
+
+    EXPECT_TRUE(messenger.RemoveOwnPicture());
+    EXPECT_FALSE(messenger.RemoveOwnPicture());
+    EXPECT_TRUE(messenger.GetOwnPicturePath().empty());
+    EXPECT_FALSE(wxFileName::FileExists(stored));
+    EXPECT_TRUE(messenger.GetAccountSettings()->GetPicture().empty());
+    RunQueue();
+    EXPECT_EQ(2u, recorder.Count("own_picture"));
+}
+
+TEST_F(MessengerPicturesTest, CachedPicturesAreUsedOnlyWhenTheyPassTheChecks)
+{
+    const std::vector<uint8_t> good = Png(96, 96, 2);
+    const MsnObject object = MakePictureObject(wxT("bob@x.com"), good, wxT("0"));
+    PictureCache cache(DataPaths::GetPictureCacheFolder());
+    // Stored under its name, but other bytes: not this picture.
+    ASSERT_FALSE(cache.Store(object.Sha1dHex(), Png(96, 96, 3)).empty());
+    Feed(*connection, "NLN NLN bob@x.com Bob 268435456 " + Announcement(object));
+    EXPECT_EQ(0u, recorder.Count("picture"));
+    EXPECT_TRUE(messenger.GetPicturePath(wxT("bob@x.com")).empty());
+
+    const wxString path = cache.Store(object.Sha1dHex(), good);
+    ASSERT_FALSE(path.empty());
+    Feed(*connection, "NLN NLN bob@x.com Bob 268435456");
+    Feed(*connection, "NLN NLN bob@x.com Bob 268435456 " + Announcement(object));
+    ASSERT_EQ(1u, recorder.Count("picture"));
+    const auto& event = recorder.events.back();
+    EXPECT_EQ("picture", event.name);
+    EXPECT_EQ(wxT("bob@x.com"), event.string);
+    EXPECT_EQ(path, messenger.GetPicturePath(wxT("bob@x.com")));
+    EXPECT_TRUE(messenger.GetPicturePath(wxT("nobody@x.com")).empty());
+    EXPECT_EQ(0u, messenger.CountQueuedPictures());
+}
+
+TEST_F(MessengerPicturesTest, ABurstOfNewPicturesStaysBounded)
+{
+    for (int i = 0; i < 1000; ++i)
+        Feed(*connection, "LST N=c" + std::to_string(i) + "@x.com F=C 11");
+    for (int i = 0; i < 1000; ++i) {
+        const std::string address = "c" + std::to_string(i) + "@x.com";
+        const MsnObject object = MakePictureObject(address, Png(96, 96, uint8_t(i)), wxT("0"));
+        Feed(*connection, "NLN NLN " + address + " C 268435456 " + Announcement(object));
+    }
+    EXPECT_EQ(PictureFetchQueue::kMaxQueued, messenger.CountQueuedPictures());
+    EXPECT_LE(messenger.CountPictureFetches(), 1u);
+    EXPECT_EQ(0u, FilesIn(DataPaths::GetPictureCacheFolder()));
+    EXPECT_EQ(0u, recorder.Count("picture"));
+}
+
+TEST(PictureFetchQueue, OneAtATimeAtABoundedRateAndNeverAFailedPictureAgain)
+{
+    PictureFetchQueue queue;
+    for (int i = 0; i < 1000; ++i)
+        queue.Add(wxString::Format("c%d@x.com", i), wxString::Format("%040d", i));
+    EXPECT_EQ(PictureFetchQueue::kMaxQueued, queue.GetCount());
+    // A newer picture of a queued contact keeps its one place.
+    EXPECT_TRUE(queue.Add(wxT("C0@x.com"), wxString('a', 40)));
+    EXPECT_EQ(PictureFetchQueue::kMaxQueued, queue.GetCount());
+
+    int64_t now = 5000;
+    EXPECT_EQ(wxT("c0@x.com"), queue.TakeNext(now));
+    EXPECT_TRUE(queue.TakeNext(now + PictureFetchQueue::kIntervalMs).empty()); // one runs
+    queue.Finished(wxT("C0@X.COM"));
+    EXPECT_TRUE(queue.TakeNext(now + 1).empty()); // too soon
+    EXPECT_EQ(PictureFetchQueue::kIntervalMs - 1, queue.WaitBeforeNext(now + 1));
+    now += PictureFetchQueue::kIntervalMs;
+    EXPECT_EQ(wxT("c1@x.com"), queue.TakeNext(now));
+    queue.Finished(wxT("c1@x.com"));
+
+    queue.MarkFailed(wxString('b', 40));
+    EXPECT_TRUE(queue.HasFailed(wxString('b', 40)));
+    queue.Remove(wxT("c2@x.com"));
+    EXPECT_FALSE(queue.IsQueued(wxT("c2@x.com")));
+    EXPECT_FALSE(queue.Add(wxT("c2@x.com"), wxString('b', 40)));
+    EXPECT_TRUE(queue.Add(wxT("c2@x.com"), wxString('c', 40)));
+    queue.Clear();
+    EXPECT_EQ(0u, queue.GetCount());
+    EXPECT_EQ(-1, queue.WaitBeforeNext(now));
+    EXPECT_TRUE(queue.HasFailed(wxString('b', 40)));
+}
+
+} // namespace
