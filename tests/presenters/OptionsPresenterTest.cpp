@@ -19,6 +19,10 @@ using namespace uitest;
 
 namespace {
 
+// A 2×2 PNG, as the dialog makes the user's picture from an image file.
+const std::vector<uint8_t> kPreparedPicture = {
+0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x02, 0x00, 0x00, 0x00, 0xfd, 0xd4, 0x9a, 0x73, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0x38, 0x21, 0x27, 0x07, 0x44, 0x0c, 0x10, 0x0a, 0x00, 0x1f, 0x26, 0x04, 0x11, 0xa2, 0x8f, 0x22, 0xaf, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
 // Holds the fields' values; records what it is told and asked.
 struct FakeOptionsDialog : OptionsView
 {
@@ -68,7 +72,7 @@ struct FakeOptionsDialog : OptionsView
     std::vector<uint8_t> MakePicture(const wxString& path) override
     {
         madeFrom.push_back(path);
-        return path.EndsWith(".png") ? std::vector<uint8_t>{0x89, 'P', 'N', 'G'} : std::vector<uint8_t>{};
+        return path.EndsWith(".png") ? kPreparedPicture : std::vector<uint8_t>{};
     }
     void ShowOwnPicture(const std::vector<uint8_t>& png) override
     {
@@ -291,7 +295,7 @@ TEST_F(OptionsPresenterTest, MyPictureIsCheckedShownAndKeptOnOk)
 
     dialog.pictureAnswer = "/tmp/me.png";
     presenter.OnChoosePicture();
-    const std::vector<uint8_t> made = {0x89, 'P', 'N', 'G'};
+    const std::vector<uint8_t>& made = kPreparedPicture;
     EXPECT_EQ(dialog.picture, made);
     EXPECT_TRUE(dialog.states.removePicture);
     EXPECT_TRUE(picture::OwnPicturePath(alice.Engine()).empty()) << "kept only on OK";
@@ -299,6 +303,7 @@ TEST_F(OptionsPresenterTest, MyPictureIsCheckedShownAndKeptOnOk)
     dialog.account.showContactPictures = false;
     dialog.account.shakeOnNudge = false;
     EXPECT_TRUE(presenter.OnConfirm());
+    EXPECT_EQ(dialog.refusals.size(), 1u) << "the engine took the picture: " << dialog.refusals.back();
     EXPECT_EQ(picture::ReadOwnPicture(alice.Engine()), made);
     EXPECT_FALSE(account.GetShowContactPictures());
     EXPECT_FALSE(account.GetShakeOnNudge());

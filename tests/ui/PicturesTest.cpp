@@ -25,10 +25,13 @@
 #include "ui/conversations/SessionViewer.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerPanel.h"
+#include "ui/pictures/PictureImages.h"
 #include "ui/pictures/PictureLogic.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
@@ -97,7 +100,7 @@ TEST_F(Pictures, TheStoredPictureShowsInTheListCardTabAndPanel)
     const MsnObject object = MakePictureObject(kBob, blue, "0");
     ASSERT_FALSE(PictureCache(DataPaths::GetPictureCacheFolder()).Store(object.Sha1dHex(), blue).empty());
     // The user's own picture.
-    ASSERT_TRUE(picture::SetOwnPicture(engine, SolidPng(kRed, 96, 96)));
+    ASSERT_EQ(picture::SetOwnPicture(engine, SolidPng(kRed, 96, 96)), "");
     page->ShowSettingsChanges();
     ContactPanel* panel = page->GetContactPanel();
     EXPECT_EQ(CentreOf(panel->GetPicture()), kRed);
@@ -192,4 +195,68 @@ TEST_F(Pictures, NudgesWriteNotesAndShakeTheWindow)
     RunEventLoop(200);
     EXPECT_EQ(bob.nudges.size(), 1u);
     EXPECT_EQ(Transcript(*tab).Find("You sent a nudge."), Transcript(*tab).rfind("You sent a nudge."));
+}
+
+// The user's picture is made from any image the toolkit reads: the centred
+// square of it, 96×96, as PNG; a file that is no image gives nothing.
+TEST_F(Pictures, TheOwnPictureIsTheCentredSquareAt96)
+{
+    // A wide JPEG: red in the middle third, blue at both sides.
+    wxImage wide(300, 100);
+    wide.SetRGB(wxRect(0, 0, 300, 100), kBlue.Red(), kBlue.Green(), kBlue.Blue());
+    wide.SetRGB(wxRect(100, 0, 100, 100), kRed.Red(), kRed.Green(), kRed.Blue());
+    const wxString jpeg = wxFileName::CreateTempFileName("wrenlix-picture") + ".jpg";
+    ASSERT_TRUE(wide.SaveFile(jpeg, wxBITMAP_TYPE_JPEG));
+    const std::vector<uint8_t> made = picture::MakeOwnPicture(jpeg);
+    ASSERT_FALSE(made.empty());
+    wxMemoryInputStream in(made.data(), made.size());
+    wxImage square;
+    ASSERT_TRUE(square.LoadFile(in, wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(square.GetSize(), wxSize(picture::kLargeSide, picture::kLargeSide));
+    for (const wxPoint& at : {wxPoint(3, 3), wxPoint(48, 48), wxPoint(92, 92)}) {
+        const wxColour seen(square.GetRed(at.x, at.y), square.GetGreen(at.x, at.y), square.GetBlue(at.x, at.y));
+        EXPECT_NEAR(seen.Red(), kRed.Red(), 12) << at.x;
+        EXPECT_NEAR(seen.Blue(), kRed.Blue(), 12) << at.x;
+    }
+
+    const wxString text = wxFileName::CreateTempFileName("wrenlix-notes");
+    wxFFile(text, "w").Write("not a picture");
+    EXPECT_TRUE(picture::MakeOwnPicture(text).empty());
+    EXPECT_TRUE(picture::MakeOwnPicture(text + ".missing").empty());
+    wxRemoveFile(jpeg);
+    wxRemoveFile(text);
+}
+
+// End to end: Bob sets a picture in his program; Alice's engine sees it
+// announced, fetches it from Bob and checks it, and her list, card and tab
+// show it.
+TEST_F(Pictures, APictureFetchedFromTheContactShows)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    const std::shared_ptr<MsnContact> contact = page->GetEngine().GetContactList()->FindContact(kBob);
+    ASSERT_TRUE(contact);
+    ASSERT_TRUE(PumpUntil([&] { return contact->IsOnline(); }));
+
+    const wxColour green(20, 170, 60);
+    const std::vector<uint8_t> png = SolidPng(green, 96, 96);
+    const wxString file = wxFileName::CreateTempFileName("wrenlix-bob") + ".png";
+    wxFFile(file, "wb").Write(png.data(), png.size());
+    ASSERT_EQ(bob.Engine().SetOwnPicture(file), MsnMessenger::PictureRefusal::None);
+    wxRemoveFile(file);
+
+    ContactTreeCtrl* tree = page->GetContactPanel()->GetContactTree();
+    SessionPanel* tab = page->OpenConversation(kBob);
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(PumpUntil([&] { return CentreOf(tab->GetPartnerPicture()) == green; }, 30000))
+        << "the picture did not arrive";
+    const int image = tree->GetItemImage(tree->FindContactItem(contact->GetId()));
+    const wxBitmap row = tree->GetImageList()->GetBitmap(image);
+    EXPECT_EQ(PixelOf(row, row.GetWidth() - picture::kListSide / 2, row.GetHeight() / 2), green);
+
+    // Bob removes it: Alice shows the default again.
+    bob.Engine().RemoveOwnPicture();
+    ASSERT_TRUE(PumpUntil([&] { return CentreOf(tab->GetPartnerPicture()) != green; }, 30000));
 }

@@ -130,6 +130,16 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
     Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_editor->SetFocus(); });
 }
 
+SessionPanel::~SessionPanel()
+{
+    if (m_shakeTimer.IsRunning()) {
+        m_shakeTimer.Stop();
+        wxWindow* window = wxGetTopLevelParent(this);
+        if (window && !window->IsBeingDeleted())
+            window->Move(m_shakeOrigin);
+    }
+}
+
 void SessionPanel::AppendMessage(const wxString& senderAddress, const wxString& text, const wxFont& font,
                                  const wxColour& colour)
 {

@@ -31,6 +31,8 @@ class SessionPanel : public wxPanel, private ConversationView
 {
 public:
     SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared_ptr<MsnSession> session);
+    // A window still shaking goes back to its place.
+    ~SessionPanel() override;
 
     MsnSession& GetSession() const { return *m_session; }
     const std::shared_ptr<MsnSession>& GetSessionPtr() const { return m_session; }

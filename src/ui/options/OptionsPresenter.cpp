@@ -109,11 +109,14 @@ void OptionsPresenter::Save()
     if (SignedIn()) {
         options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), m_view.GetAccountValues(), m_shownName);
         if (m_pictureChanged) {
-            if (m_picture.empty())
-                picture::RemoveOwnPicture(*m_engine);
-            else
-                picture::SetOwnPicture(*m_engine, m_picture);
             m_pictureChanged = false;
+            if (m_picture.empty()) {
+                picture::RemoveOwnPicture(*m_engine);
+            } else {
+                const wxString refused = picture::SetOwnPicture(*m_engine, m_picture);
+                if (!refused.empty())
+                    m_view.ShowPictureRefused(refused);
+            }
         }
     }
     if (GlobalSettings* settings = GlobalSettings::Get()) {

@@ -110,20 +110,6 @@ wxBitmap PictureImages::Bitmap(const wxString& key, const wxString& path, int si
     return Keep(name, wxBitmap(Square(image, side)));
 }
 
-void PictureImages::Forget(const wxString& key)
-{
-    if (key.empty())
-        return;
-    for (auto it = m_order.begin(); it != m_order.end();) {
-        if (it->first.first == key) {
-            m_byKey.erase(it->first);
-            it = m_order.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
 namespace picture {
 
 std::vector<uint8_t> MakeOwnPicture(const wxString& path)

@@ -35,8 +35,6 @@ public:
     wxBitmap Bitmap(const wxString& key, const wxString& path, int side);
     // The default picture at that side.
     wxBitmap Default(int side);
-    // A picture that is no longer announced leaves the cache.
-    void Forget(const wxString& key);
     size_t Count() const { return m_order.size(); }
 
 private:

@@ -5,6 +5,7 @@
 #include "engine/MsnMessenger.h"
 #include "settings/DataPaths.h"
 #include "settings/PictureCache.h"
+#include <wx/intl.h>
 #include "settings/SettingsFile.h"
 
 #include <wx/file.h>
@@ -24,45 +25,27 @@ wxString PictureKey(const MsnContact& contact)
     return PictureCache::IsValidName(key) ? key : wxString();
 }
 
-wxString ContactPicturePath(const MsnMessenger&, const MsnContact& contact)
+wxString ContactPicturePath(const MsnMessenger& engine, const MsnContact& contact)
 {
-    const wxString key = PictureKey(contact);
-    if (key.empty())
-        return wxString();
-    // The cache holds only what passed the engine's checks, under the
-    // SHA-1 of the bytes.
-    return PictureCache(DataPaths::GetPictureCacheFolder()).Find(key);
+    // The engine names a file only once its bytes passed the checks.
+    return PictureKey(contact).empty() ? wxString() : engine.GetPicturePath(contact.GetAddress());
 }
 
 wxString ContactPicturePath(const MsnMessenger& engine, const wxString& address)
 {
-    const MsnContactList* list = engine.GetContactList();
-    const std::shared_ptr<MsnContact> contact = list ? list->FindContact(address) : nullptr;
-    return contact ? ContactPicturePath(engine, *contact) : wxString();
+    return engine.GetPicturePath(address);
 }
-
-namespace {
-
-// Where the account keeps the user's picture.
-wxString OwnPictureFile(const MsnMessenger& engine)
-{
-    return engine.GetAccount().empty() ? wxString()
-                                       : DataPaths::GetAccountFolder(engine.GetAccount()) + "/picture.png";
-}
-
-} // namespace
 
 wxString OwnPicturePath(const MsnMessenger& engine)
 {
-    const wxString file = OwnPictureFile(engine);
-    return !file.empty() && wxFileName::FileExists(file) ? file : wxString();
+    return engine.GetOwnPicturePath();
 }
 
 std::vector<uint8_t> ReadOwnPicture(const MsnMessenger& engine)
 {
     const wxString path = OwnPicturePath(engine);
     wxFile file;
-    if (path.empty() || !file.Open(path))
+    if (path.empty() || !wxFileName::FileExists(path) || !file.Open(path))
         return {};
     const wxFileOffset length = file.Length();
     if (length <= 0 || length > static_cast<wxFileOffset>(kMaxOwnPictureBytes))
@@ -73,18 +56,25 @@ std::vector<uint8_t> ReadOwnPicture(const MsnMessenger& engine)
     return data;
 }
 
-bool SetOwnPicture(MsnMessenger& engine, const std::vector<uint8_t>& png)
+wxString SetOwnPicture(MsnMessenger& engine, const std::vector<uint8_t>& png)
 {
-    const wxString file = OwnPictureFile(engine);
-    return !file.empty() && !png.empty() && png.size() <= kMaxOwnPictureBytes
-           && ReplacePrivateFile(file, png.data(), png.size());
+    using Refusal = MsnMessenger::PictureRefusal;
+    if (engine.GetAccount().empty() || png.empty())
+        return wxGetTranslation(MsnMessenger::PictureRefusalText(Refusal::NotSignedIn));
+    // The engine takes a file: the prepared picture goes through a private
+    // one beside the account's files, gone again once the engine copied it.
+    const wxString folder = DataPaths::GetAccountFolder(engine.GetAccount());
+    const wxString prepared = folder + "/picture-prepared.png";
+    Refusal refusal = Refusal::CannotStore;
+    if (png.size() <= kMaxOwnPictureBytes && ReplacePrivateFile(prepared, png.data(), png.size()))
+        refusal = engine.SetOwnPicture(prepared);
+    wxRemoveFile(prepared);
+    return refusal == Refusal::None ? wxString() : wxGetTranslation(MsnMessenger::PictureRefusalText(refusal));
 }
 
 void RemoveOwnPicture(MsnMessenger& engine)
 {
-    const wxString file = OwnPicturePath(engine);
-    if (!file.empty())
-        wxRemoveFile(file);
+    engine.RemoveOwnPicture();
 }
 
 TabPictures PicturesOfConversation(const std::vector<wxString>& participants, const wxString& lastSender)

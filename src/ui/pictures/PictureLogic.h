@@ -36,9 +36,10 @@ wxString ContactPicturePath(const MsnMessenger& engine, const wxString& address)
 wxString OwnPicturePath(const MsnMessenger& engine);
 // Its bytes (PNG); empty for none.
 std::vector<uint8_t> ReadOwnPicture(const MsnMessenger& engine);
-// The user's new picture (96×96 PNG bytes), kept in the account's folder
-// and announced; or none any more.
-bool SetOwnPicture(MsnMessenger& engine, const std::vector<uint8_t>& png);
+// The user's new picture (96×96 PNG bytes) handed to the engine, which
+// keeps and announces it; the sentence why it did not take it, else empty.
+// Or none any more.
+wxString SetOwnPicture(MsnMessenger& engine, const std::vector<uint8_t>& png);
 void RemoveOwnPicture(MsnMessenger& engine);
 
 // What a conversation tab shows beside the transcript: the partner's
