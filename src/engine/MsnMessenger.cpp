@@ -16,6 +16,7 @@
 #include "protocol/SessionConnection.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
+#include "util/UrlCoding.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ MsnMessenger::MsnMessenger()
     , m_listSync(*m_clock, [this] { Post(EVT_MSN_CONTACT_LIST_READY); })
     , m_reconnect([this] { return m_clock->NowMilliseconds(); })
     , m_sessions(std::make_unique<MsnSessionList>(static_cast<SessionHost&>(*this)))
+    , m_pictures(static_cast<DisplayPicturesHost&>(*this))
 {
 }
 
@@ -191,7 +193,7 @@ void MsnMessenger::ReleaseAccountData()
 {
     // Writes what the coalescing held back.
     m_listSync.Close();
-    ForgetPictures();
+    m_pictures.Forget();
     m_ownContact.reset();
     m_contactList.reset();
     m_accountSettings.reset();
@@ -221,6 +223,21 @@ bool MsnMessenger::SendIfConnected(const MsnCommand& command)
 bool MsnMessenger::SetStatus(const wxString& code)
 {
     return IsProtocolToken(code) && AnnounceStatus(code);
+}
+
+void MsnMessenger::AnnounceCurrentStatus()
+{
+    // Before the server confirmed the first status, the one chosen.
+    const wxString code = m_ownContact && !m_ownContact->GetStatus().empty() ? m_ownContact->GetStatus()
+                                                                             : m_chosenStatus;
+    if (IsSignedIn() && IsProtocolToken(code))
+        AnnounceStatus(code);
+}
+
+bool MsnMessenger::AnnounceStatus(const wxString& code)
+{
+    const MsnObject* picture = m_pictures.GetOwnObject();
+    return SendIfConnected(OutCommandCHG(code, picture ? UrlEncode(picture->xml) : wxString()));
 }
 
 bool MsnMessenger::SetDisplayName(const wxString& name)
@@ -541,7 +558,7 @@ void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, con
     m_contactList = std::make_unique<MsnContactList>(DataPaths::GetContactsSyncFile(m_account),
                                                      DataPaths::GetContactsLocalFile(m_account));
     m_listSync.Open(*m_contactList, *m_accountSettings);
-    LoadOwnPicture();
+    m_pictures.LoadOwnPicture();
 
     SendIfConnected(OutCommandSYN(m_listSync.GetStoredVersion()));
 
@@ -643,7 +660,7 @@ void MsnMessenger::OnContactPictureChanged(const wxString& address, const std::o
         contact->SetPicture(shown);
         Post(EVT_MSN_CONTACT_PICTURE_CHANGED, contact);
     }
-    ConsiderPicture(contact, changed);
+    m_pictures.ConsiderPicture(contact, changed);
 }
 
 void MsnMessenger::OnListChanged(const ListChange& change)

@@ -4,17 +4,19 @@
 // connection, keeps the account's model (own contact, contact list,
 // groups) as the server confirms changes, owns the open conversations
 // (MsnSessionList), and tells the views about every change with MsnEvent.
-// The list's sync against its cache is ContactListSync's.
+// The list's sync against its cache is ContactListSync's, the display
+// pictures are DisplayPictures'.
 //
 // Threads: the engine belongs to the thread that created it (the owner
 // thread: the GUI thread, the CLI's main loop, a test body). Every public
 // function runs there. The notification connection's transport thread
 // reaches the engine only through reports queued onto this thread (the
 // engine is the connection's NotificationHandler), so the model needs no
-// lock. The engine is also the SessionHost of its conversations. Events
-// are queued to the sink and handled on the owner thread in posting order.
+// lock. The engine is also the SessionHost of its conversations and the
+// DisplayPicturesHost of its pictures. Events are queued to the sink and
+// handled on the owner thread in posting order.
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +25,7 @@
 #include <wx/string.h>
 
 #include "engine/ContactListSync.h"
-#include "engine/PictureFetchQueue.h"
+#include "engine/DisplayPictures.h"
 #include "engine/ReconnectPolicy.h"
 #include "engine/SessionHost.h"
 #include "engine/SignInFailure.h"
@@ -41,7 +43,10 @@ class MsnGroup;
 class MsnSessionList;
 class ServerConnection;
 
-class MsnMessenger : public wxEvtHandler, private NotificationHandler, private SessionHost
+class MsnMessenger : public wxEvtHandler,
+                     private NotificationHandler,
+                     private SessionHost,
+                     private DisplayPicturesHost
 {
 public:
     // The numbers are part of the interface: wrenlix-cli prints them.
@@ -160,45 +165,42 @@ public:
     // hexadecimal digits of its SHA-1. It is fetched when a conversation
     // with the contact opens and, for online contacts, in the background at
     // a bounded rate. EVT_MSN_PICTURE tells each time a contact's current
-    // picture is stored or found in the cache.
+    // picture is stored or found in the cache. The work is DisplayPictures';
+    // these are its door.
 
     // Why SetOwnPicture did not take a file.
-    enum class PictureRefusal {
-        None = 0,
-        NotSignedIn,   // no account data (not signed in)
-        Unreadable,    // missing, unreadable, or larger than 1 MiB
-        NotAPicture,   // not PNG, JPEG, GIF or BMP, or its header is cut short
-        TooLarge,      // a side past 1024 pixels
-        CannotStore,   // the copy in the account's folder could not be written
-    };
+    using PictureRefusal = DisplayPictures::PictureRefusal;
     // What the user is told, untranslated (a catalog key; empty for None).
-    static wxString PictureRefusalText(PictureRefusal refusal);
+    static wxString PictureRefusalText(PictureRefusal refusal)
+    {
+        return DisplayPictures::PictureRefusalText(refusal);
+    }
     // Takes the picture file as it is (the desktop program prepares a 96x96
     // PNG first): copies it into the account's folder (0600), remembers it
     // in the account's settings and announces it with CHG (at once when
     // signed in; at each later sign-in too). Posts
     // EVT_MSN_OWN_PICTURE_CHANGED. Owner thread.
-    PictureRefusal SetOwnPicture(const wxString& path);
+    PictureRefusal SetOwnPicture(const wxString& path) { return m_pictures.SetOwnPicture(path); }
     // Forgets the own picture and announces the status without it. Returns
     // whether there was one.
-    bool RemoveOwnPicture();
+    bool RemoveOwnPicture() { return m_pictures.RemoveOwnPicture(); }
     // The stored copy of the own picture; empty when there is none.
-    wxString GetOwnPicturePath() const;
+    wxString GetOwnPicturePath() const { return m_pictures.GetOwnPicturePath(); }
     // The cached file of the contact's current picture; empty when the
     // contact announced none or it is not cached (yet).
-    wxString GetPicturePath(const wxString& address) const;
+    wxString GetPicturePath(const wxString& address) const { return m_pictures.GetPicturePath(address); }
     // Fetches the contact's current picture now (ahead of the background
     // queue; opens a conversation's switchboard when needed). When it is
     // already cached, posts EVT_MSN_PICTURE at once. False when the contact
     // announced no picture, is offline, or the account is not signed in.
-    bool RequestPicture(const wxString& address);
+    bool RequestPicture(const wxString& address) { return m_pictures.RequestPicture(address); }
     // Background fetches waiting (at most PictureFetchQueue::kMaxQueued)
     // and fetches running in all conversations.
-    size_t CountQueuedPictures() const { return m_pictureQueue.GetCount(); }
-    size_t CountPictureFetches() const { return m_pictureFetches.size(); }
+    size_t CountQueuedPictures() const { return m_pictures.CountQueuedPictures(); }
+    size_t CountPictureFetches() const { return m_pictures.CountPictureFetches(); }
     // A running fetch not ended after this long is given up (and its
     // picture counts as failed).
-    static constexpr int64_t kPictureFetchTimeoutMs = 90 * 1000;
+    static constexpr int64_t kPictureFetchTimeoutMs = DisplayPictures::kFetchTimeoutMs;
 
     // Own display name for the own address; else the contact's label; else
     // the address itself.
@@ -226,9 +228,9 @@ public:
     // ---- Accessors (owner thread) ----
     wxString GetAccount() const override { return m_account; }
     std::shared_ptr<MsnContact> GetOwnContact() const { return m_ownContact; }
-    MsnContactList* GetContactList() const { return m_contactList.get(); }   // may be null
-    AccountSettings* GetAccountSettings() const { return m_accountSettings.get(); } // may be null
-    MsnSessionList& GetSessions() { return *m_sessions; }
+    MsnContactList* GetContactList() const override { return m_contactList.get(); }   // may be null
+    AccountSettings* GetAccountSettings() const override { return m_accountSettings.get(); } // may be null
+    MsnSessionList& GetSessions() override { return *m_sessions; }
     ServerConnection* GetServerConnection() const { return m_connection.get(); } // may be null
     // Where the notification connection reports (this engine); tests
     // attach their own connection to it and play its reports.
@@ -301,38 +303,27 @@ private:
     void PrepareConnection(SessionConnection& connection) const override;
     bool DirectTransfersEnabled() const override;
     size_t CountPendingOffers() const override;
-    bool GetOwnPicture(MsnObject& object, wxString& path) const override;
-    void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
-                          const std::vector<uint8_t>& data) override;
-    void OnConversationReady(MsnSession& session) override;
-
-    // ---- Display pictures (MessengerPictures.cpp) ----
-    struct PictureFetch
+    // The display pictures' hooks go to DisplayPictures.
+    bool GetOwnPicture(MsnObject& object, wxString& path) const override
     {
-        wxString sha1Hex;
-        int64_t startedMs = 0;
-    };
-    // The own picture remembered in the account's settings, when its copy
-    // is still there and whole.
-    void LoadOwnPicture();
-    wxString OwnPictureFile() const;
-    // CHG with the current status and the own picture's object, if any.
+        return m_pictures.GetOwnPicture(object, path);
+    }
+    void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
+                          const std::vector<uint8_t>& data) override
+    {
+        m_pictures.OnPictureFetched(session, peer, object, data);
+    }
+    void OnConversationReady(MsnSession& session) override { m_pictures.OnConversationReady(session); }
+
+    // ---- DisplayPicturesHost (owner thread) ----
+    EngineClock& GetClock() override { return *m_clock; }
+    // CHG with the current status (before the server confirmed the first
+    // one, the one chosen) and the own picture, when signed in.
+    void AnnounceCurrentStatus() override;
+    void RunSoon(std::function<void()> task) override { CallAfter(std::move(task)); }
+
+    // CHG with `code` and the own picture's object, if any.
     bool AnnounceStatus(const wxString& code);
-    void AnnounceCurrentStatus();
-    // The verified cached file of `object`; empty when not cached (or the
-    // stored bytes do not pass the checks).
-    wxString FindCachedPicture(const MsnObject& object) const;
-    // A contact's picture was announced (`changed`: another one than
-    // before) or the contact came online: tell the views when it is cached,
-    // else queue its background fetch.
-    void ConsiderPicture(const std::shared_ptr<MsnContact>& contact, bool changed);
-    void PostPicture(const wxString& address, const wxString& sha1Hex, const wxString& path);
-    // Starts fetching the contact's current picture in its conversation
-    // (a quiet one when there is none). False when nothing was started.
-    bool StartPictureFetch(const wxString& address);
-    void RunPictureQueue();
-    void SchedulePictureQueue();
-    void ForgetPictures();
 
     void Post(const wxEventType& type, const std::shared_ptr<MsnContact>& contact = nullptr,
               const wxString& text = wxString());
@@ -375,12 +366,6 @@ private:
     std::unique_ptr<AccountSettings> m_accountSettings;
     std::unique_ptr<MsnContactList> m_contactList;
     std::unique_ptr<MsnSessionList> m_sessions;
-    // Display pictures: the own one, the background queue, the running
-    // fetches by lower-case address, and the cached files already checked
-    // this sign-in (by SHA-1 digits).
-    std::optional<MsnObject> m_ownPicture;
-    PictureFetchQueue m_pictureQueue;
-    std::map<wxString, PictureFetch> m_pictureFetches;
-    mutable std::map<wxString, wxString> m_checkedPictures;
-    std::unique_ptr<ScheduledCall> m_pictureCall;
+    // Declared after the clock and the conversations it uses.
+    DisplayPictures m_pictures;
 };

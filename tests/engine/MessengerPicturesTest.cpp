@@ -1,7 +1,8 @@
 // Display pictures in the engine without a network: the own picture
 // stored, remembered and refused; contacts' pictures found in the cache
 // only when their bytes pass the checks; the background queue bounded
-// under a burst of announcements.
+// under a burst of announcements; DisplayPictures asking its host to
+// announce the status only when the own picture changes.
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -10,11 +11,15 @@
 
 #include <sys/stat.h>
 
+#include "FakeSessionHost.h"
 #include "ManualClock.h"
 #include "MessengerHarness.h"
 #include "engine/MsnContact.h"
+#include "engine/DisplayPictures.h"
 #include "engine/MsnContactList.h"
+#include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
+#include "engine/MsnSessionList.h"
 #include "engine/PictureFetchQueue.h"
 #include "messages/MsnObject.h"
 #include "protocol/ServerConnection.h"
@@ -186,6 +191,73 @@ TEST_F(MessengerPicturesTest, ABurstOfNewPicturesStaysBounded)
     EXPECT_LE(messenger.CountPictureFetches(), 1u);
     EXPECT_EQ(0u, FilesIn(DataPaths::GetPictureCacheFolder()));
     EXPECT_EQ(0u, recorder.Count("picture"));
+}
+
+// DisplayPictures on its own, with a host that records what it is asked.
+class RecordingPicturesHost : public DisplayPicturesHost
+{
+public:
+    bool IsSignedIn() const override { return settings != nullptr; }
+    wxString GetAccount() const override { return kMe; }
+    AccountSettings* GetAccountSettings() const override { return settings.get(); }
+    MsnContactList* GetContactList() const override { return nullptr; }
+    MsnSessionList& GetSessions() override { return sessions; }
+    EngineClock& GetClock() override { return clock; }
+    void PostEvent(const MsnEvent& event) override { posted.push_back(event.GetString()); }
+    void AnnounceCurrentStatus() override { ++announcements; }
+    void RunSoon(std::function<void()> task) override { task(); }
+
+    std::unique_ptr<AccountSettings> settings;
+    testsupport::FakeSessionHost sessionHost;
+    MsnSessionList sessions{sessionHost};
+    testsupport::ManualClock clock;
+    // The paths of EVT_MSN_OWN_PICTURE_CHANGED (nothing else is posted here).
+    std::vector<wxString> posted;
+    int announcements = 0;
+};
+
+TEST(DisplayPictures, TheOwnPictureIsAnnouncedThroughTheHostOnlyWhenItChanges)
+{
+    testsupport::TempDataFolder folder;
+    RecordingPicturesHost host;
+    DisplayPictures pictures(host);
+    const wxString file = folder.GetPath() + "/mine.png";
+    const std::vector<uint8_t> picture = Png(96, 96);
+    ASSERT_TRUE(ReplacePrivateFile(file, picture.data(), picture.size()));
+
+    // Without the account's data nothing is stored, announced or posted.
+    EXPECT_EQ(DisplayPictures::PictureRefusal::NotSignedIn, pictures.SetOwnPicture(file));
+    EXPECT_FALSE(pictures.RemoveOwnPicture());
+    EXPECT_FALSE(pictures.RequestPicture(wxT("bob@x.com")));
+    EXPECT_TRUE(pictures.GetPicturePath(wxT("bob@x.com")).empty());
+
+    host.settings = DataPaths::OpenAccount(kMe);
+    ASSERT_TRUE(host.settings);
+    EXPECT_EQ(DisplayPictures::PictureRefusal::Unreadable, pictures.SetOwnPicture(file + ".missing"));
+    EXPECT_EQ(0, host.announcements);
+    EXPECT_TRUE(host.posted.empty());
+
+    ASSERT_EQ(DisplayPictures::PictureRefusal::None, pictures.SetOwnPicture(file));
+    EXPECT_EQ(1, host.announcements);
+    ASSERT_EQ(1u, host.posted.size());
+    EXPECT_EQ(pictures.GetOwnPicturePath(), host.posted.back());
+    ASSERT_NE(nullptr, pictures.GetOwnObject());
+    EXPECT_EQ(host.settings->GetPicture(), pictures.GetOwnObject()->Sha1dHex());
+
+    // Another sign-in finds it; the account's data going forgets it.
+    DisplayPictures later(host);
+    later.LoadOwnPicture();
+    EXPECT_EQ(pictures.GetOwnPicturePath(), later.GetOwnPicturePath());
+    later.Forget();
+    EXPECT_EQ(nullptr, later.GetOwnObject());
+    EXPECT_FALSE(later.RemoveOwnPicture());
+    EXPECT_EQ(1, host.announcements);
+
+    EXPECT_TRUE(pictures.RemoveOwnPicture());
+    EXPECT_EQ(2, host.announcements);
+    ASSERT_EQ(2u, host.posted.size());
+    EXPECT_TRUE(host.posted.back().empty());
+    EXPECT_EQ(nullptr, pictures.GetOwnObject());
 }
 
 TEST(PictureFetchQueue, OneAtATimeAtABoundedRateAndNeverAFailedPictureAgain)

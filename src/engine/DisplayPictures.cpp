@@ -1,6 +1,5 @@
-// The engine's display pictures: the account's own picture (stored,
-// remembered, announced with the status) and the contacts' pictures
-// (cached, checked, fetched in conversations and in the background).
+#include "engine/DisplayPictures.h"
+
 #include <algorithm>
 
 #include <wx/file.h>
@@ -8,20 +7,17 @@
 #include <wx/intl.h>
 #include <wx/log.h>
 
-#include "commands/OutCommands.h"
 #include "engine/EngineClock.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnEvent.h"
-#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
-#include "protocol/ServerConnection.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
 #include "settings/PictureCache.h"
 #include "settings/SettingsFile.h"
 #include "transfer/PictureCheck.h"
-#include "util/UrlCoding.h"
 
 namespace {
 
@@ -51,7 +47,14 @@ bool ReadSmallFile(const wxString& path, size_t maxBytes, std::vector<uint8_t>& 
 
 } // namespace
 
-wxString MsnMessenger::PictureRefusalText(PictureRefusal refusal)
+DisplayPictures::DisplayPictures(DisplayPicturesHost& host)
+    : m_host(host)
+{
+}
+
+DisplayPictures::~DisplayPictures() = default;
+
+wxString DisplayPictures::PictureRefusalText(PictureRefusal refusal)
 {
     switch (refusal) {
     case PictureRefusal::None: return wxString();
@@ -66,14 +69,17 @@ wxString MsnMessenger::PictureRefusalText(PictureRefusal refusal)
 
 // ---- The own picture ----
 
-wxString MsnMessenger::OwnPictureFile() const
+wxString DisplayPictures::OwnPictureFile() const
 {
-    return m_account.empty() ? wxString() : DataPaths::GetAccountFolder(m_account) + "/" + kOwnPictureFile;
+    const wxString account = m_host.GetAccount();
+    return account.empty() ? wxString() : DataPaths::GetAccountFolder(account) + "/" + kOwnPictureFile;
 }
 
-MsnMessenger::PictureRefusal MsnMessenger::SetOwnPicture(const wxString& path)
+DisplayPictures::PictureRefusal DisplayPictures::SetOwnPicture(const wxString& path)
 {
-    if (!m_accountSettings || m_account.empty())
+    AccountSettings* settings = m_host.GetAccountSettings();
+    const wxString account = m_host.GetAccount();
+    if (!settings || account.empty())
         return PictureRefusal::NotSignedIn;
     std::vector<uint8_t> data;
     if (!ReadSmallFile(path, kMaxMsnObjectSize, data))
@@ -84,37 +90,44 @@ MsnMessenger::PictureRefusal MsnMessenger::SetOwnPicture(const wxString& path)
     if (header->width > kMaxPictureSide || header->height > kMaxPictureSide || header->pixels > kMaxPicturePixels)
         return PictureRefusal::TooLarge;
     const wxString file = OwnPictureFile();
-    if (!DataPaths::PrepareAccountFolder(m_account) || !ReplacePrivateFile(file, data.data(), data.size()))
+    if (!DataPaths::PrepareAccountFolder(account) || !ReplacePrivateFile(file, data.data(), data.size()))
         return PictureRefusal::CannotStore;
-    m_ownPicture = MakePictureObject(m_account, data, wxT("0"));
-    m_accountSettings->SetPicture(m_ownPicture->Sha1dHex());
-    AnnounceCurrentStatus();
-    Post(EVT_MSN_OWN_PICTURE_CHANGED, nullptr, file);
+    m_ownPicture = MakePictureObject(account, data, wxT("0"));
+    settings->SetPicture(m_ownPicture->Sha1dHex());
+    m_host.AnnounceCurrentStatus();
+    PostOwnPictureChanged(file);
     return PictureRefusal::None;
 }
 
-bool MsnMessenger::RemoveOwnPicture()
+bool DisplayPictures::RemoveOwnPicture()
 {
     if (!m_ownPicture)
         return false;
     m_ownPicture.reset();
-    if (m_accountSettings)
-        m_accountSettings->SetPicture(wxString());
+    if (AccountSettings* settings = m_host.GetAccountSettings())
+        settings->SetPicture(wxString());
     {
         wxLogNull quiet;
         wxRemoveFile(OwnPictureFile());
     }
-    AnnounceCurrentStatus();
-    Post(EVT_MSN_OWN_PICTURE_CHANGED, nullptr, wxString());
+    m_host.AnnounceCurrentStatus();
+    PostOwnPictureChanged(wxString());
     return true;
 }
 
-wxString MsnMessenger::GetOwnPicturePath() const
+void DisplayPictures::PostOwnPictureChanged(const wxString& path)
+{
+    MsnEvent event(EVT_MSN_OWN_PICTURE_CHANGED);
+    event.SetString(path);
+    m_host.PostEvent(event);
+}
+
+wxString DisplayPictures::GetOwnPicturePath() const
 {
     return m_ownPicture ? OwnPictureFile() : wxString();
 }
 
-bool MsnMessenger::GetOwnPicture(MsnObject& object, wxString& path) const
+bool DisplayPictures::GetOwnPicture(MsnObject& object, wxString& path) const
 {
     if (!m_ownPicture)
         return false;
@@ -123,36 +136,29 @@ bool MsnMessenger::GetOwnPicture(MsnObject& object, wxString& path) const
     return true;
 }
 
-void MsnMessenger::LoadOwnPicture()
+void DisplayPictures::LoadOwnPicture()
 {
     m_ownPicture.reset();
-    const wxString sha1Hex = m_accountSettings ? m_accountSettings->GetPicture() : wxString();
+    const AccountSettings* settings = m_host.GetAccountSettings();
+    const wxString sha1Hex = settings ? settings->GetPicture() : wxString();
     std::vector<uint8_t> data;
     if (!PictureCache::IsValidName(sha1Hex) || !ReadSmallFile(OwnPictureFile(), kMaxMsnObjectSize, data))
         return;
-    MsnObject object = MakePictureObject(m_account, data, wxT("0"));
+    MsnObject object = MakePictureObject(m_host.GetAccount(), data, wxT("0"));
     // A copy changed behind the program's back is not announced.
     if (object.Sha1dHex() == sha1Hex)
         m_ownPicture = object;
 }
 
-void MsnMessenger::AnnounceCurrentStatus()
-{
-    // Before the server confirmed the first status, the one chosen.
-    const wxString code = m_ownContact && !m_ownContact->GetStatus().empty() ? m_ownContact->GetStatus()
-                                                                             : m_chosenStatus;
-    if (IsSignedIn() && IsProtocolToken(code))
-        AnnounceStatus(code);
-}
-
-bool MsnMessenger::AnnounceStatus(const wxString& code)
-{
-    return SendIfConnected(OutCommandCHG(code, m_ownPicture ? UrlEncode(m_ownPicture->xml) : wxString()));
-}
-
 // ---- Contacts' pictures ----
 
-wxString MsnMessenger::FindCachedPicture(const MsnObject& object) const
+std::shared_ptr<MsnContact> DisplayPictures::FindContact(const wxString& address) const
+{
+    MsnContactList* list = m_host.GetContactList();
+    return list ? list->FindContact(address) : nullptr;
+}
+
+wxString DisplayPictures::FindCachedPicture(const MsnObject& object) const
 {
     const wxString sha1Hex = object.Sha1dHex();
     if (!PictureCache::IsValidName(sha1Hex))
@@ -170,31 +176,30 @@ wxString MsnMessenger::FindCachedPicture(const MsnObject& object) const
     return path;
 }
 
-wxString MsnMessenger::GetPicturePath(const wxString& address) const
+wxString DisplayPictures::GetPicturePath(const wxString& address) const
 {
-    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
+    auto contact = FindContact(address);
     if (!contact || !contact->GetPicture())
         return wxString();
     return FindCachedPicture(*contact->GetPicture());
 }
 
-void MsnMessenger::PostPicture(const wxString& address, const wxString& sha1Hex, const wxString& path)
+void DisplayPictures::PostPicture(const wxString& address, const wxString& sha1Hex, const wxString& path)
 {
     MsnEvent event(EVT_MSN_PICTURE);
     event.SetString(address);
-    if (m_contactList)
-        event.SetContact(m_contactList->FindContact(address));
+    event.SetContact(FindContact(address));
     event.SetPictureSha1(sha1Hex);
     event.SetPath(path);
-    PostEvent(event);
+    m_host.PostEvent(event);
 }
 
-void MsnMessenger::ConsiderPicture(const std::shared_ptr<MsnContact>& contact, bool changed)
+void DisplayPictures::ConsiderPicture(const std::shared_ptr<MsnContact>& contact, bool changed)
 {
     const wxString& address = contact->GetAddress();
     const std::optional<MsnObject>& picture = contact->GetPicture();
     if (!picture) {
-        m_pictureQueue.Remove(address);
+        m_queue.Remove(address);
         return;
     }
     const wxString sha1Hex = picture->Sha1dHex();
@@ -202,22 +207,23 @@ void MsnMessenger::ConsiderPicture(const std::shared_ptr<MsnContact>& contact, b
         return;
     const wxString cached = FindCachedPicture(*picture);
     if (!cached.empty()) {
-        m_pictureQueue.Remove(address);
+        m_queue.Remove(address);
         if (changed)
             PostPicture(address, sha1Hex, cached);
         return;
     }
-    if (!contact->IsOnline() || m_pictureQueue.HasFailed(sha1Hex) || m_pictureFetches.count(KeyOf(address)))
+    if (!contact->IsOnline() || m_queue.HasFailed(sha1Hex) || m_fetches.count(KeyOf(address)))
         return;
-    if (m_pictureQueue.Add(address, sha1Hex))
-        SchedulePictureQueue();
+    if (m_queue.Add(address, sha1Hex))
+        ScheduleQueue();
 }
 
-bool MsnMessenger::RequestPicture(const wxString& address)
+bool DisplayPictures::RequestPicture(const wxString& address)
 {
-    if (!IsSignedIn() || !m_contactList)
+    MsnContactList* list = m_host.GetContactList();
+    if (!m_host.IsSignedIn() || !list)
         return false;
-    auto contact = m_contactList->FindContact(address);
+    auto contact = list->FindContact(address);
     if (!contact || !contact->GetPicture())
         return false;
     const MsnObject& picture = *contact->GetPicture();
@@ -226,67 +232,68 @@ bool MsnMessenger::RequestPicture(const wxString& address)
         PostPicture(contact->GetAddress(), picture.Sha1dHex(), cached);
         return true;
     }
-    if (m_pictureFetches.count(KeyOf(address)))
+    if (m_fetches.count(KeyOf(address)))
         return true;
-    m_pictureQueue.Remove(address);
-    return contact->IsOnline() && StartPictureFetch(contact->GetAddress());
+    m_queue.Remove(address);
+    return contact->IsOnline() && StartFetch(contact->GetAddress());
 }
 
-bool MsnMessenger::StartPictureFetch(const wxString& address)
+bool DisplayPictures::StartFetch(const wxString& address)
 {
-    auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
-    if (!contact || !contact->GetPicture() || !contact->IsOnline() || m_pictureFetches.count(KeyOf(address)))
+    auto contact = FindContact(address);
+    if (!contact || !contact->GetPicture() || !contact->IsOnline() || m_fetches.count(KeyOf(address)))
         return false;
     const MsnObject& picture = *contact->GetPicture();
     if (!FindCachedPicture(picture).empty())
         return false;
-    std::shared_ptr<MsnSession> session = m_sessions->FindSingleWith(address);
+    MsnSessionList& sessions = m_host.GetSessions();
+    std::shared_ptr<MsnSession> session = sessions.FindSingleWith(address);
     const bool made = !session;
     if (made)
-        session = m_sessions->GetOrCreateQuiet(address);
+        session = sessions.GetOrCreateQuiet(address);
     if (!session->FetchPicture(picture)) {
         if (made)
-            m_sessions->Remove(session);
+            sessions.Remove(session);
         return false;
     }
-    m_pictureFetches[KeyOf(address)] = PictureFetch{picture.Sha1dHex(), m_clock->NowMilliseconds()};
-    SchedulePictureQueue();
+    m_fetches[KeyOf(address)] = Fetch{picture.Sha1dHex(), m_host.GetClock().NowMilliseconds()};
+    ScheduleQueue();
     return true;
 }
 
-void MsnMessenger::OnConversationReady(MsnSession& session)
+void DisplayPictures::OnConversationReady(MsnSession& session)
 {
     // A conversation with one contact opened: its picture comes now.
-    if (session.IsQuiet() || session.GetParticipants().size() != 1 || !m_contactList)
+    if (session.IsQuiet() || session.GetParticipants().size() != 1 || !m_host.GetContactList())
         return;
     const wxString address = session.GetParticipants().front();
-    auto contact = m_contactList->FindContact(address);
-    if (!contact || !contact->GetPicture() || m_pictureFetches.count(KeyOf(address)))
+    auto contact = FindContact(address);
+    if (!contact || !contact->GetPicture() || m_fetches.count(KeyOf(address)))
         return;
     const MsnObject& picture = *contact->GetPicture();
-    if (m_pictureQueue.HasFailed(picture.Sha1dHex()) || !FindCachedPicture(picture).empty())
+    if (m_queue.HasFailed(picture.Sha1dHex()) || !FindCachedPicture(picture).empty())
         return;
     if (session.FetchPicture(picture)) {
-        m_pictureQueue.Remove(address);
-        m_pictureFetches[KeyOf(address)] = PictureFetch{picture.Sha1dHex(), m_clock->NowMilliseconds()};
-        SchedulePictureQueue();
+        m_queue.Remove(address);
+        m_fetches[KeyOf(address)] = Fetch{picture.Sha1dHex(), m_host.GetClock().NowMilliseconds()};
+        ScheduleQueue();
     }
 }
 
-void MsnMessenger::OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
+void DisplayPictures::OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
                                     const std::vector<uint8_t>& data)
 {
-    m_pictureFetches.erase(KeyOf(peer));
-    m_pictureQueue.Finished(peer);
+    m_fetches.erase(KeyOf(peer));
+    m_queue.Finished(peer);
     const wxString sha1Hex = object.Sha1dHex();
     wxString path;
     if (!data.empty() && PictureCache::IsValidName(sha1Hex) && CheckPicture(data, object) == PictureVerdict::Usable)
         path = PictureCache(DataPaths::GetPictureCacheFolder()).Store(sha1Hex, data);
     if (path.empty()) {
-        m_pictureQueue.MarkFailed(sha1Hex);
+        m_queue.MarkFailed(sha1Hex);
     } else {
         m_checkedPictures[sha1Hex] = path;
-        auto contact = m_contactList ? m_contactList->FindContact(peer) : nullptr;
+        auto contact = FindContact(peer);
         if (contact && contact->GetPicture() && contact->GetPicture()->sha1d == object.sha1d)
             PostPicture(contact->GetAddress(), sha1Hex, path);
     }
@@ -294,57 +301,58 @@ void MsnMessenger::OnPictureFetched(MsnSession& session, const wxString& peer, c
     // messages that end the fetch went out (not from inside its own call).
     if (session.IsQuiet()) {
         std::weak_ptr<MsnSession> weak = session.weak_from_this();
-        CallAfter([this, weak] {
+        m_host.RunSoon([this, weak] {
             auto quiet = weak.lock();
             if (quiet && quiet->IsQuiet() && !quiet->IsDetached() && quiet->CountPictureFetches() == 0)
-                m_sessions->Remove(quiet);
+                m_host.GetSessions().Remove(quiet);
         });
     }
-    SchedulePictureQueue();
+    ScheduleQueue();
 }
 
-void MsnMessenger::SchedulePictureQueue()
+void DisplayPictures::ScheduleQueue()
 {
-    if (m_pictureCall || !IsSignedIn())
+    if (m_queueCall || !m_host.IsSignedIn())
         return;
-    int64_t wait = m_pictureQueue.WaitBeforeNext(m_clock->NowMilliseconds());
-    if (!m_pictureFetches.empty())
+    int64_t wait = m_queue.WaitBeforeNext(m_host.GetClock().NowMilliseconds());
+    if (!m_fetches.empty())
         wait = wait < 0 ? kFetchCheckMs : std::min<int64_t>(wait, kFetchCheckMs);
     if (wait < 0)
         return;
-    m_pictureCall = m_clock->CallLater(int(wait), [this] { RunPictureQueue(); });
+    m_queueCall = m_host.GetClock().CallLater(int(wait), [this] { RunQueue(); });
 }
 
-void MsnMessenger::RunPictureQueue()
+void DisplayPictures::RunQueue()
 {
-    m_pictureCall.reset();
-    if (!IsSignedIn())
+    m_queueCall.reset();
+    if (!m_host.IsSignedIn())
         return;
-    const int64_t now = m_clock->NowMilliseconds();
+    const int64_t now = m_host.GetClock().NowMilliseconds();
     // Fetches that hang (a peer that never answers) are given up.
-    for (auto it = m_pictureFetches.begin(); it != m_pictureFetches.end();) {
-        if (now - it->second.startedMs >= kPictureFetchTimeoutMs) {
-            m_pictureQueue.MarkFailed(it->second.sha1Hex);
-            m_pictureQueue.Finished(it->first);
-            auto session = m_sessions->FindSingleWith(it->first);
+    for (auto it = m_fetches.begin(); it != m_fetches.end();) {
+        if (now - it->second.startedMs >= kFetchTimeoutMs) {
+            m_queue.MarkFailed(it->second.sha1Hex);
+            m_queue.Finished(it->first);
+            MsnSessionList& sessions = m_host.GetSessions();
+            auto session = sessions.FindSingleWith(it->first);
             if (session && session->IsQuiet())
-                m_sessions->Remove(session);
-            it = m_pictureFetches.erase(it);
+                sessions.Remove(session);
+            it = m_fetches.erase(it);
         } else {
             ++it;
         }
     }
-    const wxString next = m_pictureQueue.TakeNext(now);
-    if (!next.empty() && !StartPictureFetch(next))
-        m_pictureQueue.Finished(next);
-    SchedulePictureQueue();
+    const wxString next = m_queue.TakeNext(now);
+    if (!next.empty() && !StartFetch(next))
+        m_queue.Finished(next);
+    ScheduleQueue();
 }
 
-void MsnMessenger::ForgetPictures()
+void DisplayPictures::Forget()
 {
-    m_pictureCall.reset();
-    m_pictureQueue.Clear();
-    m_pictureFetches.clear();
+    m_queueCall.reset();
+    m_queue.Clear();
+    m_fetches.clear();
     m_checkedPictures.clear();
     m_ownPicture.reset();
 }
