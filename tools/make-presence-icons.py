@@ -9,6 +9,8 @@ message, group chat, collapsed group, expanded group.
 import math
 import sys
 
+from xpm_text import xpm_array
+
 SIZE = 16
 
 
@@ -149,29 +151,10 @@ ICONS = [
     ("group_expanded", expanded_group),
 ]
 
-KEYS = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-
-
-def to_xpm(name, img):
-    colours = []
-    for row in img:
-        for c in row:
-            if c is not None and c not in colours:
-                colours.append(c)
-    key = {None: " "}
-    for i, c in enumerate(colours):
-        key[c] = KEYS[i]
-    lines = ['"%d %d %d 1",' % (SIZE, SIZE, len(colours) + 1), '"  c None",']
-    lines += ['"%s c %s",' % (key[c], c) for c in colours]
-    lines += ['"%s",' % "".join(key[c] for c in row) for row in img]
-    lines[-1] = lines[-1].rstrip(",")
-    return "static const char* const presence_%s_xpm[] = {\n%s\n};\n" % (name, "\n".join(lines))
-
-
 def main():
     out = ["/* Presence icons, drawn by tools/make-presence-icons.py. */\n"]
     for name, draw in ICONS:
-        out.append(to_xpm(name, draw()))
+        out.append(xpm_array("presence", name, draw()))
     out.append("static const char* const* const presence_icons_xpm[] = {\n%s\n};\n"
                % ",\n".join("    presence_%s_xpm" % name for name, _ in ICONS))
     sys.stdout.write("\n".join(out))

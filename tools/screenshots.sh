@@ -6,10 +6,10 @@
 # conversations (lines both ways with time stamps, a refused message, a file
 # offer, the input's menu, a group conversation with join and leave notes,
 # a long conversation over two days scrolled to its end, a selection in the
-# transcript, Chinese), of display pictures and nudges (the list with
-# pictures, a conversation with both pictures and nudge notes, "My picture"
-# in Options, Chinese), and of the file-transfer
-# window and every Options page, in English and Chinese, of the form
+# transcript, emoticons both ways and their chooser, Chinese), of display
+# pictures and nudges (the list with pictures, a conversation with both
+# pictures and nudge notes, "My picture" in Options, Chinese), and of the
+# file-transfer window and every Options page, in English and Chinese, of the form
 # waiting to sign in again after a broken connection, and of the demo
 # (tools/run.sh: signed in to the demo account, a conversation with the bot),
 # against the local test server, under Xvfb, into build/screenshots/*.png.

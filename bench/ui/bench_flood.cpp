@@ -10,8 +10,7 @@
 // from the last line handed over to the last line shown, and the resident
 // memory before and after (goal: growth at most 50 MB). Fails (exit 1) when
 // the last line is not shown or a menu click did not open the menu.
-// WRENLIX_BENCH_NO_MENU=1 leaves the menu alone (the clicks through the X
-// test extension can stall the run at large sizes).
+// WRENLIX_BENCH_NO_MENU=1 leaves the menu alone.
 #include "app/App.h"
 #include "engine/IncomingText.h"
 #include "engine/MsnEvent.h"
@@ -31,7 +30,8 @@
 #include <wx/filename.h>
 #include <wx/init.h>
 #include <wx/timer.h>
-#include <wx/uiaction.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +48,57 @@ using Clock = std::chrono::steady_clock;
 
 // How long a flood may take to be shown before the run counts as failed.
 constexpr int kWaitMilliseconds = 120000;
+
+// Real X input through the X test extension, sent without waiting: the
+// toolkit's simulator waits for each event by running the event loop
+// itself, inside whatever handler sends it, which under a flood never
+// returns in time and re-enters the menu's own handling.
+class XInput
+{
+public:
+    XInput()
+    {
+        void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+        void* xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_GLOBAL);
+        if (!x11 || !xtst)
+            return;
+        m_motion = reinterpret_cast<Motion>(dlsym(xtst, "XTestFakeMotionEvent"));
+        m_button = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeButtonEvent"));
+        m_key = reinterpret_cast<Button>(dlsym(xtst, "XTestFakeKeyEvent"));
+        m_keycode = reinterpret_cast<Keycode>(dlsym(x11, "XKeysymToKeycode"));
+        m_flush = reinterpret_cast<Flush>(dlsym(x11, "XFlush"));
+        using Display = void* (*)();
+        auto display = reinterpret_cast<Display>(dlsym(RTLD_DEFAULT, "gdk_x11_get_default_xdisplay"));
+        m_display = display ? display() : nullptr;
+    }
+    bool Ok() const { return m_display && m_motion && m_button && m_key && m_keycode && m_flush; }
+    void Click(const wxPoint& at)
+    {
+        m_motion(m_display, -1, at.x, at.y, 0);
+        m_button(m_display, 1, 1, 0);
+        m_button(m_display, 1, 0, 0);
+        m_flush(m_display);
+    }
+    void Escape()
+    {
+        const unsigned code = m_keycode(m_display, 0xff1b); // XK_Escape
+        m_key(m_display, code, 1, 0);
+        m_key(m_display, code, 0, 0);
+        m_flush(m_display);
+    }
+
+private:
+    using Motion = int (*)(void*, int, int, int, unsigned long);
+    using Button = int (*)(void*, unsigned, int, unsigned long);
+    using Keycode = unsigned char (*)(void*, unsigned long);
+    using Flush = int (*)(void*);
+    void* m_display = nullptr;
+    Motion m_motion = nullptr;
+    Button m_button = nullptr;
+    Button m_key = nullptr;
+    Keycode m_keycode = nullptr;
+    Flush m_flush = nullptr;
+};
 
 double Milliseconds(Clock::duration d)
 {
@@ -101,32 +152,33 @@ Result Flood(MainFrame& frame, MessengerPanel& page, const std::shared_ptr<MsnSe
     auto lineText = [&](int i) { return wxString::Format("flood line %d ", first + i) + wxString(filler); };
 
     // The menu: a real click on "File", timed until it opens; Escape
-    // closes it again.
+    // closes it again a moment later.
+    static XInput input;
     Clock::time_point clicked;
     bool waitingForMenu = false;
+    wxTimer escape;
+    escape.Bind(wxEVT_TIMER, [](wxTimerEvent&) { input.Escape(); });
     auto opened = [&](wxMenuEvent& event) {
         event.Skip();
         if (waitingForMenu) {
             result.menuOpens.push_back(Milliseconds(Clock::now() - clicked));
             waitingForMenu = false;
-            wxUIActionSimulator().Char(WXK_ESCAPE);
+            escape.StartOnce(10);
         }
     };
     frame.Bind(wxEVT_MENU_OPEN, opened);
     const wxPoint file = frame.GetScreenPosition() + wxPoint(18, 12);
     wxTimer menuTimer;
     auto click = [&] {
-        if (waitingForMenu)
+        if (waitingForMenu || escape.IsRunning())
             return;
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(file);
         clicked = Clock::now();
         waitingForMenu = true;
         ++result.menuClicks;
-        mouse.MouseClick();
+        input.Click(file);
     };
     menuTimer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { click(); });
-    if (!std::getenv("WRENLIX_BENCH_NO_MENU"))
+    if (!std::getenv("WRENLIX_BENCH_NO_MENU") && input.Ok())
         menuTimer.Start(100);
 
     // The lines, as the switchboard connection would hand them over.

@@ -4,7 +4,8 @@
 // 100th, the 10,000th and the last entry (the median of the 21 appends
 // centred on each), the time to paint the window there, the memory the
 // transcript took with its limit applied (per kept entry), and the time to
-// switch to the tab holding the full scrollback. Goals: the last entry
+// switch to the tab holding the full scrollback, and the time a width
+// change takes until the window is painted again. Goals: the last entry
 // costs at most twice the 100th and under 1 ms; memory per short entry
 // well under 1 KB. Fails (exit 1) when the transcript does not hold the
 // newest lines in order after its note about older ones. Needs a display:
@@ -125,6 +126,33 @@ int main(int argc, char** argv)
         const double switchTime =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - switchStart).count();
 
+        // A width change with the full scrollback: the window narrower,
+        // then wider again, each until painted.
+        auto resize = [&](int width) {
+            const auto start = std::chrono::steady_clock::now();
+            const int before = tab->GetViewer()->GetClientSize().GetWidth();
+            frame->SetSize(wxSize(width, 600));
+            // The window system answers the new size a moment later.
+            while (tab->GetViewer()->GetClientSize().GetWidth() == before
+                   && std::chrono::steady_clock::now() - start < std::chrono::seconds(5))
+                wxTheApp->Yield();
+            frame->Update();
+            wxTheApp->Yield();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        // The entries out of view follow a few milliseconds at a time;
+        // the time until every one is laid out again, the window running.
+        auto settle = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            while (tab->GetViewer()->RelayoutPending())
+                wxTheApp->Yield();
+            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        };
+        const double narrower = resize(640);
+        const double narrowerRest = settle();
+        const double wider = resize(800);
+        const double widerRest = settle();
+
         auto around = [&](int middle) {
             std::vector<double> window;
             for (int i = middle - 10; i <= middle + 10; ++i)
@@ -146,6 +174,9 @@ int main(int argc, char** argv)
                     (after - before) / 1024.0, kept, (after - before) * 1024.0 / std::max<size_t>(1, kept), before,
                     after);
         std::printf("switch to the tab with the full scrollback: %.3f ms\n", switchTime);
+        std::printf("width change with the full scrollback, until painted: %.3f ms narrower, %.3f ms wider; "
+                    "the entries out of view laid out in the background within %.0f ms and %.0f ms\n",
+                    narrower, wider, narrowerRest, widerRest);
         std::printf("every line in order: %s\n", inOrder ? "yes" : "NO");
         result = inOrder ? 0 : 1;
         frame->Destroy();

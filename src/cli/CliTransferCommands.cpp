@@ -8,9 +8,9 @@
 //    "completed"|"failed","direction":..,"via":"direct"|"switchboard",
 //    "bytes":BYTES DONE,"rate":BYTES PER SECOND,"path":PATH}
 //
-// A transfer ended from this side (decline, cancel) is printed as failed
-// with "reason"; the engine itself reports only what the peer or the data
-// path decided.
+// A transfer ended from this side (decline, cancel) fails with "reason":
+// "declined" or "cancelled"; one ended by the peer or the data path has
+// no reason.
 #include <memory>
 
 #include "cli/CliCommands.h"
@@ -80,6 +80,10 @@ void PrintChange(CliEventPrinter& printer, MsnEvent& event, const char* change)
         return;
     JsonObject line = TransferLine(*record, change);
     line.Add("rate", static_cast<long long>(event.GetRate()));
+    if (record->ending == TransferSnapshot::Ending::DeclinedHere)
+        line.Add("reason", "declined");
+    else if (record->ending == TransferSnapshot::Ending::CancelledHere)
+        line.Add("reason", "cancelled");
     printer.Print(line);
 }
 
@@ -128,17 +132,15 @@ void AddTransferCommands(CliCommandTable& table, CliEventPrinter& printer)
     });
     table.Add(wxT("decline"), wxT("TRANSFER"), [](CliContext& context, const wxString& args) {
         std::shared_ptr<MsnSession> owner;
-        if (auto record = FindTransfer(context, args, owner)) {
+        // The failed event that follows says "declined".
+        if (FindTransfer(context, args, owner))
             owner->DeclineTransfer(args);
-            context.GetPrinter().Print(TransferLine(*record, "failed").Add("reason", "declined"));
-        }
     });
     table.Add(wxT("cancel"), wxT("TRANSFER"), [](CliContext& context, const wxString& args) {
         std::shared_ptr<MsnSession> owner;
-        if (auto record = FindTransfer(context, args, owner)) {
+        // The failed event that follows says "cancelled".
+        if (FindTransfer(context, args, owner))
             owner->CancelTransfer(args);
-            context.GetPrinter().Print(TransferLine(*record, "failed").Add("reason", "cancelled"));
-        }
     });
     // Test aid: the ports this client listens on for direct transfers.
     table.Add(wxT("direct-ports"), wxT("FIRST LAST"), [](CliContext& context, const wxString& args) {

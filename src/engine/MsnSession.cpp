@@ -78,6 +78,10 @@ std::shared_ptr<const TransferSnapshot> SnapshotOf(const TransferRecord& record)
     snapshot->bytesDone = record.bytesDone;
     snapshot->state = StateOf(record.state);
     snapshot->via = record.direct ? TransferSnapshot::Via::Direct : TransferSnapshot::Via::Switchboard;
+    if (record.declined)
+        snapshot->ending = TransferSnapshot::Ending::DeclinedHere;
+    else if (record.cancelled)
+        snapshot->ending = TransferSnapshot::Ending::CancelledHere;
     return snapshot;
 }
 

@@ -170,12 +170,14 @@ public:
     // cannot be created (the offer is then declined and the transfer
     // fails).
     bool AcceptTransfer(const wxString& id, const wxString& path = wxString());
-    // Declines the waiting incoming offer `id`. No event follows. False
-    // when the id names no unfinished transfer here.
+    // Declines the waiting incoming offer `id`; a failed event follows
+    // (ending DeclinedHere). False when the id names no unfinished
+    // transfer here.
     bool DeclineTransfer(const wxString& id);
     // Ends the unfinished transfer `id` from this side (the peer is told; a
-    // partial received file is removed). No event follows. False when the
-    // id names no unfinished transfer here.
+    // partial received file is removed); a failed event follows (ending
+    // CancelledHere, or DeclinedHere for an offer not yet answered). False
+    // when the id names no unfinished transfer here.
     bool CancelTransfer(const wxString& id);
     // The unfinished transfer `id` as it stands now; null when none.
     std::shared_ptr<const TransferSnapshot> FindTransfer(const wxString& id) const;

@@ -50,4 +50,13 @@ struct TransferSnapshot
     uint64_t bytesDone = 0;
     State state = State::Offered;
     Via via = Via::Switchboard;
+    // Who ended a failed transfer: this side, by declining the offer or
+    // cancelling, or anything else (the peer, the network, the file).
+    enum class Ending
+    {
+        Other,
+        DeclinedHere,
+        CancelledHere,
+    };
+    Ending ending = Ending::Other;
 };

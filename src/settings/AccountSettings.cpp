@@ -146,6 +146,16 @@ void AccountSettings::SetShowTimeStamp(bool show)
     m_file.WriteBool(KeyShowTimeStamp, show);
 }
 
+bool AccountSettings::GetShowEmoticons() const
+{
+    return m_file.ReadBool(KeyShowEmoticons, true);
+}
+
+void AccountSettings::SetShowEmoticons(bool show)
+{
+    m_file.WriteBool(KeyShowEmoticons, show);
+}
+
 bool AccountSettings::GetKeepHistory() const
 {
     return m_file.ReadBool(KeyKeepHistory, false);

@@ -12,6 +12,7 @@
 //   font.weight      int     90     90 normal, 91 light, 92 bold
 //   font.name        string  ""     empty: the default face
 //   showNewLine, showTimeStamp, keepHistory  bool  false
+//   showEmoticons    bool    true   emoticons in the transcript as pictures
 //   historyFolder    string  ""     set to the default at the first sign-in
 //   fileTransferFolder string ""    empty: the default folder
 //   showContactPictures  bool  true  small pictures in the contact list
@@ -87,6 +88,7 @@ public:
     static constexpr const char* KeyFontName = "font.name";
     static constexpr const char* KeyShowNewLine = "showNewLine";
     static constexpr const char* KeyShowTimeStamp = "showTimeStamp";
+    static constexpr const char* KeyShowEmoticons = "showEmoticons";
     static constexpr const char* KeyKeepHistory = "keepHistory";
     static constexpr const char* KeyHistoryFolder = "historyFolder";
     static constexpr const char* KeyFileTransferFolder = "fileTransferFolder";
@@ -121,6 +123,8 @@ public:
     void SetShowNewLine(bool show);
     bool GetShowTimeStamp() const;
     void SetShowTimeStamp(bool show);
+    bool GetShowEmoticons() const;
+    void SetShowEmoticons(bool show);
     bool GetKeepHistory() const;
     void SetKeepHistory(bool keep);
     wxString GetHistoryFolder() const;

@@ -142,7 +142,8 @@ void SessionTransfers::DeclineTransfer(const std::shared_ptr<TransferRecord>& re
         return;
     m_outbox.AnswerStored(*record, kSlpDecline);
     record->cancelled = true;
-    m_table.Discard(*record);
+    record->declined = true;
+    m_table.Fail(*record);
 }
 
 void SessionTransfers::CancelTransfer(const std::shared_ptr<TransferRecord>& record)
@@ -160,7 +161,7 @@ void SessionTransfers::CancelTransfer(const std::shared_ptr<TransferRecord>& rec
     StopWorker(record->sessionId);
     if (!workerTellsPeer)
         m_outbox.SendBye(*record);
-    m_table.Discard(*record);
+    m_table.Fail(*record);
 }
 
 // ---------------------------------------------------------------------------

@@ -63,8 +63,9 @@ public:
     uint64_t totalSize = 0;
     uint64_t bytesDone = 0;
     TransferState state = TransferState::Offered;
-    // Set by a cancel from this side.
+    // Set by a cancel from this side (a decline too), and by a decline.
     bool cancelled = false;
+    bool declined = false;
     // The data goes over a direct connection (set once it is up).
     bool direct = false;
     // This (sending) side already offered to listen itself after the

@@ -58,8 +58,8 @@ public:
     // Ends the transfer as failed whatever its byte count: failed event,
     // temporary received file removed, out of the table.
     void Fail(TransferRecord& record);
-    // Ends the transfer silently (this side cancelled or declined): failed,
-    // temporary received file removed, out of the table, no event.
+    // Ends the transfer silently (the conversation goes): failed, temporary
+    // received file removed, out of the table, no event.
     void Discard(TransferRecord& record);
 
     // Reports `kind` for the record to the host; bytes and rate are the

@@ -128,8 +128,8 @@ TEST_F(SessionFileOffer, SnapshotsDescribeEachDirection)
 }
 
 // The conversation's operations find a transfer by its id: an unknown id
-// does nothing, a declined or cancelled transfer is gone without an event,
-// and an offer cannot be accepted twice.
+// does nothing, a declined or cancelled transfer is gone with a failed
+// event that says this side ended it, and an offer cannot be accepted twice.
 TEST_F(SessionFileOffer, OperationsNameTheTransferById)
 {
     for (uint32_t id : {77u, 78u, 79u})
@@ -150,8 +150,19 @@ TEST_F(SessionFileOffer, OperationsNameTheTransferById)
     ASSERT_TRUE(session->AcceptTransfer(wxT("78"), folder.GetPath() + "/first.jpg"));
     EXPECT_FALSE(session->AcceptTransfer(wxT("78"), folder.GetPath() + "/again.jpg"));
     EXPECT_TRUE(session->FindTransfer(wxT("79")));
-    // Declining and cancelling are this side's own doing: no event.
-    EXPECT_EQ(eventsBefore, host->events.size());
+    // Declining and cancelling are this side's own doing, and say so.
+    using Snapshot = TransferSnapshot;
+    std::vector<std::pair<wxString, Snapshot::Ending>> failed;
+    for (size_t i = eventsBefore; i < host->events.size(); ++i)
+        if (host->events[i].GetEventType() == EVT_MSN_TRANSFER_FAILED) {
+            const auto& transfer = host->events[i].GetTransfer();
+            ASSERT_TRUE(transfer);
+            EXPECT_EQ(Snapshot::State::Failed, transfer->state);
+            failed.emplace_back(transfer->id, transfer->ending);
+        }
+    const std::vector<std::pair<wxString, Snapshot::Ending>> expected = {
+        {wxT("77"), Snapshot::Ending::DeclinedHere}, {sent->id, Snapshot::Ending::CancelledHere}};
+    EXPECT_EQ(expected, failed);
 
     // A detached conversation has no transfers left to act on.
     sessions.Remove(session);

@@ -13,6 +13,7 @@
 #include "ui/conversations/ConversationPresenter.h"
 #include "ui/conversations/ConversationTabsPresenter.h"
 #include "ui/conversations/ConversationTransfers.h"
+#include "ui/conversations/EmoticonLogic.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +198,48 @@ TEST_F(ConversationPresenterTest, TheChoosersAnswersAreUsedAndKept)
 
     presenter.SendFile();
     EXPECT_EQ(tab.fileAsked, 1);
+}
+
+// The emoticon chooser: the chosen one's shortcut goes into the input at
+// the caret, after a space where it would join a word; a cancelled choice
+// and a read-only input write nothing.
+TEST_F(ConversationPresenterTest, TheEmoticonChooserWritesTheShortcutAtTheCaret)
+{
+    OtherPerson alice(Server(), kAlice);
+    FakeConversationTab tab;
+    ConversationPresenter presenter(alice.Engine(), alice.Engine().GetSessions().GetOrCreate(kBob), tab);
+    auto index = [](const char* name) {
+        for (size_t i = 0; i < Emoticons().size(); ++i)
+            if (wxString(Emoticons()[i].name) == name)
+                return static_cast<int>(i);
+        return -1;
+    };
+    struct Case
+    {
+        const char* before; // UTF-8
+        int chosen;
+        bool editable;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", index("smile"), true, ":)"},
+        {"ok", index("smile"), true, "ok:)"},
+        {"ok", index("thumbs_up"), true, "ok (Y)"},
+        {"ok ", index("thumbs_up"), true, "ok (Y)"},
+        {"\xe5\xa5\xbd", index("heart"), true, "\xe5\xa5\xbd(L)"},
+        {"ok", -1, true, "ok"},
+        {"ok", index("smile"), false, "ok"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        tab.input = wxString::FromUTF8(c.before);
+        tab.editable = c.editable;
+        tab.chosenEmoticon = c.chosen;
+        const int asked = tab.emoticonAsked;
+        presenter.InsertEmoticon();
+        EXPECT_EQ(tab.input, wxString::FromUTF8(c.after));
+        EXPECT_EQ(tab.emoticonAsked, asked + (c.editable ? 1 : 0));
+    }
 }
 
 namespace {

@@ -43,8 +43,19 @@ struct FakeConversationTab : ConversationView
     void ShowNote(const wxString& text) override { notes.push_back(text); }
     void Shake() override { ++shakes; }
 
+    int ChooseEmoticon() override
+    {
+        ++emoticonAsked;
+        return chosenEmoticon;
+    }
+    // At the end of the input (the caret of this fake).
+    void InsertInput(const wxString& text) override { input += text; }
+    wxUniChar GetInputBeforeCaret() const override { return input.empty() ? wxUniChar(0) : input.Last(); }
+
     wxString input;
     bool editable = true;
+    int emoticonAsked = 0;
+    int chosenEmoticon = -1;
     std::vector<wxString> ownLines;
     int tooLong = 0;
     size_t tooLongBy = 0;

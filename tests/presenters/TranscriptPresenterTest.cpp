@@ -15,17 +15,31 @@ namespace {
 class FakePicture : public TranscriptPicture
 {
 public:
+    explicit FakePicture(const wxString& text = ":)", size_t index = 0) : m_text(text), m_index(index) {}
     int GetWidth() const override { return 16; }
     int GetHeight() const override { return 16; }
     void Draw(wxDC&, int, int) const override {}
-    wxString GetText() const override { return ":)"; }
+    wxString GetText() const override { return m_text; }
+    size_t GetIndex() const { return m_index; }
+
+private:
+    wxString m_text;
+    size_t m_index;
 };
 
 class FakeTranscriptView : public TranscriptView
 {
 public:
     int frames = 0;
+    // The looks emoticons were asked for.
+    std::vector<RunLook> emoticonLooks;
     void RequestFrame() override { ++frames; }
+    std::shared_ptr<const TranscriptPicture> MakeEmoticon(size_t index, const wxString& text,
+                                                          const RunLook& look) override
+    {
+        emoticonLooks.push_back(look);
+        return std::make_shared<FakePicture>(text, index);
+    }
 };
 
 TranscriptLooks Looks()
@@ -207,4 +221,38 @@ TEST(TranscriptPresenter, PicturesInsideALineCopyAsTheirText)
     EXPECT_EQ(shown.RunAt(6)->picture.get(), smile.get());
     EXPECT_FALSE(shown.RunAt(7)->picture);
     EXPECT_EQ(view.frames, 1);
+}
+
+// A message's emoticons become pictures in the sender's look (the view
+// sizes them to that line), copied as typed; the header's text and a
+// message shown with emoticons as text stay text.
+TEST(TranscriptPresenter, EmoticonsInMessagesBecomePicturesThatCopyAsTyped)
+{
+    FakeTranscriptView view;
+    TranscriptPresenter transcript(view, Looks());
+    const wxDateTime when = At(13, 9);
+    transcript.AddMessage("Bob :)", wxString::FromUTF8("hi :) 你好(y)") + " :Pattern", Blue(), when, false, false);
+    const TranscriptEntry& entry = transcript.GetModel().At(0);
+    std::vector<wxString> pictures;
+    for (const TranscriptRun& run : entry.GetRuns()) {
+        if (run.picture) {
+            pictures.push_back(run.picture->GetText());
+            EXPECT_EQ(run.look.face, Blue().face);
+        }
+    }
+    EXPECT_EQ(pictures, (std::vector<wxString>{":)", "(y)"}));
+    ASSERT_EQ(view.emoticonLooks.size(), 2u);
+    EXPECT_EQ(view.emoticonLooks[0].blue, Blue().blue);
+    const wxString copied = entry.GetCopyText(0, entry.GetLength());
+    EXPECT_TRUE(copied.EndsWith(wxString::FromUTF8("hi :) 你好(y) :Pattern"))) << copied;
+    // Two pictures stand for five characters.
+    EXPECT_EQ(entry.GetLength() + 3, copied.length());
+
+    transcript.SetEmoticonsShown(false);
+    transcript.AddMessage("Bob", "plain :)", Blue(), when, false, false);
+    const TranscriptEntry& plain = transcript.GetModel().At(1);
+    for (const TranscriptRun& run : plain.GetRuns())
+        EXPECT_FALSE(run.picture);
+    EXPECT_TRUE(plain.GetText().EndsWith("plain :)"));
+    EXPECT_EQ(view.emoticonLooks.size(), 2u);
 }

@@ -20,6 +20,7 @@ TEST(AccountSettings, FreshAccountReadsDefaults)
     EXPECT_EQ(font.faceName, "");
     EXPECT_FALSE(settings.GetShowNewLine());
     EXPECT_FALSE(settings.GetShowTimeStamp());
+    EXPECT_TRUE(settings.GetShowEmoticons());
     EXPECT_FALSE(settings.GetKeepHistory());
     EXPECT_EQ(settings.GetHistoryFolder(), "");
     EXPECT_EQ(settings.GetFileTransferFolder(), "");
@@ -39,6 +40,7 @@ TEST(AccountSettings, EverySetterIsOnDiskBeforeItReturns)
     writer.SetFont(FontSpec{14, FontSpec::StyleItalic, FontSpec::WeightBold, "DejaVu Sans"});
     writer.SetShowNewLine(true);
     writer.SetShowTimeStamp(true);
+    writer.SetShowEmoticons(false);
     writer.SetKeepHistory(true);
     writer.SetHistoryFolder("/tmp/history");
     writer.SetFileTransferFolder("/tmp/files");
@@ -51,6 +53,7 @@ TEST(AccountSettings, EverySetterIsOnDiskBeforeItReturns)
     EXPECT_EQ(reader.GetFont(), (FontSpec{14, FontSpec::StyleItalic, FontSpec::WeightBold, "DejaVu Sans"}));
     EXPECT_TRUE(reader.GetShowNewLine());
     EXPECT_TRUE(reader.GetShowTimeStamp());
+    EXPECT_FALSE(reader.GetShowEmoticons());
     EXPECT_TRUE(reader.GetKeepHistory());
     EXPECT_EQ(reader.GetHistoryFolder(), "/tmp/history");
     EXPECT_EQ(reader.GetFileTransferFolder(), "/tmp/files");

@@ -291,9 +291,13 @@ TEST_F(TransferPair, SenderWithoutDirectTransfersNeverConnects)
 TEST_F(TransferPair, DeclineEndsTheOfferOnBothSides)
 {
     Offer(PatternBytes(100));
-    bob->transfers->DeclineTransfer(bob->LastOffer());
+    const auto offer = bob->LastOffer();
+    bob->transfers->DeclineTransfer(offer);
     ASSERT_TRUE(board.RunUntil([&] { return Ended(*alice); }));
     EXPECT_TRUE(alice->HasEvent(TransferEventKind::Failed));
+    // The side that declined reports it too.
+    EXPECT_TRUE(bob->HasEvent(TransferEventKind::Failed));
+    EXPECT_TRUE(offer->declined && offer->cancelled);
     EXPECT_TRUE(ListFolder(bobFolder()).empty());
     EXPECT_TRUE(bob->transfers->GetTable().GetRecords().empty());
     // A declined empty file is not "completed" either.

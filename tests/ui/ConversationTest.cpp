@@ -17,6 +17,7 @@
 #include "settings/GlobalSettings.h"
 #include "ui/conversations/ConversationLogic.h"
 #include "ui/conversations/ConversationTransfers.h"
+#include "ui/conversations/EmoticonChooser.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
@@ -28,6 +29,8 @@
 #include "ui/mainwindow/MessengerPanelLogic.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/bmpbuttn.h>
 #include <wx/filename.h>
 #include <wx/ffile.h>
 #include <wx/menu.h>
@@ -360,8 +363,8 @@ TEST_F(Conversation, ChangedFontAppliesToTheInputAndLaterOwnLines)
     std::vector<wxString> labels;
     for (wxMenuItem* item : menu->GetMenuItems())
         labels.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
-    EXPECT_EQ(labels, (std::vector<wxString>{"Select All", "Copy", "Cut", "Paste", "-", L"Change Font\u2026", "-",
-                                             L"Send File\u2026", "Send a Nudge"}));
+    EXPECT_EQ(labels, (std::vector<wxString>{"Select All", "Copy", "Cut", "Paste", "-", L"Change Font\u2026",
+                                             L"Insert Emoticon\u2026", "-", L"Send File\u2026", "Send a Nudge"}));
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdChangeFont()));
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdSendFile()));
     EXPECT_TRUE(menu->IsEnabled(SessionEditor::IdSendNudge()));
@@ -397,6 +400,93 @@ TEST_F(Conversation, ChangedFontAppliesToTheInputAndLaterOwnLines)
     EXPECT_TRUE(own.bold);
     ASSERT_TRUE(bob.WaitTexts(1));
     EXPECT_EQ(bob.texts.back(), "already typed");
+}
+
+namespace {
+
+// The pictures of the newest transcript entry, by the text they copy as.
+std::vector<wxString> NewestPictures(SessionPanel& tab)
+{
+    std::vector<wxString> pictures;
+    const TranscriptModel& model = tab.GetViewer()->GetPresenter().GetModel();
+    if (!model.Empty())
+        for (const TranscriptRun& run : model.At(model.Size() - 1).GetRuns())
+            if (run.picture)
+                pictures.push_back(run.picture->GetText());
+    return pictures;
+}
+
+// Presses the tab's emoticon button and, in the chooser it opens, the
+// button of `name` (Escape when there is none).
+void ChooseEmoticon(SessionPanel& tab, const wxString& name)
+{
+    wxTheApp->CallAfter([name] {
+        for (wxWindow* top : wxTopLevelWindows) {
+            auto* chooser = dynamic_cast<EmoticonChooser*>(top);
+            if (!chooser || !chooser->IsModal())
+                continue;
+            for (wxBitmapButton* button : chooser->GetButtons()) {
+                if (button->GetName() == name) {
+                    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+                    click.SetEventObject(button);
+                    button->GetEventHandler()->ProcessEvent(click);
+                    return;
+                }
+            }
+            chooser->EndModal(wxID_CANCEL);
+        }
+    });
+    wxCommandEvent press(wxEVT_BUTTON, tab.GetEmoticonButton()->GetId());
+    press.SetEventObject(tab.GetEmoticonButton());
+    tab.GetEmoticonButton()->GetEventHandler()->ProcessEvent(press);
+}
+
+} // namespace
+
+// The emoticon button beside the input box: reached by the keyboard, with
+// a tooltip; its chooser writes the shortcut at the caret; the peer gets
+// the text as typed; both directions show pictures, and with
+// "showEmoticons" off the text stays text.
+TEST_F(Conversation, EmoticonsFromTheChooserAndThePeerShowAsPictures)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    ASSERT_TRUE(tab);
+    wxBitmapButton* button = tab->GetEmoticonButton();
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->IsShownOnScreen());
+    EXPECT_TRUE(button->CanAcceptFocusFromKeyboard());
+    EXPECT_EQ(button->GetToolTipText(), "Insert an emoticon");
+    // Once the tab is laid out, at least its best size.
+    ASSERT_TRUE(LoopUntil([&] { return button->GetSize().GetWidth() > 0; }));
+    EXPECT_GE(button->GetSize().GetWidth(), button->GetBestSize().GetWidth());
+    EXPECT_GE(button->GetSize().GetHeight(), button->GetBestSize().GetHeight());
+
+    SessionEditor* editor = tab->GetEditor();
+    Type(editor, "great");
+    editor->SetInsertionPointEnd();
+    ChooseEmoticon(*tab, "thumbs_up");
+    EXPECT_EQ(editor->GetValue(), "great (Y)");
+    ChooseEmoticon(*tab, "no such emoticon");
+    EXPECT_EQ(editor->GetValue(), "great (Y)");
+    PressKey(editor, WXK_RETURN);
+    ASSERT_TRUE(bob.WaitTexts(1));
+    EXPECT_EQ(bob.texts.back(), "great (Y)");
+    EXPECT_EQ(NewestPictures(*tab), std::vector<wxString>{"(Y)"});
+
+    bob.lastSession->SendText(wxString::FromUTF8("\xe5\xa5\xbd:) :Pattern <3"));
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith("<3") || NewestPictures(*tab).size() == 2; }));
+    EXPECT_EQ(NewestPictures(*tab), (std::vector<wxString>{":)", "<3"}));
+
+    AccountSettings* settings = page->GetEngine().GetAccountSettings();
+    settings->SetShowEmoticons(false);
+    bob.lastSession->SendText("as text :)");
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith("as text :)"); })) << Transcript(*tab);
+    EXPECT_TRUE(NewestPictures(*tab).empty());
+    settings->SetShowEmoticons(true);
 }
 
 TEST_F(Conversation, HostileTextIsShownAsText)

@@ -110,6 +110,7 @@ TEST_F(OptionsDialog, SignedOutEditsOnlyTheConnection)
     ConfigWindow& d = *open.dialog;
     for (wxWindow* control : std::initializer_list<wxWindow*>{
              d.GetDisplayNameField(), d.GetPersonalMessageField(), d.GetShowTimeStampBox(), d.GetShowNewLineBox(),
+             d.GetShowEmoticonsBox(),
              d.GetKeepHistoryBox(), d.GetHistoryFolderField(), d.GetHistoryFolderButton(), d.GetFilesFolderField(),
              d.GetFilesFolderButton()})
         EXPECT_FALSE(control->IsEnabled()) << control->GetName();
@@ -195,10 +196,13 @@ TEST_F(OptionsDialog, SignedInAccountValuesAndDisplayName)
 
     {
         OpenDialog open(window->Frame());
+        EXPECT_TRUE(open.dialog->GetShowEmoticonsBox()->GetValue());
         Tick(open.dialog->GetShowTimeStampBox(), true);
+        Tick(open.dialog->GetShowEmoticonsBox(), false);
         open.Press(wxID_OK);
     }
     EXPECT_TRUE(account.GetShowTimeStamp());
+    EXPECT_FALSE(account.GetShowEmoticons());
     {
         OpenDialog open(window->Frame());
         Type(open.dialog->GetDisplayNameField(), "Alice Liddell");
@@ -216,5 +220,6 @@ TEST_F(OptionsDialog, SignedInAccountValuesAndDisplayName)
     // Put back for the other tests.
     page->GetEngine().SetDisplayName("Alice");
     account.SetShowTimeStamp(false);
+    account.SetShowEmoticons(true);
     ASSERT_TRUE(PumpUntil([&] { return bobSees() == "Alice"; }));
 }

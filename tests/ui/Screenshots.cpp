@@ -27,12 +27,14 @@
 #include "engine/MsnSessionList.h"
 #include "engine/TransferSnapshot.h"
 #include "settings/AccountSettings.h"
+#include "ui/conversations/EmoticonChooser.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/conversations/SessionViewer.h"
 #include "ui/conversations/TextStyle.h"
 
+#include <wx/bmpbuttn.h>
 #include <wx/srchctrl.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -300,6 +302,34 @@ TEST_F(Screenshots, DISABLED_Conversations)
     send("Great, see you then.");
     Capture(frame, "8-conversation");
 
+    // Emoticons both ways, and the chooser.
+    bobSide->SendText("Wonderful :D (Y) I made a cake (^) for you (L)");
+    ASSERT_TRUE(waitFor(tab, "for you"));
+    send("Thanks :) I will bring drinks (B)(D) ;)");
+    Paint(300);
+    Capture(frame, "19-emoticons");
+    auto captureChooser = [&](const wxString& name) {
+        wxTimer shoot;
+        shoot.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            for (wxWindow* top : wxTopLevelWindows) {
+                if (auto* chooser = dynamic_cast<EmoticonChooser*>(top)) {
+                    // The third button has the keyboard, as after a press of
+                    // the right arrow key twice.
+                    chooser->GetButtons()[2]->SetFocus();
+                    LetItPaint();
+                    wxRect area = frame.GetScreenRect().Union(chooser->GetScreenRect());
+                    Save(nullptr, area.Intersect(wxRect(0, 0, 1280, 1024)), name);
+                    chooser->EndModal(wxID_CANCEL);
+                }
+            }
+        });
+        shoot.StartOnce(800);
+        wxCommandEvent press(wxEVT_BUTTON, tab->GetEmoticonButton()->GetId());
+        press.SetEventObject(tab->GetEmoticonButton());
+        tab->GetEmoticonButton()->GetEventHandler()->ProcessEvent(press);
+    };
+    captureChooser("20-emoticon-chooser");
+
     // A refused message and a file offer.
     tab->ShowSendFailure("This line did not reach Bob.");
     const wxString path = wxFileName::GetTempDir() + "/holiday-photos.zip";
@@ -356,10 +386,13 @@ TEST_F(Screenshots, DISABLED_Conversations)
 
     // Chinese.
     ChooseMenu(frame, MainFrameIds::Get().chinese);
-    bobSide->SendText(wxString::FromUTF8("你好！照片已经发给你了。"));
+    bobSide->SendText(wxString::FromUTF8("你好！照片已经发给你了。:)"));
     ASSERT_TRUE(waitFor(tab, wxString::FromUTF8("照片")));
+    send(wxString::FromUTF8("谢谢(Y)，明天见(L)"));
+    ASSERT_TRUE(waitFor(tab, wxString::FromUTF8("明天见")));
     tab->ShowSendFailure(wxString::FromUTF8("这条消息没有发出去。"));
     Capture(frame, "12-conversation-chinese");
+    captureChooser("21-emoticon-chooser-chinese");
     ChooseMenu(frame, MainFrameIds::Get().english);
     wxRemoveFile(path);
 }

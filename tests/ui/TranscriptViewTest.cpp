@@ -1,7 +1,7 @@
 // The transcript window itself, in a shown frame: the font cache, mouse
 // selection and copying to the clipboard, the context menu, a click on a
 // web address, following new entries and keeping the place when scrolled
-// up, and the limit while scrolled.
+// up, the limit while scrolled, and emoticons as pictures.
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
@@ -181,6 +181,65 @@ TEST(TranscriptView, MouseSelectionAndCopyPutTheExactTextOnTheClipboard)
     EXPECT_TRUE(menu->IsEnabled(wxID_COPY));
 }
 
+// Emoticons are pictures as tall as the text line they stand in (the line
+// grows no taller than one without them); dragging over one and copying
+// gives its shortcut as it was typed; the pictures are drawn.
+TEST(TranscriptView, EmoticonsArePicturesOfTheLineThatCopyAsTheirText)
+{
+    EnsureAppStarted();
+    Shown shown;
+    SessionViewer& viewer = *shown.viewer;
+    viewer.GetPresenter().AddMessage("Bob", "plain words", Blue(), wxDateTime::Now(), false, false);
+    viewer.GetPresenter().AddMessage("Bob", wxString::FromUTF8("hi :d \xe5\xa5\xbd(Y) end"), Blue(),
+                                     wxDateTime::Now(), false, false);
+    viewer.ShowPending();
+    const TranscriptModel& model = viewer.GetPresenter().GetModel();
+    ASSERT_EQ(model.Size(), 2u);
+    const TranscriptEntry& plain = model.At(0);
+    const TranscriptEntry& smiling = model.At(1);
+    int pictures = 0;
+    for (const TranscriptRun& run : smiling.GetRuns()) {
+        if (!run.picture)
+            continue;
+        ++pictures;
+        EXPECT_GT(run.picture->GetHeight(), 8);
+        EXPECT_LE(run.picture->GetHeight(), plain.lines.front().height);
+    }
+    EXPECT_EQ(pictures, 2);
+    ASSERT_EQ(smiling.lines.size(), 1u);
+    EXPECT_EQ(smiling.lines.front().height, plain.lines.front().height);
+
+    // Copying: the shortcuts as typed.
+    const wxString all = viewer.GetValue();
+    const wxPoint from = viewer.GetPointOf(all.Find("hi"));
+    const wxPoint to = viewer.GetPointOf(all.Find(" end"));
+    ASSERT_GE(from.x, 0);
+    ASSERT_GE(to.x, 0);
+    shown.Drag(from, to);
+    EXPECT_EQ(viewer.GetSelectedText(), wxString::FromUTF8("hi :d \xe5\xa5\xbd(Y)"));
+    shown.Key('C', true);
+    EXPECT_EQ(Clipboard(), wxString::FromUTF8("hi :d \xe5\xa5\xbd(Y)"));
+
+    // The big smile draws its yellow face.
+    const TranscriptRun* grin = nullptr;
+    for (const TranscriptRun& run : smiling.GetRuns())
+        if (run.picture && !grin)
+            grin = &run;
+    ASSERT_TRUE(grin);
+    wxBitmap bitmap(grin->picture->GetWidth(), grin->picture->GetHeight());
+    {
+        wxMemoryDC dc(bitmap);
+        dc.SetBackground(*wxWHITE_BRUSH);
+        dc.Clear();
+        grin->picture->Draw(dc, 0, 0);
+    }
+    const wxImage image = bitmap.ConvertToImage();
+    const int x = image.GetWidth() / 4, y = image.GetHeight() / 3;
+    EXPECT_GT(image.GetRed(x, y), 200);
+    EXPECT_GT(image.GetGreen(x, y), 150);
+    EXPECT_LT(image.GetBlue(x, y), 120);
+}
+
 TEST(TranscriptView, AClickOnAWebAddressOpensItThroughTheOpener)
 {
     EnsureAppStarted();
@@ -242,4 +301,55 @@ TEST(TranscriptView, FollowsNewEntriesAtTheEndAndKeepsItsPlaceWhenScrolledUp)
     ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.GetPresenter().FramePending(); }));
     EXPECT_TRUE(viewer.IsAtEnd());
     EXPECT_GE(viewer.GetPointOf(viewer.GetValue().rfind("line 340")).x, 0);
+}
+
+// A width change lays out the entries in view at once and the others a
+// little at a time while the window keeps running: at the end the view
+// stays at the end; scrolled up, the line at the top stays in its place.
+TEST(TranscriptView, AWidthChangeLaysOutTheViewFirstAndKeepsItsPlace)
+{
+    EnsureAppStarted();
+    Shown shown;
+    SessionViewer& viewer = *shown.viewer;
+    wxWindow& frame = *viewer.GetParent();
+    for (int i = 1; i <= 1500; ++i)
+        viewer.GetPresenter().AddMessage("Bob", wxString::Format("line %d has words enough to wrap when narrow", i),
+                                         Blue(), wxDateTime::Now(), false, false);
+    viewer.ShowPending();
+    const wxString all = viewer.GetValue();
+    const long first = all.Find("line 1 ");
+    const long newest = all.rfind("line 1500 ");
+    EXPECT_EQ(viewer.GetLineCountAt(newest), 1u);
+    auto resize = [&](int width) {
+        const int before = viewer.GetClientSize().GetWidth();
+        frame.SetSize(wxSize(width, 300));
+        ASSERT_TRUE(PumpUntil([&] { return viewer.GetClientSize().GetWidth() != before; }));
+    };
+
+    resize(200);
+    const TranscriptModel& model = viewer.GetPresenter().GetModel();
+    EXPECT_GT(model.At(model.Size() - 1).lines.size(), 1u);
+    EXPECT_TRUE(viewer.IsAtEnd());
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.RelayoutPending(); }));
+    for (size_t i = 0; i < model.Size(); i += 100)
+        EXPECT_GT(model.At(i).lines.size(), 1u) << i;
+    EXPECT_GT(viewer.GetLineCountAt(first), 1u);
+    EXPECT_TRUE(viewer.IsAtEnd());
+    EXPECT_GE(viewer.GetPointOf(newest).x, 0);
+
+    // Scrolled up to the middle, then wider.
+    viewer.ScrollToPixel(viewer.GetScrollPosition() / 2);
+    long watched = -1;
+    for (int i = 1; i <= 1500 && watched < 0; ++i) {
+        const long at = all.Find(wxString::Format("line %d ", i));
+        if (viewer.GetPointOf(at).y >= 0)
+            watched = at;
+    }
+    ASSERT_GE(watched, 0);
+    const wxPoint before = viewer.GetPointOf(watched);
+    resize(420);
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.RelayoutPending(); }));
+    EXPECT_FALSE(viewer.IsAtEnd());
+    EXPECT_EQ(viewer.GetPointOf(watched).y, before.y);
+    EXPECT_EQ(viewer.GetLineCountAt(first), 1u);
 }

@@ -11,6 +11,9 @@
 #include "engine/MsnSessionList.h"
 #include "engine/TransferSnapshot.h"
 #include "settings/GlobalSettings.h"
+#include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/SessionViewer.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/transfers/FileTransferWindow.h"
@@ -235,9 +238,9 @@ TEST_F(TransferWindow, AcceptReceivesTheFileAndRowsStayAcrossClosing)
     EXPECT_TRUE(wxFileExists(received));
 }
 
-// Decline and Cancel: Bob's side sees the transfer fail, and no received
-// file (nor a leftover temporary file) is there; the user's own file keeps
-// its content. ("Save as", which asks for a path, over an existing file:
+// Decline and Cancel: Bob's side sees the transfer fail, Alice's
+// conversation says what she did, and no received file (nor a leftover
+// temporary file) is there; the user's own file keeps its content. ("Save as", which asks for a path, over an existing file:
 // TransferRowPresenterTest.)
 TEST_F(TransferWindow, DeclineAndCancelReachThePeerAndLeaveNoFile)
 {
@@ -246,15 +249,18 @@ TEST_F(TransferWindow, DeclineAndCancelReachThePeerAndLeaveNoFile)
     {
         const char* name;
         std::function<void(FileTransferPanel&)> act;
+        const char* note;
     };
     const std::vector<Case> cases = {
-        {"decline", [](FileTransferPanel& row) { ClickLink(row, FileTransferPanel::LinkDecline); }},
+        {"decline", [](FileTransferPanel& row) { ClickLink(row, FileTransferPanel::LinkDecline); },
+         "The file big.bin was declined."},
         {"cancel while transferring",
          [](FileTransferPanel& row) {
              ClickLink(row, FileTransferPanel::LinkAccept);
              ASSERT_TRUE(PumpUntil([&] { return DataArrived(row); }));
              ClickLink(row, FileTransferPanel::LinkCancel);
-         }},
+         },
+         "Transferring big.bin was cancelled."},
     };
     // Large enough to be still moving when the row cancels it.
     const std::string bytes = Pattern(4 << 20);
@@ -268,6 +274,13 @@ TEST_F(TransferWindow, DeclineAndCancelReachThePeerAndLeaveNoFile)
         EXPECT_EQ(row->GetStatusLabel()->GetLabel(), "Cancelled");
         EXPECT_EQ(ShownLinks(*row), "000001");
         ASSERT_TRUE(PumpUntil([&] { return bobOffers->Ended(sent->id, TransferSnapshot::State::Failed); }));
+        auto session = page->GetEngine().GetSessions().FindSingleWith(kBob);
+        SessionPanel* tab = session ? page->GetConversationNotebook()->FindTab(session.get()) : nullptr;
+        ASSERT_TRUE(tab);
+        // One note, whatever else the events bring.
+        ASSERT_TRUE(PumpUntil([&] { return tab->GetViewer()->GetValue().Contains(c.note); }));
+        PumpUntil([] { return false; }, 200);
+        EXPECT_EQ(tab->GetViewer()->GetValue().Find(c.note), tab->GetViewer()->GetValue().rfind(c.note));
         EXPECT_TRUE(FolderEntries(folder).empty());
         EXPECT_EQ(FolderEntries(outbox).size(), 2u); // big.bin and keep.txt, nothing beside them
         EXPECT_EQ(ReadFile(own), "my own words");

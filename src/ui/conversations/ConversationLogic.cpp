@@ -1,6 +1,7 @@
 #include "ui/conversations/ConversationLogic.h"
 
 #include "engine/PresenceStatus.h"
+#include "engine/TransferSnapshot.h"
 #include "util/TextHelpers.h"
 
 #include <wx/intl.h>
@@ -187,6 +188,12 @@ wxString TransferCancelledNote(const wxString& fileName)
 wxString TransferDeclinedNote(const wxString& fileName)
 {
     return wxString::Format(_("The file %s was declined."), LabelText(fileName));
+}
+
+wxString TransferFailedNote(const TransferSnapshot& transfer)
+{
+    return transfer.ending == TransferSnapshot::Ending::DeclinedHere ? TransferDeclinedNote(transfer.fileName)
+                                                                      : TransferCancelledNote(transfer.fileName);
 }
 
 wxString SendFailureHeading()

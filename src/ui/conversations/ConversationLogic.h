@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 class MsnSession;
+struct TransferSnapshot;
 
 namespace conversation {
 
@@ -76,6 +77,8 @@ wxString FileOfferReceivedNote(const wxString& participantLabel, const wxString&
 wxString TransferFinishedNote(const wxString& fileName);
 wxString TransferCancelledNote(const wxString& fileName);
 wxString TransferDeclinedNote(const wxString& fileName);
+// The note for a transfer that ended early: declined here, or cancelled.
+wxString TransferFailedNote(const TransferSnapshot& transfer);
 // The fixed line above a refused message.
 wxString SendFailureHeading();
 

@@ -4,6 +4,7 @@
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
 #include "ui/conversations/ConversationLogic.h"
+#include "ui/conversations/EmoticonLogic.h"
 
 #include <algorithm>
 #include <chrono>
@@ -71,6 +72,16 @@ void ConversationPresenter::ChangeFont(const FontSpec& current, const TextColour
     TextColour colour = currentColour;
     if (m_view.ChooseChatFont(font, colour))
         UseFont(font, colour);
+}
+
+void ConversationPresenter::InsertEmoticon()
+{
+    if (!m_view.IsInputEditable())
+        return;
+    const int chosen = m_view.ChooseEmoticon();
+    if (chosen < 0 || static_cast<size_t>(chosen) >= Emoticons().size())
+        return;
+    m_view.InsertInput(ShortcutToInsert(static_cast<size_t>(chosen), m_view.GetInputBeforeCaret()));
 }
 
 void ConversationPresenter::UseFont(const FontSpec& font, const TextColour& colour)

@@ -47,6 +47,13 @@ public:
     // Typed text takes this font and colour from now on (the whole input
     // too).
     virtual void UseChatFont(const FontSpec& font, const TextColour& colour) = 0;
+    // The emoticon chooser: the index in Emoticons() of the one chosen,
+    // -1 when cancelled.
+    virtual int ChooseEmoticon() = 0;
+    // Writes the text into the input box at the caret (over a selection).
+    virtual void InsertInput(const wxString& text) = 0;
+    // The character before the caret (or the selection); 0 at the start.
+    virtual wxUniChar GetInputBeforeCaret() const = 0;
     // A note in the transcript.
     virtual void ShowNote(const wxString& text) = 0;
     // Shakes the window holding the conversation briefly.
@@ -87,6 +94,10 @@ public:
     void SendFile();
     // Offers the file to the conversation's partner.
     void SendFile(const wxString& path);
+    // The emoticon chooser (its button, the input's menu): the chosen
+    // emoticon's shortcut goes into the input at the caret, as typed text
+    // would. Nothing while the input is read-only.
+    void InsertEmoticon();
 
     // "Send a Nudge": offered while the partner can be reached; the user
     // sends at most one in five seconds (a second one meanwhile is

@@ -14,6 +14,7 @@ struct MenuIds
 {
     int changeFont = wxIdManager::ReserveId();
     int sendFile = wxIdManager::ReserveId();
+    int insertEmoticon = wxIdManager::ReserveId();
     int sendNudge = wxIdManager::ReserveId();
 };
 
@@ -33,6 +34,11 @@ int SessionEditor::IdChangeFont()
 int SessionEditor::IdSendFile()
 {
     return Ids().sendFile;
+}
+
+int SessionEditor::IdInsertEmoticon()
+{
+    return Ids().insertEmoticon;
 }
 
 int SessionEditor::IdSendNudge()
@@ -60,6 +66,7 @@ SessionEditor::SessionEditor(wxWindow* parent, wxWindowID id, ConversationPresen
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Paste(); }, wxID_PASTE);
     Bind(wxEVT_MENU, &SessionEditor::OnChangeFont, this, IdChangeFont());
     Bind(wxEVT_MENU, &SessionEditor::OnSendFile, this, IdSendFile());
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_conversation.InsertEmoticon(); }, IdInsertEmoticon());
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_conversation.SendNudge(); }, IdSendNudge());
 }
 
@@ -125,12 +132,14 @@ wxMenu* SessionEditor::CreateContextMenu() const
     menu->Append(wxID_PASTE, _("&Paste"));
     menu->AppendSeparator();
     menu->Append(IdChangeFont(), _(L"Change &Font…"));
+    menu->Append(IdInsertEmoticon(), _(L"Insert &Emoticon…"));
     menu->AppendSeparator();
     menu->Append(IdSendFile(), _(L"Send &File…"));
     menu->Append(IdSendNudge(), _("Send a &Nudge"));
     const bool reachable = m_conversation.CanReachPartner();
     menu->Enable(IdChangeFont(), reachable);
     menu->Enable(IdSendFile(), reachable);
+    menu->Enable(IdInsertEmoticon(), IsEditable());
     menu->Enable(IdSendNudge(), m_conversation.CanNudge());
     return menu;
 }

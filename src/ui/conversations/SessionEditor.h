@@ -1,9 +1,9 @@
 #pragma once
 // The input box of a conversation tab: Enter sends, Shift+Enter starts a
 // new line, Ctrl+A/C/V/X/Y/Z edit; typing tells the other side; the
-// context menu edits, changes the font, sends a file and a nudge. Everything typed
-// takes the user's chat font and colour. It reports Enter, changes and the
-// menu's choices to the tab's presenter.
+// context menu edits, changes the font, inserts an emoticon, sends a file
+// and a nudge. Everything typed takes the user's chat font and colour. It
+// reports Enter, changes and the menu's choices to the tab's presenter.
 //
 // Thread: GUI.
 #include <wx/textctrl.h>
@@ -30,6 +30,7 @@ public:
     wxMenu* CreateContextMenu() const;
     static int IdChangeFont();
     static int IdSendFile();
+    static int IdInsertEmoticon();
     static int IdSendNudge();
 
 private:

@@ -216,7 +216,7 @@ void SessionNotebook::OnConversationEvent(MsnEvent& event)
         if (type == EVT_MSN_TRANSFER_COMPLETED)
             tab->OnTransferFinished(*transfer);
         else if (type == EVT_MSN_TRANSFER_FAILED)
-            tab->OnTransferCancelled(*transfer);
+            tab->OnTransferFailed(*transfer);
     }
 }
 

@@ -8,7 +8,9 @@
 #include "engine/MsnSessionList.h"
 #include "engine/TransferSnapshot.h"
 #include "settings/AccountSettings.h"
+#include "resources/EmoticonPictures.h"
 #include "ui/conversations/ConversationLogic.h"
+#include "ui/conversations/EmoticonChooser.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionViewer.h"
 #include "ui/conversations/TextStyle.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 
+#include <wx/bmpbuttn.h>
 #include <wx/button.h>
 #include <wx/filedlg.h>
 #include <wx/fontdlg.h>
@@ -41,6 +44,8 @@ const WindowIds& Ids()
 
 // The splitter gives the input box this much height at first.
 constexpr int kEditorHeight = 50;
+// The picture on the emoticon button.
+constexpr int kButtonPicture = 20;
 
 // A shake: the window's offsets from its place, one step each kShakeStepMs.
 constexpr int kShakeOffsets[] = {10, -10, 8, -8, 6, -6, 3, -3, 0};
@@ -76,6 +81,10 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
     auto* input = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
                               "panel");
     m_editor = new SessionEditor(input, Ids().editor, m_presenter, wxTextAttr(own.colour, *wxWHITE, own.font));
+    m_emoticonButton = new wxBitmapButton(input, wxID_ANY, GetEmoticonBitmap("smile", kButtonPicture),
+                                          wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW, wxDefaultValidator,
+                                          "emoticons");
+    m_emoticonButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_presenter.InsertEmoticon(); });
     m_nudgeButton = new wxButton(input, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     RefreshTexts();
     m_nudgeButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
@@ -84,12 +93,16 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
     });
     m_nudgeButton->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& event) { event.Enable(m_presenter.CanNudge()); });
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(m_emoticonButton, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 2);
     buttons->Add(m_nudgeButton, 0, wxALIGN_CENTER_VERTICAL);
     auto* inputSizer = new wxBoxSizer(wxVERTICAL);
     inputSizer->Add(buttons, 0, wxEXPAND | wxBOTTOM, 2);
     inputSizer->Add(m_editor, 1, wxEXPAND);
     input->SetSizer(inputSizer);
-    const int inputHeight = kEditorHeight + m_nudgeButton->GetBestSize().GetHeight() + 2;
+    const int inputHeight = kEditorHeight
+                            + std::max(m_nudgeButton->GetBestSize().GetHeight(),
+                                       m_emoticonButton->GetBestSize().GetHeight())
+                            + 2;
     m_splitter->SetMinimumPaneSize(inputHeight);
     m_splitter->SplitHorizontally(m_viewer, input, -inputHeight);
 
@@ -137,6 +150,7 @@ void SessionPanel::AppendLine(const wxString& senderAddress, const wxString& tex
     const AccountSettings* settings = m_engine.GetAccountSettings();
     const bool timeStamp = settings && settings->GetShowTimeStamp();
     const bool newLine = settings && settings->GetShowNewLine();
+    m_viewer->GetPresenter().SetEmoticonsShown(!settings || settings->GetShowEmoticons());
     m_viewer->GetPresenter().AddMessage(m_engine.GetContactLabel(senderAddress), text, look, wxDateTime::Now(),
                                         timeStamp, newLine);
 }
@@ -200,9 +214,9 @@ void SessionPanel::OnTransferFinished(const TransferSnapshot& transfer)
     AppendNote(conversation::TransferFinishedNote(transfer.fileName));
 }
 
-void SessionPanel::OnTransferCancelled(const TransferSnapshot& transfer)
+void SessionPanel::OnTransferFailed(const TransferSnapshot& transfer)
 {
-    AppendNote(conversation::TransferCancelledNote(transfer.fileName));
+    AppendNote(conversation::TransferFailedNote(transfer));
 }
 
 wxString SessionPanel::GetInput() const
@@ -260,6 +274,34 @@ void SessionPanel::UseChatFont(const FontSpec& font, const TextColour& colour)
     m_editor->UseStyle(wxTextAttr(MakeColour(colour), *wxWHITE, MakeFont(font)));
 }
 
+int SessionPanel::ChooseEmoticon()
+{
+    EmoticonChooser chooser(this);
+    // Just above the button, starting where it starts.
+    const wxSize size = chooser.GetSize();
+    const wxPoint button = m_emoticonButton->GetScreenPosition();
+    chooser.Move(std::max(0, button.x), std::max(0, button.y - size.GetHeight()));
+    const int chosen = chooser.ShowModal() == wxID_OK ? chooser.GetChosen() : -1;
+    m_editor->SetFocus();
+    return chosen;
+}
+
+void SessionPanel::InsertInput(const wxString& text)
+{
+    m_editor->WriteText(text);
+    m_editor->SetFocus();
+}
+
+wxUniChar SessionPanel::GetInputBeforeCaret() const
+{
+    long from = 0, to = 0;
+    m_editor->GetSelection(&from, &to);
+    if (from <= 0)
+        return wxUniChar(0);
+    const wxString before = m_editor->GetRange(from - 1, from);
+    return before.empty() ? wxUniChar(0) : before[0];
+}
+
 void SessionPanel::OnNudgeReceived(const wxString& senderAddress)
 {
     m_presenter.OnNudgeReceived(senderAddress);
@@ -289,6 +331,8 @@ void SessionPanel::RefreshPictures()
 
 void SessionPanel::RefreshTexts()
 {
+    m_emoticonButton->SetToolTip(_("Insert an emoticon"));
+    m_emoticonButton->SetLabel(_("Emoticons"));
     m_nudgeButton->SetLabel(_("&Nudge"));
     m_nudgeButton->SetToolTip(_("Send a nudge: the window of the people in this conversation shakes."));
     if (wxWindow* input = m_nudgeButton->GetParent())

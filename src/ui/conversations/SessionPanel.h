@@ -1,7 +1,8 @@
 #pragma once
 // One conversation tab: the transcript (SessionViewer) above the input box
-// (SessionEditor), split by a movable sash. The transcript takes messages,
-// notes about files and failure entries for refused messages. The tab's
+// (SessionEditor) and its row of buttons (emoticons, nudge), split by a
+// movable sash. The transcript takes messages, notes about files and
+// failure entries for refused messages. The tab's
 // ConversationPresenter decides what the user's gestures do; the tab shows
 // and reports (its input box reports to the presenter directly).
 //
@@ -20,6 +21,7 @@ class IncomingText;
 class SessionEditor;
 class SessionViewer;
 struct TransferSnapshot;
+class wxBitmapButton;
 class wxButton;
 class wxSplitterWindow;
 class wxStaticBitmap;
@@ -39,6 +41,7 @@ public:
     SessionViewer* GetViewer() const { return m_viewer; }
     SessionEditor* GetEditor() const { return m_editor; }
     wxSplitterWindow* GetSplitter() const { return m_splitter; }
+    wxBitmapButton* GetEmoticonButton() const { return m_emoticonButton; }
 
     // Transcript entries.
     void AppendMessage(const wxString& senderAddress, const wxString& text, const wxFont& font,
@@ -56,7 +59,8 @@ public:
     void OnFileOfferSent(const TransferSnapshot& transfer);
     void OnFileOfferReceived(const TransferSnapshot& transfer);
     void OnTransferFinished(const TransferSnapshot& transfer);
-    void OnTransferCancelled(const TransferSnapshot& transfer);
+    // Declined or cancelled here, or ended by the peer or the network.
+    void OnTransferFailed(const TransferSnapshot& transfer);
     void OnNudgeReceived(const wxString& senderAddress);
     // The pictures beside the transcript again (a picture stored or gone,
     // someone joined or left, the user's own changed).
@@ -83,6 +87,9 @@ private:
     wxString ChooseFileToSend() override;
     bool ChooseChatFont(FontSpec& font, TextColour& colour) override;
     void UseChatFont(const FontSpec& font, const TextColour& colour) override;
+    int ChooseEmoticon() override;
+    void InsertInput(const wxString& text) override;
+    wxUniChar GetInputBeforeCaret() const override;
     void ShowNote(const wxString& text) override;
     void Shake() override;
     void OnShakeStep();
@@ -95,6 +102,7 @@ private:
     wxSplitterWindow* m_splitter = nullptr;
     SessionViewer* m_viewer = nullptr;
     SessionEditor* m_editor = nullptr;
+    wxBitmapButton* m_emoticonButton = nullptr;
     wxButton* m_nudgeButton = nullptr;
     wxStaticBitmap* m_partnerPicture = nullptr;
     wxStaticBitmap* m_ownPicture = nullptr;

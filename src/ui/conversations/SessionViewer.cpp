@@ -1,5 +1,7 @@
 #include "ui/conversations/SessionViewer.h"
 
+#include "resources/EmoticonPictures.h"
+#include "ui/conversations/EmoticonLogic.h"
 #include "ui/conversations/TextStyle.h"
 
 #include <wx/clipbrd.h>
@@ -11,6 +13,7 @@
 #include <wx/settings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 namespace {
@@ -22,6 +25,10 @@ constexpr int kEntryGap = 2;
 constexpr int kFrameMilliseconds = 16;
 // One step of the mouse wheel or the arrow keys.
 constexpr int kLineStep = 20;
+// After a width change, the entries out of view are laid out again this
+// many milliseconds at a time, with a pause between.
+constexpr int kRelayoutMilliseconds = 8;
+constexpr int kRelayoutPause = 10;
 
 // Characters a line may break before or after as well as at spaces.
 bool IsWide(wxUniChar::value_type code)
@@ -109,6 +116,14 @@ TranscriptFonts::TranscriptFonts()
     m_slots.reserve(kCapacity);
 }
 
+const TranscriptFonts::Font* TranscriptFonts::Find(const RunLook& look) const
+{
+    for (const Slot& slot : m_slots)
+        if (slot.look.SameFont(look))
+            return &slot.font;
+    return nullptr;
+}
+
 const TranscriptFonts::Font& TranscriptFonts::Get(const RunLook& look, wxDC& dc)
 {
     ++m_clock;
@@ -148,6 +163,10 @@ SessionViewer::SessionViewer(wxWindow* parent, wxWindowID id, const TranscriptLo
     SetBackgroundColour(*wxWHITE);
     SetCursor(wxCursor(wxCURSOR_IBEAM));
     m_frameTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnFrame(); });
+    m_relayoutTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (LayOutSome(kRelayoutMilliseconds))
+            m_relayoutTimer.StartOnce(kRelayoutPause);
+    });
     Bind(wxEVT_PAINT, &SessionViewer::OnPaint, this);
     Bind(wxEVT_SIZE, &SessionViewer::OnSize, this);
     for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
@@ -170,12 +189,36 @@ SessionViewer::SessionViewer(wxWindow* parent, wxWindowID id, const TranscriptLo
 SessionViewer::~SessionViewer()
 {
     m_frameTimer.Stop();
+    m_relayoutTimer.Stop();
 }
 
 void SessionViewer::RequestFrame()
 {
     if (!m_frameTimer.IsRunning())
         m_frameTimer.StartOnce(kFrameMilliseconds);
+}
+
+std::shared_ptr<const TranscriptPicture> SessionViewer::MakeEmoticon(size_t index, const wxString& text,
+                                                                    const RunLook& look)
+{
+    if (index >= Emoticons().size())
+        return nullptr;
+    const TranscriptFonts::Font* font = m_fonts.Find(look);
+    if (!font) {
+        MeasuringDC measuring(this);
+        font = &m_fonts.Get(look, measuring.Get());
+    }
+    const wxBitmap bitmap = GetEmoticonBitmap(Emoticons()[index].name, font->height);
+    if (!bitmap.IsOk())
+        return nullptr;
+    return std::make_shared<BitmapPicture>(bitmap, text);
+}
+
+int SessionViewer::PictureAscent(const TranscriptRun& run, wxDC& dc)
+{
+    const TranscriptFonts::Font& font = m_fonts.Get(run.look, dc);
+    const int height = run.picture->GetHeight();
+    return std::clamp(height - (font.height - font.ascent), 0, height);
 }
 
 void SessionViewer::OnFrame()
@@ -294,6 +337,127 @@ void SessionViewer::LayOutPending()
     model.SetLaidOut(model.Size());
 }
 
+void SessionViewer::RestackFrom(size_t index)
+{
+    TranscriptModel& model = m_presenter.GetModel();
+    for (size_t i = std::max<size_t>(index, 1); i < model.FirstUnlaid(); ++i)
+        model.At(i).top = model.At(i - 1).top + model.At(i - 1).height;
+}
+
+SessionViewer::Anchor SessionViewer::TakeAnchor() const
+{
+    Anchor anchor;
+    if (EndRow() <= FirstRow())
+        return anchor;
+    anchor.row = std::min(RowAtY(m_scrollY), EndRow() - 1);
+    anchor.offset = m_scrollY - RowTop(anchor.row);
+    // The first entry that starts in view stays where it is (the one cut
+    // at the top may change its height).
+    if (anchor.offset > 0 && anchor.row + 1 < EndRow()) {
+        ++anchor.row;
+        anchor.offset = m_scrollY - RowTop(anchor.row);
+    }
+    return anchor;
+}
+
+void SessionViewer::RestoreAnchor(const Anchor& anchor)
+{
+    if (m_follow || EndRow() <= FirstRow() || anchor.row < FirstRow() || anchor.row >= EndRow()) {
+        m_scrollY = m_follow ? MaxScroll() : std::min<int64_t>(m_scrollY, MaxScroll());
+    } else {
+        const int64_t height = RowEntry(anchor.row)->height;
+        const int64_t offset = anchor.offset > 0 ? std::min(anchor.offset, std::max<int64_t>(0, height - 1))
+                                                 : anchor.offset;
+        m_scrollY = std::clamp<int64_t>(RowTop(anchor.row) + offset, 0, MaxScroll());
+    }
+    RememberView();
+}
+
+void SessionViewer::EnsureLaidOut(int64_t row)
+{
+    TranscriptEntry* entry = RowEntry(row);
+    const int width = LayoutWidth();
+    if (!entry || width <= 0 || entry->layoutWidth == width || entry->layoutWidth < 0)
+        return;
+    const Anchor anchor = TakeAnchor();
+    MeasuringDC measuring(this);
+    LayOut(*entry, measuring.Get(), width);
+    const int64_t first = static_cast<int64_t>(m_presenter.GetModel().FirstNumber());
+    if (row >= first)
+        RestackFrom(static_cast<size_t>(row - first));
+    RestoreAnchor(anchor);
+}
+
+bool SessionViewer::LayOutView()
+{
+    const int width = LayoutWidth();
+    if (width <= 0 || EndRow() <= FirstRow())
+        return false;
+    const Anchor anchor = TakeAnchor();
+    TranscriptModel& model = m_presenter.GetModel();
+    const int64_t first = static_cast<int64_t>(model.FirstNumber());
+    const int64_t page = GetClientSize().GetHeight();
+    MeasuringDC measuring(this);
+    wxDC& dc = measuring.Get();
+    int64_t lowest = EndRow();
+    int64_t covered = 0;
+    auto layOut = [&](int64_t row) {
+        TranscriptEntry* entry = RowEntry(row);
+        if (entry->layoutWidth != width) {
+            LayOut(*entry, dc, width);
+            lowest = std::min(lowest, row);
+        }
+        covered += entry->height;
+    };
+    if (m_follow) {
+        // The newest entries, back until the view is full.
+        for (int64_t row = EndRow() - 1; row >= FirstRow() && covered < page; --row)
+            layOut(row);
+    } else {
+        for (int64_t row = anchor.row; row < EndRow() && covered < page + anchor.offset; ++row)
+            layOut(row);
+    }
+    if (lowest == EndRow())
+        return false;
+    RestackFrom(lowest >= first ? static_cast<size_t>(lowest - first) : 0);
+    RestoreAnchor(anchor);
+    return true;
+}
+
+bool SessionViewer::LayOutSome(int milliseconds)
+{
+    const int width = LayoutWidth();
+    if (width <= 0)
+        return false;
+    m_relayoutRow = std::min(m_relayoutRow, EndRow() - 1);
+    if (m_relayoutRow < FirstRow())
+        return false;
+    const Anchor anchor = TakeAnchor();
+    TranscriptModel& model = m_presenter.GetModel();
+    const int64_t first = static_cast<int64_t>(model.FirstNumber());
+    MeasuringDC measuring(this);
+    wxDC& dc = measuring.Get();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    int64_t lowest = EndRow();
+    size_t done = 0;
+    for (; m_relayoutRow >= FirstRow(); --m_relayoutRow) {
+        TranscriptEntry* entry = RowEntry(m_relayoutRow);
+        if (entry->layoutWidth == width)
+            continue;
+        LayOut(*entry, dc, width);
+        lowest = m_relayoutRow;
+        // The clock is read every few entries only.
+        if (++done % 16 == 0 && std::chrono::steady_clock::now() >= end)
+            break;
+    }
+    if (lowest < EndRow()) {
+        RestackFrom(lowest >= first ? static_cast<size_t>(lowest - first) : 0);
+        RestoreAnchor(anchor);
+        UpdateScrollbar();
+    }
+    return m_relayoutRow >= FirstRow();
+}
+
 void SessionViewer::LayOut(TranscriptEntry& entry, wxDC& dc, int width)
 {
     const wxString text = DisplayText(entry);
@@ -311,7 +475,7 @@ void SessionViewer::LayOut(TranscriptEntry& entry, wxDC& dc, int width)
     for (const TranscriptRun& run : entry.GetRuns()) {
         if (run.picture) {
             advance[run.start] = run.picture->GetWidth();
-            metrics.push_back({run.picture->GetHeight(), run.picture->GetHeight()});
+            metrics.push_back({run.picture->GetHeight(), PictureAscent(run, dc)});
             continue;
         }
         const TranscriptFonts::Font& font = m_fonts.Get(run.look, dc);
@@ -425,6 +589,9 @@ void SessionViewer::SetScroll(int64_t y)
     if (next == m_scrollY)
         return;
     m_scrollY = next;
+    // Entries coming into view that still have an old width's layout.
+    if (m_relayoutTimer.IsRunning())
+        LayOutView();
     RememberView();
     UpdateScrollbar();
     Refresh();
@@ -499,9 +666,13 @@ void SessionViewer::OnSize(wxSizeEvent& event)
     const int width = LayoutWidth();
     const bool follow = m_follow;
     if (width > 0 && width != m_layoutWidth) {
+        // The entries in view now, the others a little at a time.
         m_layoutWidth = width;
         m_widest = 0;
-        m_presenter.GetModel().SetLaidOut(0);
+        LayOutView();
+        m_relayoutRow = EndRow() - 1;
+        if (!m_relayoutTimer.IsRunning())
+            m_relayoutTimer.StartOnce(kRelayoutPause);
     }
     LayOutPending();
     m_follow = follow;
@@ -585,7 +756,7 @@ void SessionViewer::DrawLine(wxDC& dc, int64_t row, const TranscriptEntry& entry
             dc.DrawRectangle(piece.x, y, piece.width, line.height);
         }
         if (run.picture) {
-            run.picture->Draw(dc, piece.x, y + line.ascent - run.picture->GetHeight());
+            run.picture->Draw(dc, piece.x, y + line.ascent - PictureAscent(run, dc));
             continue;
         }
         const TranscriptFonts::Font& font = m_fonts.Get(run.look, dc);
@@ -799,6 +970,8 @@ size_t SessionViewer::GetLineCountAt(long position)
 {
     ShowPending();
     const auto mark = MarkOf(position);
+    if (mark)
+        EnsureLaidOut(mark->row);
     const TranscriptEntry* entry = mark ? RowEntry(mark->row) : nullptr;
     return entry && entry->layoutWidth >= 0 ? entry->lines.size() : 0;
 }
@@ -809,6 +982,7 @@ wxPoint SessionViewer::GetPointOf(long position)
     const auto mark = MarkOf(position);
     if (!mark || mark->row >= EndRow())
         return wxPoint(-1, -1);
+    EnsureLaidOut(mark->row);
     const TranscriptEntry* entry = RowEntry(mark->row);
     int64_t y = RowTop(mark->row) - m_scrollY;
     const wxString text = DisplayText(*entry);

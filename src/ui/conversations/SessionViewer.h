@@ -2,7 +2,10 @@
 // The transcript of a conversation: a window of our own that shows the
 // entries of its TranscriptPresenter as a virtual list of wrapped lines.
 // Each entry is laid out once when it arrives (new entries in one batch
-// per frame) and again only when the width changes; painting and hit
+// per frame) and again only when the width changes: then the entries in
+// view at once, the others a few milliseconds' worth at a time from the
+// newest back (until then they keep the height of their old layout, and
+// the entry at the top of the view stays where it is). Painting and hit
 // tests touch only the entries in view, so the cost of an entry does not
 // grow with the length of the conversation. It follows new entries while
 // scrolled to the end and keeps its place when scrolled up. The mouse
@@ -57,6 +60,8 @@ public:
     };
     // The font of the look; metrics measured with `dc`.
     const Font& Get(const RunLook& look, wxDC& dc);
+    // The font of the look if it is kept; null otherwise.
+    const Font* Find(const RunLook& look) const;
     size_t Size() const { return m_slots.size(); }
 
 private:
@@ -90,6 +95,8 @@ public:
     void ShowPending();
     // Wrapped lines of the entry at a position of GetValue() (0: none).
     size_t GetLineCountAt(long position);
+    // Entries out of view still wait to be laid out at a new width.
+    bool RelayoutPending() const { return m_relayoutTimer.IsRunning(); }
     // The widest line laid out, in pixels.
     int GetWidestLine() const { return m_widest; }
     // The point (client coordinates) of a character at a position of
@@ -139,6 +146,11 @@ private:
 
     // TranscriptView
     void RequestFrame() override;
+    std::shared_ptr<const TranscriptPicture> MakeEmoticon(size_t index, const wxString& text,
+                                                          const RunLook& look) override;
+    // How far a picture run reaches above the line's base: a picture as
+    // tall as its font's line stands on the font's descent.
+    int PictureAscent(const TranscriptRun& run, wxDC& dc);
 
     void OnFrame();
     void OnPaint(wxPaintEvent& event);
@@ -163,8 +175,26 @@ private:
     int64_t RowAtY(int64_t y) const;
 
     int LayoutWidth() const;
-    // Lays out every entry without a layout at the current width.
+    // Lays out the entries that have none yet (new ones).
     void LayOutPending();
+    // After a width change: lays out the entries in view now, keeping the
+    // view's place; true when it laid out any.
+    bool LayOutView();
+    // Lays out older entries for a while (newest first); false when none
+    // is left at an old width.
+    bool LayOutSome(int milliseconds);
+    // The entry at a row at the current width (on demand).
+    void EnsureLaidOut(int64_t row);
+    // Entry tops again from the kept entry `index` on.
+    void RestackFrom(size_t index);
+    // Where the view is: the row at its top and how far into it.
+    struct Anchor
+    {
+        int64_t row = 0;
+        int64_t offset = 0;
+    };
+    Anchor TakeAnchor() const;
+    void RestoreAnchor(const Anchor& anchor);
     void LayOut(TranscriptEntry& entry, wxDC& dc, int width);
     void UpdateScrollbar();
     int MaxScroll() const;
@@ -192,6 +222,10 @@ private:
     TranscriptPresenter m_presenter;
     TranscriptFonts m_fonts;
     wxTimer m_frameTimer;
+    // Lays out the rest after a width change.
+    wxTimer m_relayoutTimer;
+    // The next row (going back) that may still have an old layout.
+    int64_t m_relayoutRow = 0;
     int m_layoutWidth = -1;
     int m_widest = 0;
     int64_t m_scrollY = 0;

@@ -1,6 +1,7 @@
 #include "ui/conversations/TranscriptPresenter.h"
 
 #include "ui/conversations/ConversationLogic.h"
+#include "ui/conversations/EmoticonLogic.h"
 #include "util/SystemHelpers.h"
 
 TranscriptPresenter::TranscriptPresenter(TranscriptView& view, TranscriptLooks looks, size_t limit)
@@ -28,7 +29,20 @@ void TranscriptPresenter::AddMessage(const wxString& label, const wxString& text
     }
     TranscriptEntry entry;
     entry.AddText(conversation::MessageHeader(label, showTimeStamp, showNewLine, when), m_looks.header);
-    entry.AddText(conversation::TranscriptText(text), look);
+    const wxString plain = conversation::TranscriptText(text);
+    size_t done = 0;
+    if (m_emoticonsShown) {
+        for (const EmoticonMatch& match : FindEmoticons(plain)) {
+            const wxString shortcut = plain.substr(match.start, match.length);
+            auto picture = m_view.MakeEmoticon(match.index, shortcut, look);
+            if (!picture)
+                continue;
+            entry.AddText(plain.substr(done, match.start - done), look);
+            entry.AddPicture(std::move(picture), look);
+            done = match.start + match.length;
+        }
+    }
+    entry.AddText(plain.substr(done), look);
     Queue(std::move(entry));
 }
 

@@ -16,6 +16,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <memory>
 
 // What the presenter asks of the transcript's window.
 class TranscriptView
@@ -25,6 +26,10 @@ public:
     // New entries wait: on the next frame, lay them out and paint them
     // (then call FrameShown). Asked once per frame at most.
     virtual void RequestFrame() = 0;
+    // The picture of Emoticons()[index] for a line in `look` (sized to
+    // the line), copied as `text`; null: the text stays.
+    virtual std::shared_ptr<const TranscriptPicture> MakeEmoticon(size_t index, const wxString& text,
+                                                                  const RunLook& look) = 0;
 };
 
 // The looks of a transcript's entries.
@@ -43,8 +48,10 @@ public:
     TranscriptPresenter(TranscriptView& view, TranscriptLooks looks,
                         size_t limit = TranscriptModel::kDefaultLimit);
 
-    // A message entry: header (["[HH:MM]"] " " label " says: " ["\n"] " ")
-    // in the header look, then the text (made plain) in the sender's look.
+    // A message entry: header (["[HH:MM]"] " " label " says: " ["
+"] " ")
+    // in the header look, then the text (made plain) in the sender's look,
+    // its emoticons as pictures unless they are shown as text.
     // With time stamps on, a day other than the last message's comes first
     // as a note with the full date.
     void AddMessage(const wxString& label, const wxString& text, const RunLook& look, const wxDateTime& when,
@@ -59,6 +66,9 @@ public:
     // Where the lines that leave the transcript are: the history log when
     // it is kept.
     void SetHistoryKept(bool kept);
+    // Emoticons in messages as pictures (the default) or as text; entries
+    // already shown stay as they are.
+    void SetEmoticonsShown(bool shown) { m_emoticonsShown = shown; }
 
     TranscriptModel& GetModel() { return m_model; }
     const TranscriptModel& GetModel() const { return m_model; }
@@ -91,6 +101,7 @@ private:
     Opener m_opener;
     bool m_framePending = false;
     bool m_historyKept = false;
+    bool m_emoticonsShown = true;
     // The day of the last message (invalid: none yet).
     wxDateTime m_lastDay;
 };

@@ -273,6 +273,11 @@ void MainFrame::BindCommands()
     onBoth(MainFrameIds::kAbout, wxID_NONE, [this] { ShowAbout(); });
 
     Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnCloseBox, this);
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive())
+            m_attentionRequested = false;
+    });
     // The place to keep is the one the window has while neither maximised
     // nor minimised.
     auto keepNormalRect = [this](wxEvent& event) {
@@ -427,10 +432,18 @@ void MainFrame::SetStatusNotice(const wxString& text)
 
 void MainFrame::RequestAttention()
 {
-    // The toolkit's request runs the event loop briefly: only with a
-    // running main loop (not during start-up, nor in a test's own pump).
-    if (wxTheApp && wxTheApp->GetMainLoop() && wxEventLoopBase::GetActive())
+    // The toolkit's request runs the event loop briefly (a yield inside
+    // whatever is being handled): only with a running main loop (not
+    // during start-up, nor in a test's own pump), and once until the
+    // window is active again. Asked for every line of a busy chat while
+    // a menu is open, it would stall the window and re-enter the menu's
+    // own handling.
+    if (m_attentionRequested)
+        return;
+    if (wxTheApp && wxTheApp->GetMainLoop() && wxEventLoopBase::GetActive()) {
+        m_attentionRequested = true;
         RequestUserAttention(wxUSER_ATTENTION_INFO);
+    }
 }
 
 void MainFrame::SwitchLanguage(int language)

@@ -145,6 +145,8 @@ private:
     std::unique_ptr<mainframe::StatusNoticeClearer> m_noticeClearer;
     ArrivalPresenter m_arrivals{*this};
     std::unique_ptr<wxNotificationMessage> m_notification;
+    // Attention was asked for and the window has not been active since.
+    bool m_attentionRequested = false;
     bool m_closing = false;
     // Shown instead of the notebook when no page is left.
     wxWindow* m_emptyHint = nullptr;

@@ -6,6 +6,7 @@
 #include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSessionList.h"
+#include "engine/TransferSnapshot.h"
 #include "settings/GlobalSettings.h"
 #include "settings/AccountSettings.h"
 #include "ui/contacts/ContactPanel.h"
@@ -537,6 +538,8 @@ void MessengerPanel::OnTransferEvent(MsnEvent& event)
         m_host.RequestAttention();
     } else if (type == EVT_MSN_TRANSFER_FAILED) {
         m_transferWindow->OnTransferFailed(transfer);
-        m_host.RequestAttention();
+        // What the user ended here needs no attention.
+        if (transfer && transfer->ending == TransferSnapshot::Ending::Other)
+            m_host.RequestAttention();
     }
 }

@@ -102,6 +102,8 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     format->Add(m_showTimeStamp, 0, wxALL, kBorder);
     m_showNewLine = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show each message on a &new line"));
     format->Add(m_showNewLine, 0, wxALL, kBorder);
+    m_showEmoticons = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show &emoticons as pictures"));
+    format->Add(m_showEmoticons, 0, wxALL, kBorder);
     m_showPictures = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Show contacts' pictures in the contact list"));
     format->Add(m_showPictures, 0, wxALL, kBorder);
     m_shakeOnNudge = new wxCheckBox(format->GetStaticBox(), wxID_ANY, _("Shake the window when a nudge arrives"));
@@ -217,6 +219,7 @@ void ConfigWindow::ShowAccountValues(const options::AccountValues& values)
     m_personalMessage->ChangeValue(values.personalMessage);
     m_showNewLine->SetValue(values.showNewLine);
     m_showTimeStamp->SetValue(values.showTimeStamp);
+    m_showEmoticons->SetValue(values.showEmoticons);
     m_showPictures->SetValue(values.showContactPictures);
     m_shakeOnNudge->SetValue(values.shakeOnNudge);
     m_keepHistory->SetValue(values.keepHistory);
@@ -244,8 +247,8 @@ void ConfigWindow::ShowControlStates(const options::ControlStates& states)
     for (wxWindow* field : {m_proxyAddress, m_proxyPort, m_proxyUsername, m_proxyPassword})
         field->Enable(states.proxyFields);
     for (wxWindow* control : std::initializer_list<wxWindow*>{m_displayName, m_showTimeStamp, m_showNewLine,
-                                                              m_showPictures, m_shakeOnNudge, m_filesFolder,
-                                                              m_filesButton, m_keepHistory})
+                                                              m_showEmoticons, m_showPictures, m_shakeOnNudge,
+                                                              m_filesFolder, m_filesButton, m_keepHistory})
         control->Enable(states.accountControls);
     m_choosePicture->Enable(states.choosePicture);
     m_removePicture->Enable(states.removePicture);
@@ -261,6 +264,7 @@ options::AccountValues ConfigWindow::GetAccountValues() const
     values.personalMessage = m_personalMessage->GetValue();
     values.showNewLine = m_showNewLine->GetValue();
     values.showTimeStamp = m_showTimeStamp->GetValue();
+    values.showEmoticons = m_showEmoticons->GetValue();
     values.showContactPictures = m_showPictures->GetValue();
     values.shakeOnNudge = m_shakeOnNudge->GetValue();
     values.keepHistory = m_keepHistory->GetValue();

@@ -35,6 +35,7 @@ public:
     wxTextCtrl* GetPersonalMessageField() const { return m_personalMessage; }
     wxCheckBox* GetShowTimeStampBox() const { return m_showTimeStamp; }
     wxCheckBox* GetShowNewLineBox() const { return m_showNewLine; }
+    wxCheckBox* GetShowEmoticonsBox() const { return m_showEmoticons; }
     wxCheckBox* GetKeepHistoryBox() const { return m_keepHistory; }
     wxTextCtrl* GetHistoryFolderField() const { return m_historyFolder; }
     wxButton* GetHistoryFolderButton() const { return m_historyButton; }
@@ -87,6 +88,7 @@ private:
     wxTextCtrl* m_personalMessage = nullptr;
     wxCheckBox* m_showTimeStamp = nullptr;
     wxCheckBox* m_showNewLine = nullptr;
+    wxCheckBox* m_showEmoticons = nullptr;
     wxCheckBox* m_showPictures = nullptr;
     wxCheckBox* m_shakeOnNudge = nullptr;
     wxStaticBitmap* m_picture = nullptr;

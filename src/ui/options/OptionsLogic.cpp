@@ -69,6 +69,7 @@ AccountValues LoadAccount(const AccountSettings& settings, const wxString& curre
     values.personalMessage = settings.GetPersonalMessage();
     values.showNewLine = settings.GetShowNewLine();
     values.showTimeStamp = settings.GetShowTimeStamp();
+    values.showEmoticons = settings.GetShowEmoticons();
     values.keepHistory = settings.GetKeepHistory();
     values.historyFolder = settings.GetHistoryFolder();
     values.fileTransferFolder = settings.GetFileTransferFolder();
@@ -101,6 +102,7 @@ void SaveAccount(MsnMessenger& engine, AccountSettings& settings, const AccountV
     settings.SetPersonalMessage(values.personalMessage);
     settings.SetShowNewLine(values.showNewLine);
     settings.SetShowTimeStamp(values.showTimeStamp);
+    settings.SetShowEmoticons(values.showEmoticons);
     settings.SetKeepHistory(values.keepHistory);
     settings.SetHistoryFolder(values.historyFolder);
     settings.SetFileTransferFolder(values.fileTransferFolder);

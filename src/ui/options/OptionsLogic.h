@@ -18,6 +18,7 @@ struct AccountValues
     wxString personalMessage;
     bool showTimeStamp = false;
     bool showNewLine = false;
+    bool showEmoticons = true;
     bool keepHistory = false;
     wxString historyFolder;
     wxString fileTransferFolder;
