@@ -48,8 +48,7 @@ public:
     TranscriptPresenter(TranscriptView& view, TranscriptLooks looks,
                         size_t limit = TranscriptModel::kDefaultLimit);
 
-    // A message entry: header (["[HH:MM]"] " " label " says: " ["
-"] " ")
+    // A message entry: header (["[HH:MM]"] " " label " says: " ["\n"] " ")
     // in the header look, then the text (made plain) in the sender's look,
     // its emoticons as pictures unless they are shown as text.
     // With time stamps on, a day other than the last message's comes first
