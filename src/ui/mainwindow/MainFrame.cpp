@@ -22,10 +22,13 @@
 
 #include <wx/aboutdlg.h>
 #include <wx/app.h>
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
+#include <wx/filename.h>
 #include <wx/icon.h>
+#include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -33,6 +36,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/stdpaths.h>
 #include <wx/textdlg.h>
 #include <wx/toolbar.h>
 
@@ -42,6 +46,24 @@ namespace {
 // conversation with a few lines of transcript and its input box.
 constexpr int kMinimumWidth = 560;
 constexpr int kMinimumHeight = 420;
+
+// The program's icon at 64 pixels: the one built beside the executable,
+// else the installed one from the icon theme, else the window's own.
+wxIcon AboutIcon(const wxIconBundle& windowIcons)
+{
+    const wxString name = wxT("org.wrenlix.Wrenlix");
+    const wxFileName built(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath() +
+                           wxT("/resource/icons/64x64/apps/") + name + wxT(".png"));
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    wxIcon icon;
+    if (built.FileExists() && icon.LoadFile(built.GetFullPath(), wxBITMAP_TYPE_PNG))
+        return icon;
+    icon = wxArtProvider::GetIcon(name, wxART_OTHER, wxSize(64, 64));
+    if (icon.IsOk())
+        return icon;
+    return windowIcons.GetIcon(wxSize(64, 64), wxIconBundle::FALLBACK_NEAREST_LARGER);
+}
 
 wxIcon IconFromPresence(int index)
 {
@@ -329,7 +351,7 @@ void MainFrame::ShowAbout()
     info.SetLicence(about.licence);
     for (const wxString& author : about.authors)
         info.AddDeveloper(author);
-    info.SetIcon(GetIcon());
+    info.SetIcon(AboutIcon(GetIcons()));
     wxAboutBox(info, this);
 }
 
