@@ -71,9 +71,12 @@ MsnMessenger::~MsnMessenger()
     StopReconnecting();
     AccountClaims::Release(this);
     m_sessions->CloseAll();
-    m_sessions.reset();
     ReleaseAccountData();
     Disconnect();
+    // Every connection signs off at the same time, so the joins below wait
+    // at most one sign-off time in all.
+    m_sessions.reset();
+    m_closing.JoinAll();
 }
 
 void MsnMessenger::PostEvent(const MsnEvent& event)
@@ -105,6 +108,7 @@ bool MsnMessenger::IsProtocolToken(const wxString& text)
 
 void MsnMessenger::SignIn(const wxString& address, const wxString& password, const wxString& status)
 {
+    JoinEndedConnections();
     StopReconnecting();
     m_failure = SignInFailureInfo();
     if (!AccountClaims::Claim(address, this)) {
@@ -162,6 +166,7 @@ void MsnMessenger::StartSignIn(const wxString& password)
 
 void MsnMessenger::SignOut()
 {
+    JoinEndedConnections();
     StopReconnecting();
     m_state = State::SignedOut;
     Disconnect();
@@ -174,9 +179,22 @@ void MsnMessenger::Disconnect()
     if (!m_connection)
         return;
     // The server learns at once that the user left (a gateway session
-    // would otherwise linger for a minute); bounded for a dead network.
-    m_connection->SignOffAndStop();
-    DropConnection();
+    // would otherwise linger for a minute). Waiting for it to close is the
+    // connection's own thread's business, bounded for a dead network.
+    m_closing.SignOff(std::move(m_connection));
+    // Whatever the old connection queued is now stale.
+    ++m_connectionGeneration;
+}
+
+void MsnMessenger::JoinEndedConnections()
+{
+    m_closing.JoinEnded();
+    m_sessions->JoinEndedConnections();
+}
+
+size_t MsnMessenger::CountClosingConnections() const
+{
+    return m_closing.GetCount() + m_sessions->CountClosingConnections();
 }
 
 void MsnMessenger::DropConnection()
@@ -334,6 +352,7 @@ bool MsnMessenger::Ping()
 
 bool MsnMessenger::Ping(int64_t now)
 {
+    JoinEndedConnections();
     if (!m_connection || !m_connection->IsConnected())
         return false;
     if (now - m_connection->GetLastSendTime() <= kPingIdleSeconds)

@@ -25,6 +25,7 @@
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "engine/ClosingConnections.h"
 #include "engine/ContactListSync.h"
 #include "engine/DisplayPictures.h"
 #include "engine/ReconnectPolicy.h"
@@ -69,8 +70,10 @@ public:
     static constexpr int kPingIdleSeconds = 300;
 
     MsnMessenger();
-    // Closes the conversations, releases the account data and stops and
-    // joins the notification connection.
+    // Closes the conversations, releases the account data, signs off the
+    // notification connection and joins every connection still signing
+    // off (waiting at most the sign-off time for servers that do not
+    // close).
     ~MsnMessenger() override;
 
     // Receiver of every event (not owned; null posts nothing). Thread: owner.
@@ -215,10 +218,15 @@ public:
     wxString GetHistoryFolder() const override;
     wxString GetReceivedFilesFolder() const override;
 
-    // Signs off the notification connection, if any ("OUT", waiting at
-    // most a couple of seconds for the server to end it), then stops and
-    // joins it.
+    // Signs off the notification connection, if any: "OUT" goes out and
+    // the connection is dropped at once; its thread waits on its own, at
+    // most a couple of seconds, for the server to end it and is joined
+    // later (see ClosingConnections). Nothing here waits.
     void Disconnect();
+    // Connections (notification and switchboards) still signing off, or
+    // ended and not yet joined. They are joined at the next sign-in,
+    // sign-out or Ping, and at the engine's destruction.
+    size_t CountClosingConnections() const;
     // Drops the own contact, the contact list (writing what its cache files
     // still lack) and the account settings.
     void ReleaseAccountData();
@@ -345,6 +353,8 @@ private:
     void PostFailure(const wxEventType& type);
     // Stops the notification connection without signing off.
     void DropConnection();
+    // Joins the connections whose sign-off has ended.
+    void JoinEndedConnections();
 
     wxEvtHandler* m_eventSink = nullptr;
     State m_state = State::Idle;
@@ -365,6 +375,8 @@ private:
     // the server confirmed.
     wxString m_chosenStatus;
     std::unique_ptr<ScheduledCall> m_reconnectCall;
+    // Notification connections signing off.
+    ClosingConnections m_closing;
     std::unique_ptr<ServerConnection> m_connection;
     std::shared_ptr<MsnContact> m_ownContact;
     std::unique_ptr<AccountSettings> m_accountSettings;

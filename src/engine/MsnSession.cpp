@@ -325,15 +325,16 @@ void MsnSession::CloseConnection()
     m_requestTransactionId = 0;
 }
 
-void MsnSession::Detach(int signOffMilliseconds)
+std::unique_ptr<SessionConnection> MsnSession::Detach()
 {
-    // The others in the conversation see the user leave at once.
-    if (m_connection)
-        m_connection->SignOffAndStop(signOffMilliseconds);
-    CloseConnection();
-    m_connection.reset();
+    std::unique_ptr<SessionConnection> leaving = std::move(m_connection);
+    // Whatever it queued is stale now.
+    ++m_generation;
+    m_state = SessionState::Idle;
+    m_requestTransactionId = 0;
     m_transfers.reset();
     m_host = nullptr;
+    return leaving;
 }
 
 // ---------------------------------------------------------------------------

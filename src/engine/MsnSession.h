@@ -13,9 +13,9 @@
 //
 // Lifetime: sessions are held by std::shared_ptr (the session list and any
 // queued event that names one). Detach() -- called by MsnSessionList when
-// the conversation is closed or the account goes -- stops the connection
-// and forgets the host, so a session kept alive only by a queued event is
-// inert.
+// the conversation is closed or the account goes -- gives up the
+// connection (the list signs it off) and forgets the host, so a session
+// kept alive only by a queued event is inert.
 
 #include <cstdint>
 #include <functional>
@@ -127,13 +127,12 @@ public:
     // once more for a switchboard that never came (see kRequestRetrySeconds).
     void SweepPending();
 
-    // How long closing waits for the switchboard to see the user leave.
-    static constexpr int kSignOffMilliseconds = 2000;
-
-    // Stops everything and forgets the host; for MsnSessionList only. The
-    // others see the user leave; the switchboard gets at most
-    // `signOffMilliseconds` to confirm it.
-    void Detach(int signOffMilliseconds = kSignOffMilliseconds);
+    // Stops everything and forgets the host; for MsnSessionList only.
+    // Returns the switchboard connection (null when there is none), still
+    // running: the list signs it off, so the others see the user leave,
+    // and keeps it until its thread has ended. What it reported before is
+    // ignored from here on.
+    std::unique_ptr<SessionConnection> Detach();
     bool IsDetached() const { return m_host == nullptr; }
 
     // --- Queries ---

@@ -1,9 +1,9 @@
 #include "engine/MsnSessionList.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "engine/SessionHost.h"
+#include "protocol/SessionConnection.h"
 
 MsnSessionList::MsnSessionList(SessionHost& host)
     // Shares no ownership: the pointer only.
@@ -72,25 +72,23 @@ void MsnSessionList::Remove(MsnSession* session)
     // Keep it alive through Detach: it may be the last reference.
     std::shared_ptr<MsnSession> removed = *it;
     m_sessions.erase(it);
-    removed->Detach();
+    // The others see the user leave at once; nobody waits for the
+    // switchboard to confirm it.
+    m_closing.SignOff(removed->Detach());
 }
 
 void MsnSessionList::CloseAll()
 {
     Sessions sessions;
     sessions.swap(m_sessions);
-    // One deadline for all of them: switchboards that never confirm the
-    // sign-off cost the waiting time once, not once per conversation.
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(MsnSession::kSignOffMilliseconds);
-    for (const auto& session : sessions) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        session->Detach(static_cast<int>(std::max<decltype(left)>(left, 0)));
-    }
+    // Their waits for the switchboards run side by side, on their threads.
+    for (const auto& session : sessions)
+        m_closing.SignOff(session->Detach());
 }
 
 void MsnSessionList::SweepAll()
 {
+    m_closing.JoinEnded();
     // A copy: nothing in a sweep removes sessions, but stay safe if a
     // handler ever does.
     const Sessions sessions = m_sessions;

@@ -1,13 +1,17 @@
 #pragma once
 // The open conversations of one account. Owner thread only (no lock: no
 // other thread touches it). Sessions are shared so a queued event naming
-// one keeps it valid; a session removed from the list is detached at once.
+// one keeps it valid; a session removed from the list is detached at once
+// and its switchboard connection signs off without anyone waiting for it
+// (ClosingConnections); the list joins it once it has ended, and all that
+// remain when it goes.
 
 #include <memory>
 #include <vector>
 
 #include <wx/string.h>
 
+#include "engine/ClosingConnections.h"
 #include "engine/MsnSession.h"
 
 class SessionHost;
@@ -38,13 +42,19 @@ public:
     // The conversation whose outstanding switchboard request ("XFR SB")
     // carries this transaction id; null when none (late or foreign grant).
     std::shared_ptr<MsnSession> FindByTrid(int trid) const;
-    // Detaches (stops its connection) and drops the conversation.
+    // Detaches the conversation (its connection signs off) and drops it.
     void Remove(const std::shared_ptr<MsnSession>& session);
     void Remove(MsnSession* session);
     void CloseAll();
 
-    // Runs every conversation's sweep (the owner's periodic timer).
+    // Runs every conversation's sweep (the owner's periodic timer), and
+    // joins the connections of closed conversations that have ended.
     void SweepAll();
+    // Joins the connections of closed conversations that have ended.
+    void JoinEndedConnections() { m_closing.JoinEnded(); }
+    // Connections of closed conversations still signing off (or not yet
+    // joined).
+    size_t CountClosingConnections() const { return m_closing.GetCount(); }
 
     // Switchboard connections whose threads run, and among them the
     // invitations not yet answered. An invitation (RNG) is refused while
@@ -86,5 +96,7 @@ public:
 private:
     std::shared_ptr<SessionHost> m_host;
     SessionClock m_clock;
+    // Declared before the sessions: destroyed (joined) after them.
+    ClosingConnections m_closing;
     Sessions m_sessions;
 };

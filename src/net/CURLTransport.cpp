@@ -17,6 +17,13 @@ constexpr size_t kMaxHeaderBytes = 64 * 1024;
 constexpr const char* kUserAgent = "Wrenlix/0.1 (MSMSGS)";
 const std::vector<uint8_t> kCloseBody = {'O', 'U', 'T', '\r', '\n'};
 
+// libcurl's progress callback: a stop, or the end StopWithin() set, aborts
+// the request.
+int AbortWhenStopDue(void* transport, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<MsnTransport*>(transport)->StopIfDue() ? 1 : 0;
+}
+
 } // namespace
 
 CURLTransport::CURLTransport(TransportListener* ownerConnection, const HttpProxy& gatewayProxy)
@@ -63,6 +70,13 @@ void CURLTransport::Stop()
     Wake();
 }
 
+void CURLTransport::StopWithin(int milliseconds)
+{
+    MsnTransport::StopWithin(milliseconds);
+    // The thread's wait learns of the deadline.
+    Wake();
+}
+
 void CURLTransport::Wake()
 {
     {
@@ -74,6 +88,7 @@ void CURLTransport::Wake()
 
 void CURLTransport::WaitForWork(Clock::time_point until)
 {
+    until = std::min(until, GetStopDeadline());
     std::unique_lock<std::mutex> lock(m_outgoingMutex);
     m_wakeCondition.wait_until(lock, until, [this] { return m_wakePending; });
     m_wakePending = false;
@@ -177,8 +192,8 @@ CURLTransport::Response CURLTransport::Perform(Request kind, const std::vector<u
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, CurlSinkWrite);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &bodySink);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, CurlAbortWhenStopped);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &m_stopRequested);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, AbortWhenStopDue);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, static_cast<MsnTransport*>(this));
 
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, message);
@@ -308,7 +323,7 @@ bool CURLTransport::DeliverBody(const std::string& body)
         }
         // The owner thread has too much to do: hand over no more until it
         // catches up (the gate's waker ends the wait).
-        while (!gate->IsOpen() && !m_stopRequested)
+        while (!gate->IsOpen() && !StopIfDue())
             WaitForWork(Clock::now() + std::chrono::seconds(1));
         if (m_stopRequested)
             return false;
@@ -420,7 +435,7 @@ wxThread::ExitCode CURLTransport::Entry()
 
     m_connected = Connect();
     unsigned generation = m_connectGeneration;
-    while (m_connected && m_sessionOpen && !m_stopRequested) {
+    while (m_connected && m_sessionOpen && !StopIfDue()) {
         const Clock::time_point now = Clock::now();
         bool keepGoing = true;
         if (now < m_nextRequestAllowed) {

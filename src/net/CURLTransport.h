@@ -36,7 +36,8 @@
 //
 // Everything (requests, parsing, listener calls) runs on this transport's
 // thread. A stop aborts the running request at once (libcurl's progress
-// callback) and sends no close request; the gateway ends the idle session
+// callback; the end StopWithin() set within about a second) and sends no
+// close request; the gateway ends the idle session
 // itself. A redirect closes the session it leaves. A response marked
 // "Session=close" ends the transport like a socket the server closed
 // (OnTransportError after its last packets).
@@ -87,6 +88,8 @@ public:
     // Thread: any.
     void Stop() override;
     // Thread: any.
+    void StopWithin(int milliseconds) override;
+    // Thread: any.
     void Send(const uint8_t* data, size_t length) override;
 
     // The gateway the requests go to. Without one, the server address is
@@ -101,7 +104,6 @@ protected:
     ExitCode Entry() override;
 
 private:
-    using Clock = std::chrono::steady_clock;
     enum class Request { Open, Poll, Send, Close };
 
     struct Response
@@ -143,7 +145,8 @@ private:
     // The time between polls now; MarkActive() shortens it for a while.
     std::chrono::milliseconds PollInterval() const;
     void MarkActive();
-    // Waits until `until`, a Send(), a Stop() or the flow gate opening.
+    // Waits until `until` (or the end StopWithin() set, when sooner), a
+    // Send(), a Stop() or the flow gate opening.
     void WaitForWork(Clock::time_point until);
     void Wake();
 

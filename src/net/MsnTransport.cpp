@@ -61,3 +61,20 @@ void MsnTransport::Stop()
 {
     m_stopRequested = true;
 }
+
+void MsnTransport::StopWithin(int milliseconds)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds < 0 ? 0 : milliseconds);
+    // An earlier deadline stays.
+    Clock::rep ticks = deadline.time_since_epoch().count();
+    Clock::rep current = m_stopDeadline.load();
+    while (ticks < current && !m_stopDeadline.compare_exchange_weak(current, ticks)) {
+    }
+}
+
+bool MsnTransport::StopIfDue()
+{
+    if (!m_stopRequested && Clock::now() >= GetStopDeadline())
+        m_stopRequested = true;
+    return m_stopRequested;
+}

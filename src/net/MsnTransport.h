@@ -25,6 +25,7 @@
 #include <wx/thread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -90,6 +91,19 @@ public:
     // Never waits. Thread: any.
     virtual void Stop();
 
+    // Lets the thread run on for at most `milliseconds` more (what is
+    // queued is still written, what arrives still read), then end as after
+    // Stop(). The peer closing or failing first ends it as usual. This is
+    // how a connection waits for the server to close after its goodbye
+    // without making its owner wait. Never waits. Thread: any.
+    virtual void StopWithin(int milliseconds);
+
+    // True once Stop() was called or the time StopWithin() gave has run
+    // out; the latter then counts as a stop from here on (IsStopRequested,
+    // the stop flag). Thread: this transport's own (also from the helpers
+    // it runs, such as a request's progress callback).
+    bool StopIfDue();
+
     // Queues bytes for the transport thread to write; never waits for the
     // network. Writes from several threads never interleave. Errors are
     // not reported here: the transport thread reports a broken path (a
@@ -117,11 +131,6 @@ public:
     bool IsConnected() const { return m_connected.load() && !m_stopRequested.load(); }
     bool IsStopRequested() const { return m_stopRequested.load(); }
 
-    // The flag that Stop() sets, for blocking helpers run on this thread
-    // (the Passport request) so a stop can cut them short. Valid while the
-    // transport lives. Thread: any.
-    const std::atomic<bool>* GetStopFlag() const { return &m_stopRequested; }
-
     // Why the last Connect() failed, in the system's words ("Connection
     // refused", "Name or service not known", "HTTP 503" ...); empty when it
     // did not fail or nothing better is known. Thread: this transport's own
@@ -137,6 +146,14 @@ protected:
     // Thread: this transport's own.
     void DeliverPacket(MsnPacket& packet, size_t wireBytes);
 
+    using Clock = std::chrono::steady_clock;
+    // When the time StopWithin() gave runs out; Clock::time_point::max()
+    // while none was given. Thread: any.
+    Clock::time_point GetStopDeadline() const
+    {
+        return Clock::time_point(Clock::duration(m_stopDeadline.load()));
+    }
+
     // Thread: this transport's own. The owner pointer is stable for the
     // transport's life, so a listener call never races with the owner's
     // destruction (the owner joins first).
@@ -151,6 +168,8 @@ protected:
     std::atomic<bool> m_stopRequested{false};
 
 private:
+    // GetStopDeadline() as a count of the clock's ticks.
+    std::atomic<Clock::rep> m_stopDeadline{Clock::time_point::max().time_since_epoch().count()};
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_running{false};
     std::shared_ptr<FlowGate> m_flowGate;

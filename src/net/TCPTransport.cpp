@@ -107,12 +107,12 @@ int TCPTransport::ConnectTo(const void* address, unsigned addressLength, int fam
         return -1;
     }
     m_connectError = ETIMEDOUT;
-    // Polled with the wake-up descriptor, so Stop() cuts the wait short.
+    // Polled with the wake-up descriptor, so a stop cuts the wait short.
     for (;;) {
-        if (m_stopRequested || Clock::now() >= deadline)
+        if (StopIfDue() || Clock::now() >= deadline)
             break;
         pollfd waitFor[2] = {{descriptor, POLLOUT, 0}, {m_wakeFd, POLLIN, 0}};
-        const int ready = ::poll(waitFor, 2, MillisecondsUntil(deadline));
+        const int ready = ::poll(waitFor, 2, MillisecondsUntil(std::min(deadline, GetStopDeadline())));
         if (ready < 0 && errno != EINTR)
             break;
         if (waitFor[1].revents & POLLIN)
@@ -195,6 +195,13 @@ void TCPTransport::Stop()
     Wake();
 }
 
+void TCPTransport::StopWithin(int milliseconds)
+{
+    MsnTransport::StopWithin(milliseconds);
+    // The thread's wait learns of the deadline.
+    Wake();
+}
+
 void TCPTransport::FlushLocked()
 {
     while (!m_outgoing.IsEmpty() && m_socket >= 0 && !m_sendFailed) {
@@ -261,7 +268,7 @@ wxThread::ExitCode TCPTransport::Entry()
     std::vector<uint8_t> chunk(kReadChunk);
     std::unique_ptr<MsnPacket> packet;
     for (;;) {
-        if (m_stopRequested)
+        if (StopIfDue())
             break;
 
         // Deliver every packet the bytes so far complete, in order, while
@@ -306,12 +313,16 @@ wxThread::ExitCode TCPTransport::Entry()
         // A socket that is neither read nor written is left out, so a hang-up
         // on it cannot make poll() spin while the owner catches up.
         pollfd waitFor[2] = {{m_wakeFd, POLLIN, 0}, {events != 0 ? socketDescriptor : -1, events, 0}};
-        const int ready = ::poll(waitFor, 2, wantWrite ? MillisecondsUntil(stallDeadline) : -1);
+        // Until something happens, the stalled-send check or the end
+        // StopWithin() set, whichever comes first.
+        const Clock::time_point wakeAt = std::min(wantWrite ? stallDeadline : Clock::time_point::max(),
+                                                  GetStopDeadline());
+        const int ready = ::poll(waitFor, 2, wakeAt == Clock::time_point::max() ? -1 : MillisecondsUntil(wakeAt));
         if (ready < 0 && errno != EINTR) {
             GetOwner()->OnTransportError();
             break;
         }
-        if (m_stopRequested) {
+        if (StopIfDue()) {
             GetOwner()->OnTransportClosed();
             break;
         }

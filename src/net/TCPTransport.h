@@ -23,9 +23,9 @@
 //
 // Time limits: a connect that has not completed after kConnectTimeoutSeconds
 // counts as failed (name resolution itself cannot be interrupted). Reads
-// have no time limit; an idle connection waits until data, a close or
-// Stop(). After Stop(), what is still queued gets one more write attempt
-// (without waiting) before the socket closes.
+// have no time limit; an idle connection waits until data, a close,
+// Stop() or the end StopWithin() set. After a stop, what is still queued
+// gets one more write attempt (without waiting) before the socket closes.
 #include "net/MsnTransport.h"
 #include "util/ByteBuffer.h"
 
@@ -47,6 +47,8 @@ public:
     bool Connect() override;
     // Thread: any.
     void Stop() override;
+    // Thread: any.
+    void StopWithin(int milliseconds) override;
     // Thread: any. Never waits for the network.
     void Send(const uint8_t* data, size_t length) override;
 
@@ -58,8 +60,6 @@ protected:
     ExitCode Entry() override;
 
 private:
-    using Clock = std::chrono::steady_clock;
-
     // Thread: this transport's own.
     void CloseSocket();
     // Opens a connection to one resolved address; -1 on failure.

@@ -8,7 +8,6 @@
 #include "commands/OutCommands.h"
 #include "settings/GlobalSettings.h"
 
-#include <chrono>
 #include <ctime>
 
 namespace {
@@ -94,6 +93,7 @@ bool MsnConnection::StartTransport()
     created->SetHostPort(m_host, transportPort);
     // Stored before the thread runs: its first listener call may already
     // send through it.
+    m_stopLogin = false;
     m_transport = std::move(created);
     if (!m_transport->Start()) {
         m_transport.reset();
@@ -106,40 +106,34 @@ void MsnConnection::StopTransport()
 {
     if (!m_transport)
         return;
+    m_stopLogin = true;
     m_transport->Stop();
     m_transport->Join();
     m_transport.reset();
 }
 
-void MsnConnection::SignOffAndStop(int timeoutMilliseconds)
+void MsnConnection::BeginSignOff(int timeoutMilliseconds)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        m_signingOff = true;
+    }
+    m_stopLogin = true;
     if (!m_transport)
         return;
     if (m_transport->IsConnected()) {
-        {
-            std::lock_guard<std::mutex> lock(m_endMutex);
-            m_endedWhileSigningOff = false;
-        }
-        m_signingOff = true;
         SendCommand(OutCommandOUT());
-        std::unique_lock<std::mutex> lock(m_endMutex);
-        m_endCondition.wait_for(lock, std::chrono::milliseconds(timeoutMilliseconds),
-                                [this] { return m_endedWhileSigningOff; });
+        m_transport->StopWithin(timeoutMilliseconds);
+    } else {
+        m_transport->Stop();
     }
-    StopTransport();
-    m_signingOff = false;
 }
 
-bool MsnConnection::NoteEndWhileSigningOff()
+void MsnConnection::WaitUntilEnded()
 {
-    if (!m_signingOff)
-        return false;
-    {
-        std::lock_guard<std::mutex> lock(m_endMutex);
-        m_endedWhileSigningOff = true;
-    }
-    m_endCondition.notify_all();
-    return true;
+    if (m_transport)
+        m_transport->Join();
+    StopTransport();
 }
 
 bool MsnConnection::IsConnected() const
@@ -219,7 +213,6 @@ PassportOptions MsnConnection::MakePassportOptions() const
 PassportResult MsnConnection::RunPassportLogin(const wxString& challenge) const
 {
     PassportOptions options = MakePassportOptions();
-    if (m_transport)
-        options.stop = m_transport->GetStopFlag();
+    options.stop = &m_stopLogin;
     return PassportLogin(challenge, m_account, m_password, options);
 }

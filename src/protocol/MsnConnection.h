@@ -22,7 +22,6 @@
 #include <wx/string.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <mutex>
 #include <cstddef>
 #include <cstdint>
@@ -97,15 +96,29 @@ public:
     // Thread: any except this connection's transport thread.
     void StopTransport();
 
-    // Signs off: sends "OUT" when connected and lets the transport run
-    // until the server ends the connection (it does so on "OUT"; through
-    // the gateway the "OUT" request closes the gateway session) or
-    // `timeoutMilliseconds` pass, whichever comes first; then stops the
-    // transport as StopTransport does. The end of the connection that
-    // follows is not reported as a failure. Thread: owner.
-    void SignOffAndStop(int timeoutMilliseconds = kSignOffMilliseconds);
+    // Signs off without waiting: sends "OUT" when connected and lets the
+    // transport thread run on until the server ends the connection (it
+    // does so on "OUT"; through the gateway the "OUT" request closes the
+    // gateway session) or `timeoutMilliseconds` pass, whichever comes
+    // first; then the thread closes the connection and ends by itself.
+    // Without a connection the transport is just stopped. From here on the
+    // handler hears nothing more from this connection (so its owner may let
+    // it go while the thread still runs), received packets are ignored,
+    // and the end is not reported. The owner keeps the connection until
+    // HasEnded(), or calls WaitUntilEnded(), before deleting it (deleting
+    // it earlier cuts the wait short). Thread: owner.
+    void BeginSignOff(int timeoutMilliseconds = kSignOffMilliseconds);
     // How long signing off may wait for the server.
     static constexpr int kSignOffMilliseconds = 2000;
+    // True once BeginSignOff was called. Thread: any.
+    bool IsSigningOff() const { return m_signingOff.load(); }
+    // True when no transport thread runs (none was started, or it has
+    // ended). Thread: the owner.
+    bool HasEnded() const { return !IsTransportRunning(); }
+    // Waits until the transport thread ends by itself (after BeginSignOff:
+    // within its time), then drops the transport as StopTransport does.
+    // Thread: as StopTransport.
+    void WaitUntilEnded();
 
     // True while the transport is connected and not stopped; false with no
     // transport. Thread: the owner, or the transport thread.
@@ -143,8 +156,9 @@ public:
     int64_t GetLastSendTime() const { return m_lastSendTime.load(); }
 
     // Runs the Passport request with this connection's account, password,
-    // login server and (type 2) proxy; a stop of the transport cuts it
-    // short. Thread: the transport thread.
+    // login server and (type 2) proxy; StopTransport and BeginSignOff cut
+    // it short (after "OUT" a ticket is of no use). Thread: the transport
+    // thread.
     PassportResult RunPassportLogin(const wxString& challenge) const;
 
     // The options RunPassportLogin uses (without the stop flag). Thread: any
@@ -155,10 +169,17 @@ protected:
     // "NS" or "SB", set by the derived constructor.
     void SetServerType(const wxString& type) { m_serverType = type; }
 
-    // For the derived OnTransportClosed/OnTransportError: true when the
-    // connection ends while signing off (the server's answer to "OUT"); the
-    // end is then noted here and must not be reported. Thread: transport.
-    bool NoteEndWhileSigningOff();
+    // Runs `queue`, which queues a report for the handler on its owner
+    // thread, unless signing off has begun. Once BeginSignOff has
+    // returned, no report is being queued or will be, so the handler may
+    // go. Every report of a derived connection goes through here.
+    // Thread: the transport thread (tests: the thread feeding packets).
+    template <typename Queue> void QueueReport(Queue&& queue)
+    {
+        std::lock_guard<std::mutex> lock(m_reportMutex);
+        if (!m_signingOff.load())
+            queue();
+    }
 
 private:
     void TouchLastSendTime();
@@ -166,10 +187,12 @@ private:
     HttpProxy MakeProxy() const;
 
     std::unique_ptr<MsnTransport> m_transport;
+    // Set under m_reportMutex, which QueueReport holds while it queues.
     std::atomic<bool> m_signingOff{false};
-    std::mutex m_endMutex;
-    std::condition_variable m_endCondition;
-    bool m_endedWhileSigningOff = false; // guarded by m_endMutex
+    std::mutex m_reportMutex;
+    // Abandons a running Passport request: set by StopTransport and
+    // BeginSignOff.
+    std::atomic<bool> m_stopLogin{false};
     std::atomic<int64_t> m_lastSendTime;
     wxString m_serverType;
     wxString m_account;

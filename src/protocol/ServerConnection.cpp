@@ -62,9 +62,11 @@ void ServerConnection::Deliver(std::function<void(NotificationHandler&)> call)
 {
     NotificationHandler* handler = m_handler;
     const unsigned generation = m_generation;
-    CallOnOwnerThread(
-        handler->GetOwnerThread(), [handler, generation] { return handler->IsCurrentConnection(generation); },
-        [handler, call = std::move(call), work = HoldPacketWork()] { call(*handler); });
+    QueueReport([&] {
+        CallOnOwnerThread(
+            handler->GetOwnerThread(), [handler, generation] { return handler->IsCurrentConnection(generation); },
+            [handler, call = std::move(call), work = HoldPacketWork()] { call(*handler); });
+    });
 }
 
 // ---- Listener ----
@@ -85,13 +87,12 @@ void ServerConnection::OnTransportConnectFailed()
 
 void ServerConnection::OnTransportClosed()
 {
-    NoteEndWhileSigningOff();
+    // The owner's own doing (a stop, or the end of signing off).
 }
 
 void ServerConnection::OnTransportError()
 {
-    if (NoteEndWhileSigningOff())
-        return;
+    // Reported unless signing off: then it is the server's answer to "OUT".
     Deliver([](NotificationHandler& m) { m.OnConnectionBroken(); });
 }
 
@@ -118,7 +119,9 @@ const ServerConnection::Handler* ServerConnection::FindHandler(const wxString& c
 
 void ServerConnection::OnPacket(MsnPacket& packet)
 {
-    if (!packet.GetCommand())
+    // After "OUT" nothing the server says matters (a redirect or a
+    // challenge least of all).
+    if (!packet.GetCommand() || IsSigningOff())
         return;
     if (const Handler* handler = FindHandler(packet.GetName()))
         (this->*(*handler))(packet);
@@ -155,14 +158,15 @@ void ServerConnection::HandleUSR(MsnPacket& packet)
         SendCommand(OutCommandAuthUSR(login.ticket));
         return;
     }
+    // A stop or a sign-off while the login ran is the owner's doing, not a
+    // failure (and a sign-off's wait for the server goes on).
+    if (login.failure == PassportFailure::Stopped || IsSigningOff())
+        return;
     if (MsnTransport* transport = GetTransport()) {
-        // A stop while the login ran is the owner's sign-out, not a failure.
         if (transport->IsStopRequested())
             return;
         transport->Stop();
     }
-    if (login.failure == PassportFailure::Stopped)
-        return;
     if (login.failure == PassportFailure::Refused) {
         Deliver([](NotificationHandler& m) { m.OnLoginFailed(); });
         return;

@@ -10,7 +10,9 @@
 //
 // The handler's owner owns this connection and stops and joins its
 // transport before deleting it (or the handler), so no report is queued to
-// a handler that is gone.
+// a handler that is gone. A connection that is signing off
+// (BeginSignOff) reports nothing more; it may outlive its handler's
+// interest, but is still joined before the handler goes.
 #include <atomic>
 #include <functional>
 

@@ -32,9 +32,11 @@ template <typename Call> void SessionConnection::Deliver(Call call)
     const unsigned generation = m_generation;
     // The packet's flow ticket travels with the call: the transport reads
     // on only while the owner keeps up.
-    CallOnOwnerThread(
-        handler->GetOwnerThread(), [handler, generation] { return handler->IsCurrentConnection(generation); },
-        [handler, call = std::move(call), work = HoldPacketWork()] { call(*handler); });
+    QueueReport([&] {
+        CallOnOwnerThread(
+            handler->GetOwnerThread(), [handler, generation] { return handler->IsCurrentConnection(generation); },
+            [handler, call = std::move(call), work = HoldPacketWork()] { call(*handler); });
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -75,24 +77,23 @@ void SessionConnection::OnTransportConnectFailed()
         Deliver([](SwitchboardHandler& session) { session.OnConnectFailed(); });
 }
 
+// Neither end is reported while signing off (Deliver): it is the
+// switchboard's answer to "OUT", or the end of waiting for it.
 void SessionConnection::OnTransportClosed()
 {
-    if (NoteEndWhileSigningOff())
-        return;
     Deliver([](SwitchboardHandler& session) { session.OnConnectionLost(); });
 }
 
 void SessionConnection::OnTransportError()
 {
-    if (NoteEndWhileSigningOff())
-        return;
     Deliver([](SwitchboardHandler& session) { session.OnConnectionLost(); });
 }
 
 void SessionConnection::OnPacket(MsnPacket& packet)
 {
     const MsnCommand* command = packet.GetCommand();
-    if (!command)
+    // After "OUT" nothing the switchboard says matters.
+    if (!command || IsSigningOff())
         return;
 
     if (dynamic_cast<const InCommandUSR*>(command)) {

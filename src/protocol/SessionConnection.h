@@ -14,7 +14,10 @@
 // own USR/ANS.
 //
 // The session owns the connection and stops (joins) its transport before
-// deleting it, so no call is queued to a handler that is gone.
+// deleting it, so no call is queued to a handler that is gone. When the
+// conversation closes, the connection signs off (BeginSignOff) and is
+// handed to the session list, which joins it once it has ended; from then
+// on it queues nothing, so the session may go first.
 
 #include <wx/string.h>
 
