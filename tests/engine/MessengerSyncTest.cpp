@@ -1,7 +1,9 @@
 // Sign-in and list synchronisation against scripted notification servers
 // on loopback: download, cache, a list sent over the cache, challenges,
-// redirects and the keep-alive.
+// redirects, the keep-alive and signing out.
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <wx/filename.h>
 
@@ -35,6 +37,13 @@ FakeServer& ScriptHandshake(FakeServer& server)
         .Send("CVR 2 7.0.0813 7.0.0813 6.2.0205 x y\r\n")
         .ExpectLinePrefix("USR ")
         .Send("USR 3 OK me@example.com Me 1 0\r\n");
+}
+
+// The handshake, then the sync reply and the status: signed in, and the
+// server waits for what comes next.
+FakeServer& ScriptSignedIn(FakeServer& server, const std::string& syncReply = "SYN 4 a b 0 0\r\n")
+{
+    return ScriptHandshake(server).ExpectLinePrefix("SYN ").Send(syncReply).ExpectLinePrefix("CHG ");
 }
 
 // A line starting with `prefix` and ending with `suffix`: transaction ids
@@ -486,7 +495,7 @@ TEST_F(MessengerSyncTest, TheServersSignOutsAndWhatFollows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeServer server;
-        ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 a b 0 0\r\n").ExpectLinePrefix("CHG ");
+        ScriptSignedIn(server);
         if (*c.line)
             server.Send(c.line);
         server.CloseConnection();
@@ -514,7 +523,7 @@ TEST_F(MessengerSyncTest, TheServersSignOutsAndWhatFollows)
 TEST_F(MessengerSyncTest, ASecondEngineCannotTakeASignedInAddress)
 {
     FakeServer server;
-    ScriptHandshake(server).ExpectLinePrefix("SYN ").Send("SYN 4 a b 0 0\r\n").ExpectLinePrefix("CHG ").WaitForRelease();
+    ScriptSignedIn(server).WaitForRelease();
     SignIn(server);
     ASSERT_TRUE(WaitFor("signed_in"));
 
@@ -540,6 +549,89 @@ TEST_F(MessengerSyncTest, ASecondEngineCannotTakeASignedInAddress)
     EXPECT_TRUE(server.Finish()) << server.Failures();
     // Signed out: the address is free for any engine.
     EXPECT_EQ(AccountClaims::FindOwner(kMe), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A step that notes that the script got this far (another thread reads it).
+FakeServer::Step Mark(std::atomic<bool>& reached)
+{
+    return [&reached](FakeServer::Peer&, std::string&) {
+        reached = true;
+        return true;
+    };
+}
+
+// Signing out says "OUT" and is done: the state changes at once while the
+// server still holds the connection open, and signing in again at once
+// works beside the connection that is still closing. The old server's
+// close, when it comes, changes nothing.
+TEST_F(MessengerSyncTest, SigningOutDoesNotWaitForTheServerToClose)
+{
+    std::atomic<bool> outSeen{false};
+    FakeServer server;
+    ScriptSignedIn(server).ExpectLine("OUT").Custom(Mark(outSeen)).WaitForRelease().CloseConnection();
+    SignIn(server);
+    ASSERT_TRUE(WaitFor("signed_in"));
+
+    messenger.SignOut();
+    EXPECT_EQ(messenger.GetState(), MsnMessenger::State::SignedOut);
+    EXPECT_FALSE(messenger.IsSignedIn());
+    EXPECT_EQ(messenger.GetServerConnection(), nullptr);
+    EXPECT_EQ(AccountClaims::FindOwner(kMe), nullptr);
+    EXPECT_EQ(messenger.CountClosingConnections(), 1u);
+    ASSERT_TRUE(testsupport::WaitWithoutPumping([&] { return outSeen.load(); })) << server.Failures();
+    EXPECT_FALSE(server.IsDone()) << "the server has not closed yet";
+
+    FakeServer next;
+    ScriptSignedIn(next, "SYN 5 a b 0 0\r\n").WaitForRelease();
+    recorder.events.clear();
+    SignIn(next);
+    EXPECT_EQ(messenger.CountClosingConnections(), 1u);
+    ASSERT_TRUE(WaitFor("signed_in"));
+    EXPECT_TRUE(messenger.IsSignedIn());
+    EXPECT_FALSE(server.IsDone());
+
+    // The first server closes at last: its connection ends and is joined at
+    // the next tick, and the account stays signed in on the second.
+    server.Release();
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+    ASSERT_TRUE(PumpUntil([&] {
+        messenger.Ping();
+        return messenger.CountClosingConnections() == 0;
+    }));
+    testsupport::PumpFor(5);
+    EXPECT_TRUE(messenger.IsSignedIn());
+    EXPECT_EQ(messenger.GetState(), MsnMessenger::State::SignedIn);
+    EXPECT_EQ(recorder.Count("broken"), 0u);
+
+    next.Release();
+    messenger.SignOut();
+    EXPECT_TRUE(next.Finish()) << next.Failures();
+}
+
+// An engine that goes while a connection of it still waits for a silent
+// server joins that connection, which closes by itself when its time is
+// over.
+TEST_F(MessengerSyncTest, AnEngineGoingAwayJoinsAConnectionStillSigningOff)
+{
+    FakeServer server;
+    ScriptSignedIn(server).ExpectLine("OUT").WaitForClose();
+    folder.GetSettings().WriteString(GlobalSettings::KeyServer, wxString::Format("127.0.0.1:%d", server.GetPort()));
+    server.Start();
+    {
+        testsupport::EventRecorder events;
+        MsnMessenger engine;
+        engine.SetEventSink(&events);
+        engine.SignIn(kMe, "password", "NLN");
+        ASSERT_TRUE(PumpUntil([&] { return events.Count("signed_in") == 1; }));
+        engine.SignOut();
+        EXPECT_EQ(engine.CountClosingConnections(), 1u);
+        EXPECT_FALSE(server.IsDone());
+    }
+    EXPECT_TRUE(server.Finish()) << server.Failures();
 }
 
 } // namespace

@@ -85,6 +85,17 @@ protected:
         ASSERT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::Ready; }));
     }
 
+    // A first line makes the session call Bob on `sb`; he joins and the
+    // line arrives.
+    void ChatWithBob(ScriptedSwitchboard& sb)
+    {
+        session->SendText("hi");
+        LogInCalling(sb);
+        Join(sb, kBob);
+        ScriptedLine line;
+        ASSERT_TRUE(sb.ReadCommand("MSG", line));
+    }
+
     std::shared_ptr<FakeSessionHost> host;
     std::unique_ptr<MsnSessionList> sessions;
     std::shared_ptr<MsnSession> session;
@@ -206,11 +217,8 @@ TEST_F(SessionSwitchboardTest, TypingGoesOutOnlyWhenReadyAndAtMostEveryFiveSecon
 {
     EXPECT_FALSE(session->SendTyping()) << "no switchboard yet";
     ScriptedSwitchboard sb;
-    session->SendText("hi");
-    LogInCalling(sb);
-    Join(sb, kBob);
+    ASSERT_NO_FATAL_FAILURE(ChatWithBob(sb));
     ScriptedLine line;
-    ASSERT_TRUE(sb.ReadCommand("MSG", line));
 
     EXPECT_TRUE(session->SendTyping());
     ASSERT_TRUE(sb.ReadCommand("MSG", line));
@@ -449,6 +457,35 @@ TEST_F(SessionSwitchboardTest, InvitingOnAReadySwitchboardCallsTheContact)
     ASSERT_TRUE(sb.ReadCommand("CAL", cal));
     EXPECT_EQ(cal.words[2], "carol@example.com");
     EXPECT_FALSE(session->HasParticipant(kCarol)) << "added when the switchboard says JOI";
+}
+
+// Closing the conversation says goodbye to the switchboard and returns at
+// once: the connection waits for the switchboard's close on its own thread,
+// tells the (by then deleted) session nothing of what still arrives, and is
+// joined once it has ended.
+TEST_F(SessionSwitchboardTest, ClosingSaysGoodbyeWithoutWaitingForTheSwitchboard)
+{
+    ScriptedSwitchboard sb;
+    ASSERT_NO_FATAL_FAILURE(ChatWithBob(sb));
+
+    host->events.clear(); // they hold the session too
+    std::weak_ptr<MsnSession> closed = session;
+    sessions->Remove(session);
+    session.reset();
+    EXPECT_TRUE(closed.expired());
+    EXPECT_EQ(sessions->CountClosingConnections(), 1u) << "the switchboard has not closed yet";
+
+    ScriptedLine line;
+    ASSERT_TRUE(sb.ReadCommand("OUT", line));
+    sb.Send("BYE bob@example.com\r\n");
+    sb.SendMessage("bob@example.com", testsupport::ChatPayload("too late"));
+    sb.CloseClient();
+    ASSERT_TRUE(PumpUntil([&] {
+        sessions->JoinEndedConnections();
+        return sessions->CountClosingConnections() == 0;
+    }));
+    testsupport::PumpFor(5);
+    EXPECT_TRUE(host->events.empty());
 }
 
 } // namespace

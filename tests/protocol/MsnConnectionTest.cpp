@@ -1,6 +1,6 @@
 // The connection base: which transport it starts and where to, its
 // connected state through a transport's life, framing of sends, the proxy
-// of connection type 2, and teardown.
+// of connection type 2, signing off, and teardown.
 #include "net/MsnTransport.h"
 #include "commands/OutCommands.h"
 #include "support/EventPump.h"
@@ -10,10 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using testsupport::FakeServer;
 using testsupport::RecordingConnection;
 
 namespace {
+
+const char* const kGatewayAnswer = "HTTP/1.1 200 OK\r\nX-MSN-Messenger: SessionID=9; GW-IP=127.0.0.1\r\n"
+                                   "Content-Length: 0\r\n\r\n";
 
 // Answers one HTTP request with an open gateway session and keeps the
 // request line and headers.
@@ -27,8 +32,42 @@ FakeServer::Step AnswerOpen(std::string* requestSeen)
         }
         while (peer.ReadLine(line) && !line.empty())
             *requestSeen += "\n" + line;
-        return peer.Write("HTTP/1.1 200 OK\r\nX-MSN-Messenger: SessionID=9; GW-IP=127.0.0.1\r\n"
-                          "Content-Length: 0\r\n\r\n");
+        return peer.Write(kGatewayAnswer);
+    };
+}
+
+// One HTTP request: its body; false when none came.
+bool ReadRequest(FakeServer::Peer& peer, std::string& body)
+{
+    std::string line;
+    if (!peer.ReadLine(line))
+        return false;
+    const std::string lengthField = "Content-Length:";
+    size_t length = 0;
+    while (peer.ReadLine(line) && !line.empty()) {
+        if (line.compare(0, lengthField.size(), lengthField) == 0)
+            length = std::stoul(line.substr(lengthField.size()));
+    }
+    body.clear();
+    return length == 0 || peer.ReadExactly(length, body);
+}
+
+// Plays a gateway session: answers the open request and polls until the
+// request carrying "OUT" comes, which is left unanswered; `outSeen` then
+// turns true.
+FakeServer::Step GatewayUntilOut(std::atomic<bool>& outSeen)
+{
+    return [&outSeen](FakeServer::Peer& peer, std::string& failure) {
+        std::string body;
+        while (ReadRequest(peer, body)) {
+            if (body == "OUT\r\n") {
+                outSeen = true;
+                return true;
+            }
+            peer.Write(kGatewayAnswer);
+        }
+        failure = "no OUT request";
+        return false;
     };
 }
 
@@ -141,6 +180,66 @@ TEST(MsnConnection, DeletingItWaitsForATransportThatNeverConnected)
     // Whether or not the refusal has been reported yet, deletion joins.
     connection.reset();
     SUCCEED();
+}
+
+// Signing off returns at once with "OUT" on its way; the connection's own
+// thread then waits for the server's close (however long the time given,
+// a server that closes ends the wait), or, with a silent server, closes by
+// itself once the time is over. Over TCP and through the gateway.
+TEST(MsnConnection, SigningOffWaitsForTheServerOnItsOwnThread)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        bool serverCloses;
+        int signOffMilliseconds;
+    };
+    const int kHour = 60 * 60 * 1000;
+    const Case cases[] = {
+        {"tcp, the server closes", 0, true, kHour},
+        {"tcp, a silent server", 0, false, 50},
+        {"gateway, the server closes", 1, true, kHour},
+        {"gateway, a silent server", 1, false, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<bool> outSeen{false};
+        FakeServer server;
+        if (c.type == 0) {
+            server.ExpectLine("OUT").Custom([&outSeen](FakeServer::Peer&, std::string&) {
+                outSeen = true;
+                return true;
+            });
+        } else {
+            server.Custom(GatewayUntilOut(outSeen));
+        }
+        if (!c.serverCloses)
+            server.WaitForClose();
+        else if (c.type == 0)
+            server.WaitForRelease().CloseConnection();
+        else
+            server.WaitForRelease().Send("HTTP/1.1 200 OK\r\nX-MSN-Messenger: SessionID=9; GW-IP=127.0.0.1; "
+                                         "Session=close\r\nContent-Length: 0\r\n\r\n");
+        server.Start();
+
+        RecordingConnection connection;
+        connection.SetConnectionType(c.type);
+        connection.SetHostPort("127.0.0.1", server.GetPort());
+        ASSERT_TRUE(connection.StartTransport());
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return connection.IsConnected(); }));
+        connection.BeginSignOff(c.signOffMilliseconds);
+        EXPECT_TRUE(connection.IsSigningOff());
+        ASSERT_TRUE(testsupport::WaitWithoutPumping([&] { return outSeen.load(); })) << server.Failures();
+        if (c.serverCloses) {
+            EXPECT_FALSE(connection.HasEnded()) << "the server has not closed yet";
+            server.Release();
+        }
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return connection.HasEnded(); }));
+        connection.WaitUntilEnded();
+        EXPECT_EQ(nullptr, connection.GetTransport());
+        EXPECT_TRUE(server.Finish()) << server.Failures();
+    }
 }
 
 } // namespace
