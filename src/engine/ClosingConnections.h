@@ -5,14 +5,18 @@
 // MsnConnection::kSignOffMilliseconds, then ends. The owner thread never
 // waits for that: signing out or closing a conversation returns at once.
 // Connections whose thread has ended are joined and deleted by JoinEnded,
-// which the owner runs now and then (each SignOff, sign-in, sign-out, its
-// periodic tick); JoinAll waits for the rest when the owner goes, which
+// which the owners run now and then (each SignOff, sign-in, sign-out, the
+// periodic ticks); JoinAll waits for the rest when the store goes, which
 // takes at most the sign-off time since every thread ends by then.
 //
 // A connection that signs off reports nothing more to its handler, so the
-// handler (a closed conversation) may go before the connection has ended.
+// handler (a closed conversation, an engine whose page was closed) may go
+// before the connection has ended. The engine and its conversations share
+// one store; the desktop program's window shares one with all its engines,
+// so closing a page does not wait either (MsnMessenger::
+// ShareClosingConnections).
 //
-// Thread: owner only.
+// Thread: owner only (the thread of every engine that uses it).
 #include <cstddef>
 #include <memory>
 #include <vector>

@@ -50,6 +50,13 @@ MsnMessenger::MsnMessenger()
     , m_sessions(std::make_unique<MsnSessionList>(static_cast<SessionHost&>(*this)))
     , m_pictures(static_cast<DisplayPicturesHost&>(*this))
 {
+    ShareClosingConnections(std::make_shared<ClosingConnections>());
+}
+
+void MsnMessenger::ShareClosingConnections(std::shared_ptr<ClosingConnections> store)
+{
+    m_closing = std::move(store);
+    m_sessions->ShareClosingConnections(m_closing);
 }
 
 wxString MsnMessenger::StateText(State state)
@@ -73,10 +80,10 @@ MsnMessenger::~MsnMessenger()
     m_sessions->CloseAll();
     ReleaseAccountData();
     Disconnect();
-    // Every connection signs off at the same time, so the joins below wait
-    // at most one sign-off time in all.
+    // Every connection signs off at the same time, so a store this engine
+    // alone holds waits at most one sign-off time in all when it goes.
     m_sessions.reset();
-    m_closing.JoinAll();
+    m_closing.reset();
 }
 
 void MsnMessenger::PostEvent(const MsnEvent& event)
@@ -181,20 +188,19 @@ void MsnMessenger::Disconnect()
     // The server learns at once that the user left (a gateway session
     // would otherwise linger for a minute). Waiting for it to close is the
     // connection's own thread's business, bounded for a dead network.
-    m_closing.SignOff(std::move(m_connection));
+    m_closing->SignOff(std::move(m_connection));
     // Whatever the old connection queued is now stale.
     ++m_connectionGeneration;
 }
 
 void MsnMessenger::JoinEndedConnections()
 {
-    m_closing.JoinEnded();
-    m_sessions->JoinEndedConnections();
+    m_closing->JoinEnded();
 }
 
 size_t MsnMessenger::CountClosingConnections() const
 {
-    return m_closing.GetCount() + m_sessions->CountClosingConnections();
+    return m_closing->GetCount();
 }
 
 void MsnMessenger::DropConnection()

@@ -71,9 +71,9 @@ public:
 
     MsnMessenger();
     // Closes the conversations, releases the account data, signs off the
-    // notification connection and joins every connection still signing
-    // off (waiting at most the sign-off time for servers that do not
-    // close).
+    // notification connection and, when it is the last owner of its
+    // closing connections (see ShareClosingConnections), joins them
+    // (waiting at most the sign-off time for servers that do not close).
     ~MsnMessenger() override;
 
     // Receiver of every event (not owned; null posts nothing). Thread: owner.
@@ -225,8 +225,15 @@ public:
     void Disconnect();
     // Connections (notification and switchboards) still signing off, or
     // ended and not yet joined. They are joined at the next sign-in,
-    // sign-out or Ping, and at the engine's destruction.
+    // sign-out or Ping, and when their store goes.
     size_t CountClosingConnections() const;
+    // Where this engine's connections go to sign off: by default a store of
+    // its own, so the engine's destruction waits (at most the sign-off
+    // time) for servers that do not close. A store shared with the window
+    // or other engines outlives the engine: then its going waits for
+    // nothing, and the store's last owner joins what is left. Call before
+    // signing in. Thread: owner.
+    void ShareClosingConnections(std::shared_ptr<ClosingConnections> store);
     // Drops the own contact, the contact list (writing what its cache files
     // still lack) and the account settings.
     void ReleaseAccountData();
@@ -375,8 +382,8 @@ private:
     // the server confirmed.
     wxString m_chosenStatus;
     std::unique_ptr<ScheduledCall> m_reconnectCall;
-    // Notification connections signing off.
-    ClosingConnections m_closing;
+    // Connections signing off, the conversations' too.
+    std::shared_ptr<ClosingConnections> m_closing;
     std::unique_ptr<ServerConnection> m_connection;
     std::shared_ptr<MsnContact> m_ownContact;
     std::unique_ptr<AccountSettings> m_accountSettings;

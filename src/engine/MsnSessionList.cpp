@@ -74,7 +74,7 @@ void MsnSessionList::Remove(MsnSession* session)
     m_sessions.erase(it);
     // The others see the user leave at once; nobody waits for the
     // switchboard to confirm it.
-    m_closing.SignOff(removed->Detach());
+    m_closing->SignOff(removed->Detach());
 }
 
 void MsnSessionList::CloseAll()
@@ -83,12 +83,12 @@ void MsnSessionList::CloseAll()
     sessions.swap(m_sessions);
     // Their waits for the switchboards run side by side, on their threads.
     for (const auto& session : sessions)
-        m_closing.SignOff(session->Detach());
+        m_closing->SignOff(session->Detach());
 }
 
 void MsnSessionList::SweepAll()
 {
-    m_closing.JoinEnded();
+    m_closing->JoinEnded();
     // A copy: nothing in a sweep removes sessions, but stay safe if a
     // handler ever does.
     const Sessions sessions = m_sessions;

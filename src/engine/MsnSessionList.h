@@ -3,8 +3,7 @@
 // other thread touches it). Sessions are shared so a queued event naming
 // one keeps it valid; a session removed from the list is detached at once
 // and its switchboard connection signs off without anyone waiting for it
-// (ClosingConnections); the list joins it once it has ended, and all that
-// remain when it goes.
+// (ClosingConnections), which joins it once it has ended.
 
 #include <memory>
 #include <vector>
@@ -51,10 +50,14 @@ public:
     // joins the connections of closed conversations that have ended.
     void SweepAll();
     // Joins the connections of closed conversations that have ended.
-    void JoinEndedConnections() { m_closing.JoinEnded(); }
+    void JoinEndedConnections() { m_closing->JoinEnded(); }
     // Connections of closed conversations still signing off (or not yet
     // joined).
-    size_t CountClosingConnections() const { return m_closing.GetCount(); }
+    size_t CountClosingConnections() const { return m_closing->GetCount(); }
+    // Where the connections of closed conversations go (by default a store
+    // of the list's own, joined when the list goes). Call before any
+    // conversation is closed.
+    void ShareClosingConnections(std::shared_ptr<ClosingConnections> store) { m_closing = std::move(store); }
 
     // Switchboard connections whose threads run, and among them the
     // invitations not yet answered. An invitation (RNG) is refused while
@@ -96,7 +99,8 @@ public:
 private:
     std::shared_ptr<SessionHost> m_host;
     SessionClock m_clock;
-    // Declared before the sessions: destroyed (joined) after them.
-    ClosingConnections m_closing;
+    // Declared before the sessions: released (joined, when the list is
+    // its last owner) after them.
+    std::shared_ptr<ClosingConnections> m_closing = std::make_shared<ClosingConnections>();
     Sessions m_sessions;
 };

@@ -10,6 +10,7 @@
 #include "ManualClock.h"
 #include "MessengerHarness.h"
 #include "engine/AccountClaims.h"
+#include "engine/ClosingConnections.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnGroup.h"
@@ -631,6 +632,37 @@ TEST_F(MessengerSyncTest, AnEngineGoingAwayJoinsAConnectionStillSigningOff)
         EXPECT_EQ(engine.CountClosingConnections(), 1u);
         EXPECT_FALSE(server.IsDone());
     }
+    EXPECT_TRUE(server.Finish()) << server.Failures();
+}
+
+// With a store that outlives it (the desktop program's window keeps one),
+// an engine goes without waiting for its server: its connection finishes
+// signing off in the store, hears the server close with nobody left to
+// tell, and is joined there.
+TEST_F(MessengerSyncTest, AnEngineSharingItsClosingConnectionsGoesWithoutWaiting)
+{
+    std::atomic<bool> outSeen{false};
+    FakeServer server;
+    ScriptSignedIn(server).ExpectLine("OUT").Custom(Mark(outSeen)).WaitForRelease().CloseConnection();
+    folder.GetSettings().WriteString(GlobalSettings::KeyServer, wxString::Format("127.0.0.1:%d", server.GetPort()));
+    server.Start();
+    auto store = std::make_shared<ClosingConnections>();
+    {
+        testsupport::EventRecorder events;
+        MsnMessenger engine;
+        engine.ShareClosingConnections(store);
+        engine.SetEventSink(&events);
+        engine.SignIn(kMe, "password", "NLN");
+        ASSERT_TRUE(PumpUntil([&] { return events.Count("signed_in") == 1; }));
+    }
+    EXPECT_EQ(store->GetCount(), 1u);
+    ASSERT_TRUE(testsupport::WaitWithoutPumping([&] { return outSeen.load(); })) << server.Failures();
+    EXPECT_FALSE(server.IsDone()) << "the server has not closed yet";
+    server.Release();
+    ASSERT_TRUE(PumpUntil([&] {
+        store->JoinEnded();
+        return store->GetCount() == 0;
+    }));
     EXPECT_TRUE(server.Finish()) << server.Failures();
 }
 

@@ -150,7 +150,9 @@ MainFrame::~MainFrame()
     m_closing = true;
     m_statusTimer.Stop();
     // The pages go first, while the frame is whole: each one signs its
-    // account out and tells the frame it closed.
+    // account out and tells the frame it closed. Their connections finish
+    // signing off side by side and are joined when m_closingConnections
+    // goes, at most one sign-off time later.
     if (m_notebook)
         m_notebook->DeleteAllPages();
     if (m_tray) {
@@ -649,6 +651,7 @@ void MainFrame::OnPanelClosed(MsnEvent&)
 
 void MainFrame::OnStatusTimer(wxTimerEvent&)
 {
+    m_closingConnections->JoinEnded();
     if (m_noticeClearer->Tick(m_clock()))
         SetStatusText(wxString(), 1);
 }

@@ -6,6 +6,7 @@
 // MainFrameLogic.h.
 //
 // Thread: GUI.
+#include "engine/ClosingConnections.h"
 #include "ui/mainwindow/ArrivalPresenter.h"
 #include "ui/mainwindow/MainFrameLogic.h"
 #include "ui/mainwindow/MessengerPageHost.h"
@@ -110,6 +111,7 @@ private:
     void SetPageImage(const wxWindow& page, int image) override;
     void ShowOptions() override;
     void PageClosing() override;
+    std::shared_ptr<ClosingConnections> GetClosingConnections() override { return m_closingConnections; }
     // ArrivalView
     bool IsWindowShown() const override { return IsShown(); }
     void ShowNewMessagePicture() override { SetTrayPicture(mainframe::TrayPicture::NewMessage); }
@@ -136,6 +138,9 @@ private:
     void OnAddContact(wxCommandEvent& event);
     void OnAddGroup(wxCommandEvent& event);
 
+    // Every page's connections finish signing off here; the last
+    // connections are joined when the frame goes, after its pages.
+    std::shared_ptr<ClosingConnections> m_closingConnections = std::make_shared<ClosingConnections>();
     MessengerNotebook* m_notebook = nullptr;
     std::unique_ptr<TaskBarIcon> m_tray;
     bool m_trayShown = false;

@@ -1,13 +1,16 @@
 #pragma once
 // What an account page asks of the main window that holds it: its own tab
 // (text, image, whether it is in front), the window's command states,
-// icons, status notice and attention, the Options dialog, and word that the
-// page is going. The main window implements it; a page never reaches the
+// icons, status notice and attention, the Options dialog, word that the
+// page is going, and where its connections finish signing off. The main window implements it; a page never reaches the
 // window's or the notebook's classes.
 //
 // Thread: GUI.
+#include <memory>
+
 #include <wx/string.h>
 
+class ClosingConnections;
 class wxWindow;
 
 class MessengerPageHost
@@ -32,4 +35,9 @@ public:
     virtual void ShowOptions() = 0;
     // The page is being destroyed (the window updates once it is gone).
     virtual void PageClosing() = 0;
+    // Where the pages' engines leave their connections to sign off: shared
+    // by every page and kept by the window, so neither signing out nor
+    // closing a page waits for a server, and the program joins what is
+    // left when it ends.
+    virtual std::shared_ptr<ClosingConnections> GetClosingConnections() = 0;
 };

@@ -87,6 +87,7 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
       m_host(host), m_engine(std::make_unique<MsnMessenger>()), m_clock(mainframe::WallClockSeconds())
 {
     m_engine->SetEventSink(this);
+    m_engine->ShareClosingConnections(host.GetClosingConnections());
 
     m_splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxSize(600, 600),
                                       wxSP_3D | wxSP_LIVE_UPDATE, "splitter");
