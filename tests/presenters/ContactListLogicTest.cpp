@@ -1,12 +1,14 @@
 // The contact list's decisions without a window: the order of two items,
-// counted group labels, search matches, the context menu, drops, and the
-// panel's texts.
+// counted group labels, search matches, the context menu, drops, the
+// columns of a row, and the panel's texts.
 #include "engine/MsnContact.h"
 #include "engine/PresenceStatus.h"
 #include "ui/contacts/ContactPanelLogic.h"
 #include "ui/contacts/ContactTreeLogic.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace contacttree;
 
@@ -192,6 +194,70 @@ TEST(ContactTreeDrop, WhatEachDropSends)
         EXPECT_EQ(plan.sendRemove, c.remove);
         EXPECT_EQ(plan.newGroup, c.newGroup);
     }
+}
+
+TEST(ContactTreeRows, ColumnsOfEachRow)
+{
+    // A tree whose top level starts at 33, each level 15 further, 4 between
+    // an image and its text.
+    const TreeMetrics tree{33, 15, 4};
+    const int iconW = kPresenceSide;
+    const int pictureW = picture::kListSide;
+    struct Case
+    {
+        const char* name;
+        Row row;
+        int iconX, pictureX, textX;
+        RowPicture picture;
+    };
+    const int inGroup = 33 + 15;
+    const int withPictures = inGroup + iconW + kPictureGap + pictureW + 4;
+    const Case cases[] = {
+        {"group heading", {false, 1, false, false}, -1, -1, 33, RowPicture::None},
+        {"group heading, pictures on", {false, 1, true, false}, -1, -1, 33, RowPicture::None},
+        {"contact in a group", {true, 2, false, false}, inGroup, -1, inGroup + iconW + 4, RowPicture::None},
+        {"its own picture not shown", {true, 2, false, true}, inGroup, -1, inGroup + iconW + 4, RowPicture::None},
+        {"own picture", {true, 2, true, true}, inGroup, inGroup + iconW + kPictureGap, withPictures, RowPicture::Own},
+        {"default picture", {true, 2, true, false}, inGroup, inGroup + iconW + kPictureGap, withPictures,
+         RowPicture::Default},
+        {"search result", {true, 1, false, false}, 33, -1, 33 + iconW + 4, RowPicture::None},
+        {"search result, pictures on", {true, 1, true, true}, 33, 33 + iconW + kPictureGap,
+         33 + iconW + kPictureGap + pictureW + 4, RowPicture::Own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RowColumns columns = LayoutRow(c.row, tree);
+        EXPECT_EQ(columns.iconX, c.iconX);
+        EXPECT_EQ(columns.pictureX, c.pictureX);
+        EXPECT_EQ(columns.textX, c.textX);
+        EXPECT_EQ(columns.picture, c.picture);
+    }
+
+    // A heading's name starts where its rows' level above starts; the rows
+    // under it start one indent further.
+    for (bool pictures : {false, true}) {
+        const RowColumns heading = LayoutRow({false, 1, pictures, false}, tree);
+        EXPECT_EQ(LayoutRow({true, 1, pictures, false}, tree).iconX, heading.textX);
+        EXPECT_EQ(LayoutRow({true, 2, pictures, false}, tree).iconX, heading.textX + tree.indent);
+    }
+}
+
+TEST(ContactTreeRows, IconAndPictureCentredInTheRowImage)
+{
+    const RowImage plain = ContactRowImage(false);
+    EXPECT_EQ(plain.width, kPresenceSide);
+    EXPECT_EQ(plain.height, kPresenceSide);
+    EXPECT_EQ(plain.pictureLeft, -1);
+
+    const RowImage image = ContactRowImage(true);
+    EXPECT_EQ(image.width, kPresenceSide + kPictureGap + picture::kListSide);
+    EXPECT_EQ(image.height, std::max(kPresenceSide, picture::kListSide));
+    EXPECT_EQ(image.iconLeft, 0);
+    EXPECT_EQ(image.pictureLeft, kPresenceSide + kPictureGap);
+    // Both middles on the image's middle line, both inside it.
+    EXPECT_EQ(2 * image.iconTop + kPresenceSide, image.height);
+    EXPECT_EQ(2 * image.pictureTop + picture::kListSide, image.height);
+    EXPECT_EQ(image.pictureLeft + picture::kListSide, image.width);
 }
 
 TEST(ContactPanelTexts, StatusLinkAndPopup)

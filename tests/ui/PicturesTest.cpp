@@ -2,8 +2,9 @@
 // server: a contact's stored picture (a known colour placed in the picture
 // cache under its SHA-1) in the contact list, the contact card and the
 // conversation tab, the user's own picture in the contact panel and the
-// tab, the default again when the picture goes; nudges both ways with
-// their notes and the window's shake.
+// tab, the default again when the picture goes; the list's names in one
+// column, pictures or not; nudges both ways with their notes and the
+// window's shake.
 #include "ContactListSupport.h"
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
@@ -149,6 +150,67 @@ TEST_F(Pictures, TheStoredPictureShowsInTheListCardTabAndPanel)
     page->ShowSettingsChanges();
     EXPECT_NE(CentreOf(panel->GetPicture()), kRed);
     EXPECT_NE(CentreOf(tab->GetOwnPicture()), kRed);
+}
+
+// In the real tree every name of a level starts at one x, whether the row
+// shows the contact's own picture or the default one; the rows start one
+// indent right of their heading's name; pictures off move the names back
+// by the picture's column and nothing else.
+TEST_F(Pictures, NamesLineUpWithAndWithoutPictures)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    MsnMessenger& engine = page->GetEngine();
+    const std::shared_ptr<MsnContact> bob = engine.GetContactList()->FindContact(kBob);
+    ASSERT_TRUE(bob);
+    const std::vector<uint8_t> blue = SolidPng(kBlue, 40, 40);
+    const MsnObject object = MakePictureObject(kBob, blue, "0");
+    ASSERT_FALSE(PictureCache(DataPaths::GetPictureCacheFolder()).Store(object.Sha1dHex(), blue).empty());
+    AnnouncePicture(*page, bob, object);
+
+    ContactTreeCtrl* tree = page->GetContactPanel()->GetContactTree();
+    const wxTreeItemId heading = tree->FindGroupItem(wxString());
+    const wxTreeItemId withPicture = tree->FindContactItem(bob->GetId());
+    const wxTreeItemId withDefault =
+        tree->FindContactItem(engine.GetContactList()->FindContact("carol@chat.example.com")->GetId());
+    ASSERT_TRUE(heading.IsOk() && withPicture.IsOk() && withDefault.IsOk());
+    struct Columns
+    {
+        int heading, rowStart, ownText, defaultText;
+    };
+    const auto measure = [&] {
+        RunEventLoop(50);
+        wxRect headingText, own, other;
+        EXPECT_TRUE(tree->GetBoundingRect(heading, headingText, true));
+        EXPECT_TRUE(tree->GetBoundingRect(withPicture, own, true));
+        EXPECT_TRUE(tree->GetBoundingRect(withDefault, other, true));
+        // Where the row starts: the first point from the left on its image.
+        int rowStart = -1;
+        for (int x = 0; x < own.x && rowStart < 0; ++x) {
+            int flags = 0;
+            if (tree->HitTest(wxPoint(x, own.y + own.height / 2), flags) == withPicture &&
+                (flags & wxTREE_HITTEST_ONITEMICON))
+                rowStart = x;
+        }
+        return Columns{headingText.x, rowStart, own.x, other.x};
+    };
+
+    ASSERT_TRUE(tree->ShowsPictures());
+    ASSERT_NE(tree->GetItemImage(withPicture), tree->GetItemImage(withDefault));
+    const Columns on = measure();
+    EXPECT_EQ(on.ownText, on.defaultText);
+    EXPECT_EQ(on.rowStart, on.heading + static_cast<int>(tree->GetIndent()));
+
+    engine.GetAccountSettings()->SetShowContactPictures(false);
+    page->ShowSettingsChanges();
+    const Columns off = measure();
+    engine.GetAccountSettings()->SetShowContactPictures(true);
+    EXPECT_EQ(off.ownText, off.defaultText);
+    EXPECT_EQ(off.heading, on.heading);
+    EXPECT_EQ(off.rowStart, on.rowStart);
+    EXPECT_EQ(on.ownText - off.ownText,
+              contacttree::ContactRowImage(true).width - contacttree::ContactRowImage(false).width);
 }
 
 TEST_F(Pictures, NudgesWriteNotesAndShakeTheWindow)

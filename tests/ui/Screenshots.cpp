@@ -499,6 +499,14 @@ TEST_F(Screenshots, DISABLED_ContactList)
     tree.Expand(contactlisttest::Find(tree, "Friends"));
     tree.Expand(contactlisttest::Find(tree, "Work"));
     Capture(frame, "8-contact-list");
+    // The same list without the pictures.
+    const auto showPictures = [&](bool show) {
+        page.GetEngine().GetAccountSettings()->SetShowContactPictures(show);
+        page.ShowSettingsChanges();
+    };
+    showPictures(false);
+    Capture(frame, "8-contact-list-no-pictures");
+    showPictures(true);
 
     // The contact popup, opened by a click on Carol's icon.
     const wxTreeItemId carolItem = contactlisttest::Find(tree, "Carol", contactlisttest::Find(tree, "Friends"));
@@ -543,6 +551,9 @@ TEST_F(Screenshots, DISABLED_ContactList)
 
     ChooseMenu(frame, MainFrameIds::Get().chinese);
     Capture(frame, "13-contact-list-chinese");
+    showPictures(false);
+    Capture(frame, "13-contact-list-chinese-no-pictures");
+    showPictures(true);
     contactCard("13-contact-popup-chinese");
     statusMenu("13-status-menu-chinese");
     Type(panel.GetSearchBox(), "nobody");
@@ -824,9 +835,21 @@ TEST_F(Screenshots, DISABLED_PicturesAndNudges)
     GivePicture(page, "bob@example.com", FacePicture(wxColour(90, 160, 230), wxColour(240, 210, 180)));
     GivePicture(page, "carol@example.com", FacePicture(wxColour(200, 90, 150), wxColour(250, 225, 200)));
     GivePicture(page, "frank@example.com", FacePicture(wxColour(100, 190, 110), wxColour(200, 150, 110)));
+    // A Chinese name and one too long for the list, and a chosen row with
+    // the focus in the list.
+    page.GetEngine().SetNickname("gina@example.com", wxString::FromUTF8("王秀英"));
+    page.GetEngine().SetNickname("john@example.com", "Bartholomew Fitzgerald-Smythe (away until Monday)");
+    tree.Rebuild();
     tree.Expand(contactlisttest::Find(tree, "Friends"));
     tree.Expand(contactlisttest::Find(tree, "Work"));
+    tree.SelectItem(contactlisttest::Find(tree, "Carol", contactlisttest::Find(tree, "Friends")));
+    tree.SetFocus();
     Capture(frame, "p1-contact-list-pictures");
+    page.GetEngine().GetAccountSettings()->SetShowContactPictures(false);
+    page.ShowSettingsChanges();
+    Capture(frame, "p1-contact-list-no-pictures");
+    page.GetEngine().GetAccountSettings()->SetShowContactPictures(true);
+    page.ShowSettingsChanges();
 
     SessionPanel* tab = page.OpenConversation("bob@example.com");
     ASSERT_TRUE(tab);

@@ -790,21 +790,21 @@ void ContactTreeCtrl::OpenFile(const wxString& path)
 
 namespace {
 
-// A picture of `width`×`height` with the presence icon at the left and, when
-// given, the contact's picture at the right, both centred vertically;
-// transparent elsewhere.
-wxBitmap ComposeRowImage(const wxBitmap& icon, const wxBitmap& picture, int width, int height)
+// A contact row's image: the presence icon and the picture where the row's
+// columns put them (ContactTreeLogic.h); transparent elsewhere.
+wxBitmap ComposeRowImage(const wxBitmap& icon, const wxBitmap& picture, const contacttree::RowImage& layout)
 {
+    const int width = layout.width;
+    const int height = layout.height;
     wxImage canvas(width, height);
     canvas.InitAlpha();
     memset(canvas.GetAlpha(), 0, static_cast<size_t>(width) * height);
-    const auto paste = [&canvas, width, height](const wxBitmap& bitmap, int left) {
+    const auto paste = [&canvas, width, height](const wxBitmap& bitmap, int left, int top) {
         if (!bitmap.IsOk())
             return;
         wxImage image = bitmap.ConvertToImage();
         if (!image.HasAlpha())
             image.InitAlpha(); // the mask, if any, becomes transparency
-        const int top = (height - image.GetHeight()) / 2;
         for (int y = 0; y < image.GetHeight(); ++y)
             for (int x = 0; x < image.GetWidth(); ++x) {
                 const int cx = left + x;
@@ -815,9 +815,9 @@ wxBitmap ComposeRowImage(const wxBitmap& icon, const wxBitmap& picture, int widt
                 canvas.SetAlpha(cx, cy, image.GetAlpha(x, y));
             }
     };
-    paste(icon, 0);
-    if (picture.IsOk())
-        paste(picture, width - picture.GetWidth());
+    paste(icon, layout.iconLeft, layout.iconTop);
+    if (layout.pictureLeft >= 0)
+        paste(picture, layout.pictureLeft, layout.pictureTop);
     return wxBitmap(canvas);
 }
 
@@ -834,17 +834,14 @@ void ContactTreeCtrl::SetShowPictures(bool show)
     if (!m_showPictures) {
         SetImageList(shared);
     } else {
-        // The presence icons keep their indices, each with room for a
-        // picture beside it.
-        int iconWidth = 16;
-        int iconHeight = 16;
-        shared->GetSize(0, iconWidth, iconHeight);
-        m_rowImageSize = wxSize(iconWidth + kPictureGap + picture::kListSide, std::max(iconHeight, picture::kListSide));
-        m_pictureList = std::make_unique<wxImageList>(m_rowImageSize.GetWidth(), m_rowImageSize.GetHeight(), false);
+        // The presence icons keep their indices, each with the default
+        // picture beside it (contacts without a picture of their own).
+        const contacttree::RowImage layout = contacttree::ContactRowImage(true);
+        m_pictureList = std::make_unique<wxImageList>(layout.width, layout.height, false);
         m_baseImages = shared->GetImageCount();
+        const wxBitmap standIn = PictureImages::Get().Default(picture::kListSide);
         for (int i = 0; i < m_baseImages; ++i)
-            m_pictureList->Add(ComposeRowImage(shared->GetBitmap(i), wxBitmap(), m_rowImageSize.GetWidth(),
-                                               m_rowImageSize.GetHeight()));
+            m_pictureList->Add(ComposeRowImage(shared->GetBitmap(i), standIn, layout));
         SetImageList(m_pictureList.get());
     }
     ReassignContactImages();
@@ -873,7 +870,7 @@ int ContactTreeCtrl::ContactImage(const MsnContact& contact, int statusIcon)
     wxImageList* shared = GetAppHost()->GetPresenceImageList();
     const int index = m_pictureList->Add(
         ComposeRowImage(shared->GetBitmap(statusIcon), PictureImages::Get().Bitmap(key, path, picture::kListSide),
-                        m_rowImageSize.GetWidth(), m_rowImageSize.GetHeight()));
+                        contacttree::ContactRowImage(true)));
     m_pictureSlots[{statusIcon, key}] = index;
     return index;
 }

@@ -156,8 +156,9 @@ private:
     // in each group.
     std::vector<wxTreeItemId> ItemsOfAddress(const wxString& address) const;
     void Index(const wxTreeItemId& item);
-    // The image of a contact's row: the presence icon, with the contact's
-    // picture beside it while pictures are shown and one is stored.
+    // The image of a contact's row: the presence icon, and while pictures
+    // are shown the contact's stored picture or else the default one beside
+    // it, in the row's columns (contacttree::LayoutRow).
     int ContactImage(const MsnContact& contact, int statusIcon);
     void ReassignContactImages();
     void DeleteItem(const wxTreeItemId& item);
@@ -187,15 +188,14 @@ private:
     // Contact items by address, for the presence updates of thousands.
     ContactItemIndex m_itemsByAddress;
     // While pictures are shown: the row images (the presence icons first,
-    // at their own indices, then each icon with a picture), and which
+    // at their own indices with the default picture, then each icon with a
+    // contact's picture), and which
     // image each pair of icon and picture has. At most kMaxPictureSlots
     // pairs; past that the list starts again from what the rows show.
     static constexpr size_t kMaxPictureSlots = 512;
-    static constexpr int kPictureGap = 3;
     bool m_showPictures = false;
     bool m_reassigning = false;
     std::unique_ptr<wxImageList> m_pictureList;
     std::map<std::pair<int, wxString>, int> m_pictureSlots;
     int m_baseImages = 0;
-    wxSize m_rowImageSize;
 };

@@ -168,4 +168,38 @@ wxString HistoryPath(const wxString& folder, const wxString& address)
     return folder + wxFileName::GetPathSeparator() + address + ".log";
 }
 
+RowImage ContactRowImage(bool picturesShown)
+{
+    RowImage image;
+    if (!picturesShown) {
+        image.width = kPresenceSide;
+        image.height = kPresenceSide;
+        return image;
+    }
+    image.width = kPresenceSide + kPictureGap + picture::kListSide;
+    image.height = std::max(kPresenceSide, picture::kListSide);
+    image.iconTop = (image.height - kPresenceSide) / 2;
+    image.pictureLeft = kPresenceSide + kPictureGap;
+    image.pictureTop = (image.height - picture::kListSide) / 2;
+    return image;
+}
+
+RowColumns LayoutRow(const Row& row, const TreeMetrics& tree)
+{
+    RowColumns columns;
+    const int start = tree.firstLevelX + (std::max(row.level, 1) - 1) * tree.indent;
+    if (!row.isContact) {
+        columns.textX = start;
+        return columns;
+    }
+    const RowImage image = ContactRowImage(row.picturesShown);
+    columns.iconX = start + image.iconLeft;
+    if (image.pictureLeft >= 0) {
+        columns.pictureX = start + image.pictureLeft;
+        columns.picture = row.ownPicture ? RowPicture::Own : RowPicture::Default;
+    }
+    columns.textX = start + image.width + tree.imageTextGap;
+    return columns;
+}
+
 } // namespace contacttree

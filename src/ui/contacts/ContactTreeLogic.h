@@ -3,7 +3,10 @@
 // check them without a window: the order of two items under one parent,
 // the counted group label, which contacts a search finds, which context
 // menu items are offered and enabled, what a drop onto another item sends,
-// and the path of a contact's history log.
+// the path of a contact's history log, and where each part of a row is
+// drawn.
+#include "ui/pictures/PictureLogic.h"
+
 #include <wx/string.h>
 
 #include <vector>
@@ -123,5 +126,69 @@ DropPlan PlanDrop(const wxString& oldGroup, bool targetIsGroup, const wxString& 
 
 // "<folder>/<address>.log".
 wxString HistoryPath(const wxString& folder, const wxString& address);
+
+// ---- the columns of a row ----
+//
+// A contact row is its presence icon, with pictures shown its picture (its
+// own, else the default one), then its name, each in a column of its own:
+// every name of one level starts at the same x, picture or not. The tree
+// draws a row's image and text from where the row's level starts, each
+// level `indent` further than the one above (as a GTK tree indents), so a
+// heading's name starts where the rows of the level above it start, and
+// the rows under it start one indent further. Headings (the groups and the
+// contacts in no group) have no image.
+
+// What the tree gives a row to draw in: where a top-level row starts, how
+// much further each level starts, and the space it leaves between a row's
+// image and its text.
+struct TreeMetrics
+{
+    int firstLevelX = 0;
+    int indent = 0;
+    int imageTextGap = 0;
+};
+
+// The parts of a contact row's image.
+constexpr int kPresenceSide = 16;
+constexpr int kPictureGap = 3;      // between the presence icon and the picture
+
+enum class RowPicture
+{
+    None,    // pictures not shown, or a heading
+    Own,     // the contact's stored picture
+    Default, // the default picture, for a contact without one
+};
+
+struct Row
+{
+    bool isContact = false; // else a heading
+    int level = 1;          // 1: the top level
+    bool picturesShown = false;
+    bool ownPicture = false; // the contact has a stored picture
+};
+
+// Where a row's parts start (x in the tree's window; -1: not drawn).
+struct RowColumns
+{
+    int iconX = -1;
+    int pictureX = -1;
+    int textX = 0;
+    RowPicture picture = RowPicture::None;
+};
+RowColumns LayoutRow(const Row& row, const TreeMetrics& tree);
+
+// The one image a contact row shows: its size and where the icon and the
+// picture stand in it, both centred on its middle line (the tree centres
+// the image in the row).
+struct RowImage
+{
+    int width = 0;
+    int height = 0;
+    int iconLeft = 0;
+    int iconTop = 0;
+    int pictureLeft = -1; // -1: no picture
+    int pictureTop = -1;
+};
+RowImage ContactRowImage(bool picturesShown);
 
 } // namespace contacttree
