@@ -260,6 +260,13 @@ TEST(ContactTreeRows, IconAndPictureCentredInTheRowImage)
     EXPECT_EQ(image.pictureLeft + picture::kListSide, image.width);
 }
 
+TEST(ContactTreeRows, AClippedNameHasItsWholeTextAsTip)
+{
+    EXPECT_EQ(ClippedTextTip("Bartholomew", 260, 199), "Bartholomew");
+    EXPECT_EQ(ClippedTextTip("Bob", 120, 199), "");
+    EXPECT_EQ(ClippedTextTip("Exactly", 199, 199), "") << "ends on the edge: shown whole";
+}
+
 TEST(ContactPanelTexts, StatusLinkAndPopup)
 {
     EXPECT_EQ(contactpanel::StatusLinkLabel("Alice", PresenceStatus::IndexOfCode("AWY")), "Alice (Away)");

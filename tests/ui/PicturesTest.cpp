@@ -155,7 +155,8 @@ TEST_F(Pictures, TheStoredPictureShowsInTheListCardTabAndPanel)
 // In the real tree every name of a level starts at one x, whether the row
 // shows the contact's own picture or the default one; the rows start one
 // indent right of their heading's name; pictures off move the names back
-// by the picture's column and nothing else.
+// by the picture's column and nothing else. A name cut off at the edge
+// has its whole text as tip.
 TEST_F(Pictures, NamesLineUpWithAndWithoutPictures)
 {
     Window window;
@@ -211,6 +212,19 @@ TEST_F(Pictures, NamesLineUpWithAndWithoutPictures)
     EXPECT_EQ(off.rowStart, on.rowStart);
     EXPECT_EQ(on.ownText - off.ownText,
               contacttree::ContactRowImage(true).width - contacttree::ContactRowImage(false).width);
+
+    // A name cut off at the right edge shows whole as the row's tip.
+    const wxString longName = "Carol Bartholomew Fitzgerald-Smythe, away until the Monday after next";
+    tree->SetContactLabel("carol@chat.example.com", longName);
+    RunEventLoop(50);
+    const auto tipOf = [&](const wxTreeItemId& item) {
+        wxTreeEvent ask(wxEVT_TREE_ITEM_GETTOOLTIP, tree, item);
+        tree->GetEventHandler()->ProcessEvent(ask);
+        return ask.GetToolTip();
+    };
+    EXPECT_EQ(tipOf(tree->FindContactItem(bob->GetId())), "");
+    EXPECT_EQ(tipOf(tree->FindContactItem(engine.GetContactList()->FindContact("carol@chat.example.com")->GetId())),
+              longName);
 }
 
 TEST_F(Pictures, NudgesWriteNotesAndShakeTheWindow)

@@ -845,6 +845,16 @@ TEST_F(Screenshots, DISABLED_PicturesAndNudges)
     tree.SelectItem(contactlisttest::Find(tree, "Carol", contactlisttest::Find(tree, "Friends")));
     tree.SetFocus();
     Capture(frame, "p1-contact-list-pictures");
+    // The long name's tip, with the pointer over it.
+    {
+        wxRect name;
+        tree.GetBoundingRect(contactlisttest::Find(tree, "Bartholomew"), name, true);
+        wxUIActionSimulator().MouseMove(tree.ClientToScreen(name.GetLeftTop() + wxPoint(30, name.GetHeight() / 2)));
+        Paint(300);
+        wxUIActionSimulator().MouseMove(tree.ClientToScreen(name.GetLeftTop() + wxPoint(34, name.GetHeight() / 2)));
+        Paint(1500);
+        CaptureScreen(frame, "p1-contact-list-long-name-tip");
+    }
     page.GetEngine().GetAccountSettings()->SetShowContactPictures(false);
     page.ShowSettingsChanges();
     Capture(frame, "p1-contact-list-no-pictures");

@@ -95,6 +95,7 @@ ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& 
     Bind(wxEVT_LEFT_DCLICK, &ContactTreeCtrl::OnDoubleClick, this);
     Bind(wxEVT_KEY_DOWN, &ContactTreeCtrl::OnKeyDown, this);
     Bind(wxEVT_TREE_BEGIN_LABEL_EDIT, &ContactTreeCtrl::OnBeginEdit, this);
+    Bind(wxEVT_TREE_ITEM_GETTOOLTIP, &ContactTreeCtrl::OnToolTip, this);
     Bind(wxEVT_TREE_END_LABEL_EDIT, &ContactTreeCtrl::OnEndEdit, this);
     Bind(wxEVT_MOTION, &ContactTreeCtrl::OnMotion, this);
     Bind(wxEVT_LEAVE_WINDOW, &ContactTreeCtrl::OnLeave, this);
@@ -654,6 +655,15 @@ void ContactTreeCtrl::OnKeyDown(wxKeyEvent& event)
     const wxTreeItemId item = GetSelection();
     if (command == contacttree::KeyCommand::None || !GetData(item) || !m_presenter.OnKey(ItemOf(item), command))
         event.Skip();
+}
+
+void ContactTreeCtrl::OnToolTip(wxTreeEvent& event)
+{
+    wxRect text;
+    if (!event.GetItem().IsOk() || !GetBoundingRect(event.GetItem(), text, true))
+        return;
+    event.SetToolTip(contacttree::ClippedTextTip(GetItemText(event.GetItem()), text.GetRight(),
+                                                 GetClientSize().GetWidth() - 1));
 }
 
 void ContactTreeCtrl::OnBeginEdit(wxTreeEvent& event)

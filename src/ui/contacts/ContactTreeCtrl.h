@@ -174,6 +174,8 @@ private:
     void OnKillFocus(wxFocusEvent& event);
     // ContactCardOwner
     void OnContactCardLeft() override;
+    // A name cut off at the list's right edge shows whole as the tip.
+    void OnToolTip(wxTreeEvent& event);
     void OnBeginEdit(wxTreeEvent& event);
     void OnEndEdit(wxTreeEvent& event);
     void OnBeginDrag(wxTreeEvent& event);

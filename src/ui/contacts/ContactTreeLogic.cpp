@@ -202,4 +202,9 @@ RowColumns LayoutRow(const Row& row, const TreeMetrics& tree)
     return columns;
 }
 
+wxString ClippedTextTip(const wxString& text, int textRight, int visibleRight)
+{
+    return textRight > visibleRight ? text : wxString();
+}
+
 } // namespace contacttree

@@ -191,4 +191,8 @@ struct RowImage
 };
 RowImage ContactRowImage(bool picturesShown);
 
+// The tip of a row whose text runs past the list's right edge (x of the
+// text's end and of the edge): the whole text; empty for a row shown whole.
+wxString ClippedTextTip(const wxString& text, int textRight, int visibleRight);
+
 } // namespace contacttree
