@@ -28,5 +28,8 @@ out="$(pwd)/$BUILD/screenshots"
 rm -rf "$out"
 mkdir -p "$out"
 WRENLIX_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1280x1024x24" \
-  "$BUILD/test_gui" --gtest_also_run_disabled_tests --gtest_filter='Screenshots.*'
+  "$BUILD/test_gui" --gtest_also_run_disabled_tests --gtest_filter='Screenshots.*:-Screenshots.DISABLED_AboutChinese'
+# The desktop's About keeps the language it was first made in: its own run.
+WRENLIX_SCREENSHOT_DIR="$out" xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$BUILD/test_gui" --gtest_also_run_disabled_tests --gtest_filter='Screenshots.DISABLED_AboutChinese'
 ls -1 "$out"

@@ -23,7 +23,16 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <libintl.h>
+
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// The C library's count of catalog changes: raising it makes every
+// translation be looked up again.
+extern "C" int _nl_msg_cat_cntr;
 #include <vector>
 
 namespace {
@@ -38,6 +47,22 @@ wxLanguage ToolkitLanguage(int storedLanguage)
     if (storedLanguage == GlobalSettings::LanguageChineseSimplified)
         return wxLANGUAGE_CHINESE_SIMPLIFIED;
     return wxLANGUAGE_ENGLISH;
+}
+
+// The toolkit's own texts (stock buttons, its About, file and font
+// choosers) come from its catalog, chosen by the C library's message
+// locale and the LANGUAGE list: they follow the interface language too,
+// also where the system has no locale of that language. Done first before
+// any other thread runs; later changes only replace the variable's value.
+void ToolkitFollows(wxLanguage language)
+{
+    const bool chinese = language == wxLANGUAGE_CHINESE_SIMPLIFIED;
+    setenv("LANGUAGE", chinese ? "zh_CN" : "en", 1);
+    // In the plain C locale the list is not read.
+    const char* messages = std::setlocale(LC_MESSAGES, nullptr);
+    if (chinese && messages && (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0))
+        std::setlocale(LC_MESSAGES, "C.UTF-8");
+    ++_nl_msg_cat_cntr;
 }
 
 // Exit status for a wrong command line (as wrenlix-cli).
@@ -195,6 +220,7 @@ void App::SetLanguage(int language)
         wxLogNull quiet;
         m_locale->Init(ToolkitLanguage(language), wxLOCALE_LOAD_DEFAULT);
     }
+    ToolkitFollows(ToolkitLanguage(language));
     if (wxTranslations::Get()) {
         for (const wxString& prefix : CatalogLookupPrefixes())
             wxFileTranslationsLoader::AddCatalogLookupPathPrefix(prefix);
@@ -203,8 +229,18 @@ void App::SetLanguage(int language)
         // the name Debian gives its catalog.
         m_locale->AddCatalog(kToolkitCatalogName);
     }
+    m_language = language;
     if (m_settings)
         m_settings->SetLanguage(language);
+}
+
+bool App::ToolkitSpeaksLanguage() const
+{
+    // GTK's texts come from its own catalog in the C library's locale; a
+    // text of its About dialog tells whether that catalog is in use.
+    const char* const close = "_Close";
+    const bool translated = std::strcmp(dgettext("gtk30", close), close) != 0;
+    return ToolkitLanguage(m_language) == wxLANGUAGE_ENGLISH ? !translated : translated;
 }
 
 void App::ReportWarning(const wxString& text)

@@ -35,6 +35,7 @@ public:
     // the language could be applied. The caller re-translates the presence
     // names and rebuilds its texts.
     void SetLanguage(int language) override;
+    bool ToolkitSpeaksLanguage() const override;
 
     // A warning the user sees (a message box in the desktop program).
     static void ReportWarning(const wxString& text);
@@ -51,6 +52,7 @@ public:
 
 private:
     std::unique_ptr<wxLocale> m_locale;
+    int m_language = -1;
     // Held while the program runs: one program per data folder.
     std::unique_ptr<FolderLock> m_folderLock;
     std::unique_ptr<InstanceServer> m_instance;

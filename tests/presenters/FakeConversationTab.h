@@ -40,7 +40,7 @@ struct FakeConversationTab : ConversationView
         usedColour = colour;
         ++fontsUsed;
     }
-    void ShowNote(const wxString& text) override { notes.push_back(text); }
+    void ShowNote(LocalText words) override { notes.push_back(words()); }
     void Shake() override { ++shakes; }
 
     int ChooseEmoticon() override

@@ -1,10 +1,12 @@
 // The transcript without its window: entries queued and shown in one frame,
 // the limit with its note about older lines, the day-change note, the
 // context menu, web addresses and what a click on one does, pictures in
-// copied text.
+// copied text, the program's own words after a language change.
+#include "ui/conversations/ConversationLogic.h"
 #include "ui/conversations/TranscriptPresenter.h"
 
 #include <gtest/gtest.h>
+#include <wx/translation.h>
 
 #include <memory>
 #include <vector>
@@ -255,4 +257,97 @@ TEST(TranscriptPresenter, EmoticonsInMessagesBecomePicturesThatCopyAsTyped)
         EXPECT_FALSE(run.picture);
     EXPECT_TRUE(plain.GetText().EndsWith("plain :)"));
     EXPECT_EQ(view.emoticonLooks.size(), 2u);
+}
+
+// A language change remakes the program's own words — notes, "X says:",
+// the date note, the failure heading, the note about older lines — and
+// leaves what people wrote, its looks and pictures, and fixed notes as
+// they were. Laid-out entries that changed keep their height until the
+// view lays them out again, with no line past their new text.
+TEST(TranscriptPresenter, ALanguageChangeRemakesTheProgramsOwnWordsOnly)
+{
+    FakeTranscriptView view;
+    TranscriptPresenter transcript(view, Looks(), 5);
+    transcript.SetHistoryKept(true);
+    transcript.AddMessage("Bob", "hi :)", Blue(), At(12, 10), true, false);
+    transcript.AddMessage("Bob", "next day", Blue(), At(13, 10), true, false);
+    transcript.AddNote(&conversation::NudgeSentNote);
+    transcript.AddNote(wxString("a fixed note"));
+    transcript.AddFailure("refused");
+    TranscriptModel& model = transcript.GetModel();
+    // Six entries over a limit of five: the first message left.
+    ASSERT_EQ(model.Size(), 5u);
+    ASSERT_TRUE(model.GetBanner());
+    // The view laid out all but the last.
+    for (size_t i = 0; i + 1 < model.Size(); ++i) {
+        TranscriptEntry& entry = model.At(i);
+        entry.layoutWidth = 300;
+        entry.height = 34;
+        entry.lines = {TranscriptLine{0, static_cast<uint32_t>(entry.GetLength()), 17, 13},
+                       TranscriptLine{static_cast<uint32_t>(entry.GetLength()),
+                                      static_cast<uint32_t>(entry.GetLength()), 17, 13}};
+    }
+    const wxString english = model.GetText();
+    EXPECT_FALSE(transcript.RemakeOwnWords()) << "nothing changed";
+
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(WRENLIX_BINARY_DIR "/resource/lang");
+    translations->SetLanguage("zh_CN");
+    ASSERT_TRUE(translations->AddCatalog("wrn")) << "the build's zh_CN catalog";
+    EXPECT_TRUE(transcript.RemakeOwnWords());
+    const wxString chinese = model.GetText();
+    for (const char* part : {"此对话较早的内容保存在聊天记录中。\n\n", "2026年12月13日", "] Bob 说：  next day\n",
+                             "\n你发送了一个闪屏振动。\n\na fixed note\n\n\n此消息未能发出：\nrefused\n"})
+        EXPECT_NE(chinese.find(wxString::FromUTF8(part)), wxString::npos) << part << "\n" << chinese;
+    // The message text keeps its look after the new heading.
+    const TranscriptEntry& message = model.At(1);
+    const TranscriptRun* body = message.RunAt(message.GetText().find("next day"));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->look.face, "Arial");
+    EXPECT_EQ(message.GetRuns().front().look.red, 128);
+    for (size_t i = 0; i < model.Size(); ++i) {
+        const TranscriptEntry& entry = model.At(i);
+        SCOPED_TRACE(entry.GetText());
+        if (i + 1 == model.Size()) {
+            EXPECT_EQ(entry.layoutWidth, -1) << "not laid out yet, as before";
+            continue;
+        }
+        if (entry.GetText() == "a fixed note\n") {
+            EXPECT_EQ(entry.layoutWidth, 300);
+            continue;
+        }
+        EXPECT_EQ(entry.layoutWidth, TranscriptEntry::kStaleLayout);
+        EXPECT_EQ(entry.height, 34);
+        for (const TranscriptLine& line : entry.lines)
+            EXPECT_LE(line.end, entry.GetLength());
+    }
+
+    // And back: the very same text as before.
+    wxTranslations::Set(nullptr);
+    EXPECT_TRUE(transcript.RemakeOwnWords());
+    EXPECT_EQ(model.GetText(), english);
+}
+
+// A picture inside a message stays where it was when the heading before
+// it changes.
+TEST(TranscriptPresenter, PicturesStayInPlaceWhenTheHeadingIsRemade)
+{
+    FakeTranscriptView view;
+    TranscriptPresenter transcript(view, Looks());
+    bool other = false;
+    TranscriptEntry entry;
+    entry.AddOwnWords([&other] { return other ? wxString("Longer heading: ") : wxString("Hd: "); }, Looks().header);
+    entry.AddText("a ", Blue());
+    entry.AddPicture(std::make_shared<FakePicture>(":)"), Blue());
+    entry.AddText(" b", Blue());
+    transcript.AddEntry(std::move(entry));
+    other = true;
+    ASSERT_TRUE(transcript.RemakeOwnWords());
+    const TranscriptEntry& remade = transcript.GetModel().At(0);
+    EXPECT_EQ(remade.GetCopyText(0, remade.GetLength()), "Longer heading: a :) b");
+    const size_t at = remade.GetText().find(wxUniChar(TranscriptEntry::kPictureCharacter));
+    ASSERT_EQ(at, wxString("Longer heading: a ").length());
+    ASSERT_TRUE(remade.RunAt(at) && remade.RunAt(at)->picture);
+    EXPECT_EQ(remade.GetRuns().size(), 4u);
 }

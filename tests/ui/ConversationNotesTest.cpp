@@ -9,6 +9,8 @@
 #include "engine/MsnSessionList.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
+#include "ui/conversations/SessionViewer.h"
+#include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerPanel.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +23,16 @@ using namespace conversationtest;
 namespace {
 
 using ConversationNotes = ConversationSuite;
+
+// Bob's "hi" through his session: the tab it opens, once the line shows.
+SessionPanel* TabOpenedByHi(SessionNotebook& notebook, MsnSession& fromBob)
+{
+    fromBob.SendText("hi");
+    if (!PumpUntil([&] { return notebook.GetPageCount() == 1; }))
+        return nullptr;
+    SessionPanel* tab = notebook.GetTab(0);
+    return PumpUntil([&] { return Transcript(*tab).EndsWith(" says:  hi"); }) ? tab : nullptr;
+}
 
 } // namespace
 
@@ -60,10 +72,9 @@ TEST_F(ConversationNotes, AContactsNewNameReachesTheTabTitleAndLaterLines)
     SessionNotebook& notebook = *page->GetConversationNotebook();
     Peer bob(Server(), kBob);
     auto fromBob = bob.Engine().GetSessions().GetOrCreate(kAlice);
-    fromBob->SendText("hi");
-    ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 1; }));
-    SessionPanel* tab = notebook.GetTab(0);
-    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob says:  hi"); }));
+    SessionPanel* tab = TabOpenedByHi(notebook, *fromBob);
+    ASSERT_TRUE(tab);
+    EXPECT_TRUE(Transcript(*tab).EndsWith(" Bob says:  hi"));
     EXPECT_EQ(notebook.GetPageText(0), "Bob");
 
     ASSERT_TRUE(bob.Engine().SetDisplayName("Bobby Tables"));
@@ -73,4 +84,56 @@ TEST_F(ConversationNotes, AContactsNewNameReachesTheTabTitleAndLaterLines)
         << Transcript(*tab);
     // What was said before keeps the name it was said under.
     EXPECT_TRUE(Transcript(*tab).StartsWith(" Bob says:  hi\n"));
+}
+
+// The program's own words in a transcript (notes, "X says:") follow a
+// language change, both ways; what people wrote stays as it was, and the
+// changed lines are laid out again.
+TEST_F(ConversationNotes, ALanguageChangeRewritesTheProgramsOwnWordsInTheTranscript)
+{
+    Window window;
+    MainFrame& frame = window.Frame();
+    // Whatever happens below, the next test starts in English.
+    struct BackToEnglish
+    {
+        MainFrame& frame;
+        ~BackToEnglish() { ChooseMenu(frame, MainFrameIds::Get().english); }
+    } backToEnglish{frame};
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    SessionNotebook& notebook = *page->GetConversationNotebook();
+    Peer bob(Server(), kBob);
+    auto fromBob = bob.Engine().GetSessions().GetOrCreate(kAlice);
+    SessionPanel* tab = TabOpenedByHi(notebook, *fromBob);
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(WaitReady(*tab));
+    tab->GetPresenter().SendNudge();
+    // (Another test may have renamed Bob on the shared server.)
+    const wxString bobName = page->GetEngine().GetContactLabel(kBob);
+    const wxString english = " " + bobName + " says:  hi\nYou sent a nudge.\n";
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab) == english; })) << Transcript(*tab);
+    SessionViewer& viewer = *tab->GetViewer();
+    viewer.SetSelection(0, 5);
+    const TranscriptModel& model = viewer.GetPresenter().GetModel();
+    ASSERT_EQ(model.Size(), 2u);
+    ASSERT_TRUE(LoopUntil([&] { return model.At(1).layoutWidth > 0; }));
+    const int width = model.At(0).layoutWidth;
+
+    ChooseMenu(frame, MainFrameIds::Get().chinese);
+    const wxString chinese = " " + bobName + wxString::FromUTF8(" 说：  hi\n你发送了一个闪屏振动。\n");
+    EXPECT_EQ(Transcript(*tab), chinese);
+    EXPECT_FALSE(viewer.HasSelection());
+    // Laid out again at the window's width, the lines over the new texts.
+    for (size_t i = 0; i < model.Size(); ++i) {
+        EXPECT_EQ(model.At(i).layoutWidth, width) << i;
+        ASSERT_FALSE(model.At(i).lines.empty());
+        EXPECT_EQ(model.At(i).lines.back().end, model.At(i).GetLength()) << i;
+    }
+    // New lines come in the new language after the old ones.
+    tab->GetPresenter().OnNudgeReceived(kBob);
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(bobName + wxString::FromUTF8(" 向你发送了一个闪屏振动。\n")); }))
+        << Transcript(*tab);
+
+    ChooseMenu(frame, MainFrameIds::Get().english);
+    EXPECT_EQ(Transcript(*tab), english + "\n" + bobName + " sent you a nudge.\n");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/IncomingText.h"
 #include "engine/MsnEvent.h"
+#include "engine/MsnContactList.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "ui/conversations/SessionEditor.h"
@@ -48,7 +49,13 @@ MessengerPanel* ConversationSuite::SignIn(mainwindowtest::Window& window, const 
     mainwindowtest::SignInFromForm(*page, address, mainwindowtest::kPassword);
     if (!mainwindowtest::WaitSignedIn(*page))
         return nullptr;
-    if (!mainwindowtest::PumpUntil([&] { return page->GetEngine().GetPendingListItems() == 0; }))
+    // Every account of this server has contacts: the list is in once some
+    // are known and none is still on its way (before the list's first
+    // line nothing is on its way either).
+    if (!mainwindowtest::PumpUntil([&] {
+            const MsnContactList* list = page->GetEngine().GetContactList();
+            return list && !list->GetContacts().empty() && page->GetEngine().GetPendingListItems() == 0;
+        }))
         return nullptr;
     return page;
 }

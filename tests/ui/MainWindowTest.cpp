@@ -18,6 +18,7 @@
 #include "engine/PresenceStatus.h"
 #include "settings/GlobalSettings.h"
 #include "ui/contacts/ContactPanel.h"
+#include "ui/mainwindow/AppHost.h"
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerNotebook.h"
@@ -317,9 +318,12 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     EXPECT_EQ(PageText(page), wxString::FromUTF8("登录"));
     EXPECT_EQ(frame.GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8("文件(&F)"));
     EXPECT_TRUE(frame.GetMenuBar()->IsChecked(MainFrameIds::Get().chinese));
-    // The toolkit's stock buttons speak Chinese too.
+    // The toolkit's stock buttons speak Chinese too, and so do the
+    // desktop's own (GTK draws stock buttons with its texts).
     EXPECT_EQ(wxGetStockLabel(wxID_CANCEL), wxString::FromUTF8("取消(&C)"));
     EXPECT_EQ(wxGetStockLabel(wxID_CLOSE), wxString::FromUTF8("关闭(&C)"));
+    ASSERT_TRUE(GetAppHost());
+    EXPECT_TRUE(GetAppHost()->ToolkitSpeaksLanguage());
     ExpectAccountCommands(frame, false);
     ExpectPageCommands(frame, true);
 
@@ -336,6 +340,7 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     EXPECT_EQ(form.GetStatusChoice()->GetString(away), "Away");
     EXPECT_EQ(frame.GetMenuBar()->GetMenuLabel(0), "&File");
     EXPECT_EQ(wxGetStockLabel(wxID_CANCEL), "&Cancel");
+    EXPECT_TRUE(GetAppHost()->ToolkitSpeaksLanguage());
 }
 
 TEST_F(MainWindow, TwoAccountsOnTwoPagesAndClosingOneSignsOnlyThatOneOut)
@@ -528,6 +533,14 @@ TEST_F(MainWindow, AddedYouDialogSendsTheChosenListChanges)
         EXPECT_TRUE(notice.IsShown());
         EXPECT_EQ(notice.GetList()->GetCount(), 1u);
         EXPECT_TRUE(notice.GetAddBackBox()->GetValue());
+        if (&c == &cases.front()) {
+            // The open window follows a language change.
+            ChooseMenu(window.Frame(), MainFrameIds::Get().chinese);
+            EXPECT_EQ(notice.GetTitle(), wxString::FromUTF8("添加了你的人"));
+            EXPECT_EQ(notice.GetAllowButton()->GetLabel(), wxString::FromUTF8("允许(&A)"));
+            ChooseMenu(window.Frame(), MainFrameIds::Get().english);
+            EXPECT_EQ(notice.GetAllowButton()->GetLabel(), "&Allow");
+        }
 
         if (c.signOutFirst)
             ChooseMenu(window.Frame(), MainFrameIds::Get().signOut);

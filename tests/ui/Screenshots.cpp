@@ -654,16 +654,37 @@ TEST_F(Screenshots, DISABLED_MenusAndDialogs)
         add->Destroy();
 
     }
-    // About (the desktop's own dialog, one that stays and follows the
-    // language), last: nothing here can close it.
-    for (const int language : {MainFrameIds::Get().english, MainFrameIds::Get().chinese}) {
-        ChooseMenu(frame, language);
-        ChooseMenu(frame, MainFrameIds::kAbout);
-        Paint(800);
-        Save(nullptr, frame.GetScreenRect(),
-             wxString("21-about") + (language == MainFrameIds::Get().chinese ? "-chinese" : ""));
-    }
     ChooseMenu(frame, MainFrameIds::Get().english);
+}
+
+// About: the desktop's own dialog. The toolkit keeps one open (nothing
+// here can close it) and shows it again on the next call, its buttons in
+// the language it was made in: the Chinese picture is taken by a program
+// of its own (tools/screenshots.sh).
+namespace {
+
+void ShowAbout(int language, const char* name)
+{
+    Window window;
+    MainFrame& frame = window.Frame();
+    frame.SetSize(wxRect(20, 20, 720, 560));
+    ChooseMenu(frame, language);
+    ChooseMenu(frame, MainFrameIds::kAbout);
+    Paint(800);
+    Save(nullptr, frame.GetScreenRect(), name);
+    ChooseMenu(frame, MainFrameIds::Get().english);
+}
+
+} // namespace
+
+TEST_F(Screenshots, DISABLED_About)
+{
+    ShowAbout(MainFrameIds::Get().english, "21-about");
+}
+
+TEST_F(Screenshots, DISABLED_AboutChinese)
+{
+    ShowAbout(MainFrameIds::Get().chinese, "21-about-chinese");
 }
 
 // The form waiting to sign in again after the server hung up, in English

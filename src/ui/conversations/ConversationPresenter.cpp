@@ -118,12 +118,12 @@ void ConversationPresenter::SendNudge()
     m_nudgeSent = true;
     m_lastNudgeSent = m_clock();
     m_session->SendNudge();
-    m_view.ShowNote(conversation::NudgeSentNote());
+    m_view.ShowNote(&conversation::NudgeSentNote);
 }
 
 void ConversationPresenter::OnNudgeReceived(const wxString& senderAddress)
 {
-    m_view.ShowNote(conversation::NudgeReceivedNote(m_engine.GetContactLabel(senderAddress)));
+    m_view.ShowNote([label = m_engine.GetContactLabel(senderAddress)] { return conversation::NudgeReceivedNote(label); });
     const AccountSettings* settings = m_engine.GetAccountSettings();
     if (settings && !settings->GetShakeOnNudge())
         return;

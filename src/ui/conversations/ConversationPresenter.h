@@ -11,6 +11,7 @@
 //
 // Thread: GUI (the engine's owner thread).
 #include "settings/AccountSettings.h"
+#include "ui/conversations/TranscriptLogic.h"
 
 #include <wx/string.h>
 
@@ -54,8 +55,8 @@ public:
     virtual void InsertInput(const wxString& text) = 0;
     // The character before the caret (or the selection); 0 at the start.
     virtual wxUniChar GetInputBeforeCaret() const = 0;
-    // A note in the transcript.
-    virtual void ShowNote(const wxString& text) = 0;
+    // A note in the transcript, in the language of the moment.
+    virtual void ShowNote(LocalText words) = 0;
     // Shakes the window holding the conversation briefly.
     virtual void Shake() = 0;
 };

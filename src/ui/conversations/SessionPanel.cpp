@@ -161,9 +161,9 @@ void SessionPanel::AppendOwnMessage(const wxString& senderAddress, const wxStrin
     AppendMessage(senderAddress, text, own.font, own.colour);
 }
 
-void SessionPanel::AppendNote(const wxString& text)
+void SessionPanel::AppendNote(LocalText words)
 {
-    m_viewer->GetPresenter().AddNote(text);
+    m_viewer->GetPresenter().AddNote(std::move(words));
 }
 
 void SessionPanel::ShowSendFailure(const wxString& text)
@@ -187,36 +187,39 @@ void SessionPanel::OnParticipantJoined(const wxString& address)
 {
     RefreshPictures();
     if (m_session->GetParticipants().size() > 1)
-        AppendNote(conversation::JoinedNote(m_engine.GetContactLabel(address)));
+        AppendNote([label = m_engine.GetContactLabel(address)] { return conversation::JoinedNote(label); });
 }
 
 void SessionPanel::OnParticipantLeft(const wxString& address)
 {
     RefreshPictures();
     if (!m_session->GetParticipants().empty())
-        AppendNote(conversation::LeftNote(m_engine.GetContactLabel(address)));
+        AppendNote([label = m_engine.GetContactLabel(address)] { return conversation::LeftNote(label); });
 }
 
 void SessionPanel::OnFileOfferSent(const TransferSnapshot& transfer)
 {
-    AppendNote(conversation::FileOfferSentNote(m_engine.GetContactLabel(m_session->FirstParticipant()),
-                                               transfer.fileName));
+    AppendNote([label = m_engine.GetContactLabel(m_session->FirstParticipant()), file = transfer.fileName] {
+        return conversation::FileOfferSentNote(label, file);
+    });
 }
 
 void SessionPanel::OnFileOfferReceived(const TransferSnapshot& transfer)
 {
-    AppendNote(conversation::FileOfferReceivedNote(m_engine.GetContactLabel(m_session->FirstParticipant()),
-                                                   transfer.fileName, static_cast<int64_t>(transfer.totalSize)));
+    AppendNote([label = m_engine.GetContactLabel(m_session->FirstParticipant()), file = transfer.fileName,
+                size = static_cast<int64_t>(transfer.totalSize)] {
+        return conversation::FileOfferReceivedNote(label, file, size);
+    });
 }
 
 void SessionPanel::OnTransferFinished(const TransferSnapshot& transfer)
 {
-    AppendNote(conversation::TransferFinishedNote(transfer.fileName));
+    AppendNote([file = transfer.fileName] { return conversation::TransferFinishedNote(file); });
 }
 
 void SessionPanel::OnTransferFailed(const TransferSnapshot& transfer)
 {
-    AppendNote(conversation::TransferFailedNote(transfer));
+    AppendNote([transfer] { return conversation::TransferFailedNote(transfer); });
 }
 
 wxString SessionPanel::GetInput() const
@@ -246,7 +249,7 @@ void SessionPanel::ShowOwnLine(const wxString& text)
 
 void SessionPanel::ShowTooLong(size_t excessCharacters)
 {
-    AppendNote(conversation::TooLongNote(excessCharacters));
+    AppendNote([excessCharacters] { return conversation::TooLongNote(excessCharacters); });
 }
 
 wxString SessionPanel::ChooseFileToSend()
@@ -337,11 +340,12 @@ void SessionPanel::RefreshTexts()
     m_nudgeButton->SetToolTip(_("Send a nudge: the window of the people in this conversation shakes."));
     if (wxWindow* input = m_nudgeButton->GetParent())
         input->Layout();
+    m_viewer->RefreshTexts();
 }
 
-void SessionPanel::ShowNote(const wxString& text)
+void SessionPanel::ShowNote(LocalText words)
 {
-    AppendNote(text);
+    AppendNote(std::move(words));
 }
 
 void SessionPanel::Shake()

@@ -48,7 +48,7 @@ public:
                        const wxColour& colour);
     // In the font and colour the account settings hold now.
     void AppendOwnMessage(const wxString& senderAddress, const wxString& text);
-    void AppendNote(const wxString& text);
+    void AppendNote(LocalText words);
     void ShowSendFailure(const wxString& text);
 
     void ShowReceived(const IncomingText& text);
@@ -65,7 +65,8 @@ public:
     // The pictures beside the transcript again (a picture stored or gone,
     // someone joined or left, the user's own changed).
     void RefreshPictures();
-    // After a language change: the input area's button.
+    // After a language change: the input area's buttons and the
+    // program's own words in the transcript.
     void RefreshTexts();
 
     // ---- for tests and pictures ----
@@ -90,7 +91,7 @@ private:
     int ChooseEmoticon() override;
     void InsertInput(const wxString& text) override;
     wxUniChar GetInputBeforeCaret() const override;
-    void ShowNote(const wxString& text) override;
+    void ShowNote(LocalText words) override;
     void Shake() override;
     void OnShakeStep();
 

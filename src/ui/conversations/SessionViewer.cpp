@@ -245,6 +245,18 @@ void SessionViewer::ShowPending()
     m_presenter.FrameShown();
 }
 
+void SessionViewer::RefreshTexts()
+{
+    // Positions in the old texts do not stand for the same characters.
+    m_selecting = false;
+    m_anchor = m_caret = Mark();
+    if (!m_presenter.RemakeOwnWords())
+        return;
+    if (LayoutWidth() <= 0)
+        m_layoutWidth = -1; // laid out when the window has a width again
+    LayOutAgain(true);
+}
+
 // ---- rows ----
 
 int64_t SessionViewer::FirstRow() const
@@ -664,8 +676,14 @@ void SessionViewer::OnSize(wxSizeEvent& event)
 {
     event.Skip();
     const int width = LayoutWidth();
+    LayOutAgain(width > 0 && width != m_layoutWidth);
+}
+
+void SessionViewer::LayOutAgain(bool all)
+{
+    const int width = LayoutWidth();
     const bool follow = m_follow;
-    if (width > 0 && width != m_layoutWidth) {
+    if (all && width > 0) {
         // The entries in view now, the others a little at a time.
         m_layoutWidth = width;
         m_widest = 0;

@@ -93,6 +93,10 @@ public:
 
     // Lays out and paints what waits now (a frame comes anyway).
     void ShowPending();
+    // After a language change: the program's own words in the new
+    // language, laid out again as after a width change (the entries in
+    // view at once, the others a little at a time). The selection ends.
+    void RefreshTexts();
     // Wrapped lines of the entry at a position of GetValue() (0: none).
     size_t GetLineCountAt(long position);
     // Entries out of view still wait to be laid out at a new width.
@@ -180,6 +184,10 @@ private:
     // After a width change: lays out the entries in view now, keeping the
     // view's place; true when it laid out any.
     bool LayOutView();
+    // New entries, and with `all` every entry not laid out at the current
+    // width (those in view at once, the others on a timer); the view keeps
+    // following the newest or its place.
+    void LayOutAgain(bool all);
     // Lays out older entries for a while (newest first); false when none
     // is left at an old width.
     bool LayOutSome(int milliseconds);

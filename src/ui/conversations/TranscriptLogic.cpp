@@ -27,6 +27,56 @@ void TranscriptEntry::AddPicture(std::shared_ptr<const TranscriptPicture> pictur
     m_length += 1;
 }
 
+void TranscriptEntry::AddOwnWords(LocalText words, const RunLook& look)
+{
+    const wxString text = words ? words() : wxString();
+    AddText(text, look);
+    if (m_runs.size() != 1 || text.empty())
+        return;
+    m_ownWords = std::move(words);
+    m_ownLength = static_cast<uint32_t>(text.length());
+}
+
+bool TranscriptEntry::RemakeOwnWords()
+{
+    if (!m_ownWords)
+        return false;
+    const wxString words = m_ownWords();
+    const wxString text = GetText();
+    if (words.empty() || text.substr(0, m_ownLength) == words)
+        return false;
+    TranscriptEntry remade;
+    remade.AddText(words, m_runs.front().look);
+    // The rest as it was: each run's part after the own words.
+    for (const TranscriptRun& run : m_runs) {
+        const size_t end = run.start + run.length;
+        if (end <= m_ownLength)
+            continue;
+        if (run.picture) {
+            remade.AddPicture(run.picture, run.look);
+        } else {
+            const size_t from = std::max<size_t>(run.start, m_ownLength);
+            remade.AddText(text.substr(from, end - from), run.look);
+        }
+    }
+    remade.m_ownWords = std::move(m_ownWords);
+    remade.m_ownLength = static_cast<uint32_t>(words.length());
+    remade.top = top;
+    remade.height = height;
+    if (layoutWidth >= 0) {
+        // Until laid out again the entry keeps its height, as one line over
+        // the new text (so no line reaches past its end).
+        remade.layoutWidth = kStaleLayout;
+        TranscriptLine line;
+        line.end = remade.m_length;
+        line.height = static_cast<uint16_t>(std::clamp(height, 0, 0xFFFF));
+        line.ascent = lines.empty() ? line.height : std::min(lines.front().ascent, line.height);
+        remade.lines.push_back(line);
+    }
+    *this = std::move(remade);
+    return true;
+}
+
 const TranscriptRun* TranscriptEntry::RunAt(size_t character) const
 {
     // Runs are in order and cover the text without gaps.
@@ -71,6 +121,14 @@ size_t TranscriptModel::Add(TranscriptEntry entry)
     }
     m_laidOut = m_laidOut > left ? m_laidOut - left : 0;
     return left;
+}
+
+bool TranscriptModel::RemakeOwnWords()
+{
+    bool changed = m_banner.RemakeOwnWords();
+    for (TranscriptEntry& entry : m_entries)
+        changed = entry.RemakeOwnWords() || changed;
+    return changed;
 }
 
 wxString TranscriptModel::GetText() const

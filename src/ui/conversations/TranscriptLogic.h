@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,6 +57,11 @@ public:
     virtual wxString GetText() const = 0;
 };
 
+// Words of the program's own (a note, a message's "X says:" heading): the
+// function makes them in the interface language of the moment, so they
+// can be made again after the language changed.
+using LocalText = std::function<wxString()>;
+
 // One run of an entry: `length` characters (code points) of the entry's
 // text from `start`, all in one look. A picture run covers one
 // placeholder character.
@@ -85,6 +91,13 @@ public:
     void AddText(const wxString& text, const RunLook& look);
     // Appends a picture inside the line.
     void AddPicture(std::shared_ptr<const TranscriptPicture> picture, const RunLook& look);
+    // Appends the program's own words in a look; they can be made again
+    // (only at the start of an entry: the first thing added).
+    void AddOwnWords(LocalText words, const RunLook& look);
+    // Makes the own words again; when they differ, the entry's text
+    // changes and its layout becomes stale (kept only for its height until
+    // the view lays it out again). True when the text changed.
+    bool RemakeOwnWords();
 
     // The entry's text (a picture as its placeholder character).
     wxString GetText() const { return wxString::FromUTF8(m_text); }
@@ -106,10 +119,16 @@ public:
     // Stands for a picture in the text.
     static constexpr wxUniChar::value_type kPictureCharacter = 0xFFFC;
 
+    // Stands for a layout made for other text: laid out again before use.
+    static constexpr int kStaleLayout = 0;
+
 private:
     std::string m_text;
     uint32_t m_length = 0;
     std::vector<TranscriptRun> m_runs;
+    LocalText m_ownWords;
+    // How many characters at the start the own words are.
+    uint32_t m_ownLength = 0;
 };
 
 class TranscriptModel
@@ -143,6 +162,10 @@ public:
     size_t FirstUnlaid() const { return m_laidOut; }
     // The view laid out every entry before `index`.
     void SetLaidOut(size_t index) { m_laidOut = index; }
+
+    // Every entry's own words (and the banner's) made again; true when
+    // any text changed.
+    bool RemakeOwnWords();
 
     // The whole text: the banner, then every entry, joined with "\n".
     wxString GetText() const;

@@ -14,7 +14,7 @@ void TranscriptPresenter::SetHistoryKept(bool kept)
 {
     m_historyKept = kept;
     TranscriptEntry banner;
-    banner.AddText(conversation::OlderLinesNote(kept) + "\n", m_looks.note);
+    banner.AddOwnWords([kept] { return conversation::OlderLinesNote(kept) + "\n"; }, m_looks.note);
     m_model.SetBanner(std::move(banner));
 }
 
@@ -24,11 +24,13 @@ void TranscriptPresenter::AddMessage(const wxString& label, const wxString& text
     if (when.IsValid()) {
         const wxDateTime day = when.GetDateOnly();
         if (showTimeStamp && m_lastDay.IsValid() && day != m_lastDay)
-            AddNote(conversation::DayNote(when));
+            AddNote([when] { return conversation::DayNote(when); });
         m_lastDay = day;
     }
     TranscriptEntry entry;
-    entry.AddText(conversation::MessageHeader(label, showTimeStamp, showNewLine, when), m_looks.header);
+    entry.AddOwnWords([label, showTimeStamp, showNewLine, when] {
+        return conversation::MessageHeader(label, showTimeStamp, showNewLine, when);
+    }, m_looks.header);
     const wxString plain = conversation::TranscriptText(text);
     size_t done = 0;
     if (m_emoticonsShown) {
@@ -46,6 +48,14 @@ void TranscriptPresenter::AddMessage(const wxString& label, const wxString& text
     Queue(std::move(entry));
 }
 
+void TranscriptPresenter::AddNote(LocalText words)
+{
+    TranscriptEntry entry;
+    entry.AddOwnWords([words = std::move(words)] { return conversation::TranscriptText(words()) + "\n"; },
+                      m_looks.note);
+    Queue(std::move(entry));
+}
+
 void TranscriptPresenter::AddNote(const wxString& text)
 {
     TranscriptEntry entry;
@@ -56,9 +66,15 @@ void TranscriptPresenter::AddNote(const wxString& text)
 void TranscriptPresenter::AddFailure(const wxString& text)
 {
     TranscriptEntry entry;
-    entry.AddText("\n" + conversation::SendFailureHeading() + "\n" + conversation::TranscriptText(text) + "\n",
-                  m_looks.failure);
+    entry.AddOwnWords([refused = conversation::TranscriptText(text)] {
+        return "\n" + conversation::SendFailureHeading() + "\n" + refused + "\n";
+    }, m_looks.failure);
     Queue(std::move(entry));
+}
+
+bool TranscriptPresenter::RemakeOwnWords()
+{
+    return m_model.RemakeOwnWords();
 }
 
 void TranscriptPresenter::AddEntry(TranscriptEntry entry)

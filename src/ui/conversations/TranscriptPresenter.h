@@ -55,7 +55,9 @@ public:
     // as a note with the full date.
     void AddMessage(const wxString& label, const wxString& text, const RunLook& look, const wxDateTime& when,
                     bool showTimeStamp, bool showNewLine);
-    // A note (plain text) followed by an empty line.
+    // A note (plain text) followed by an empty line: words of the
+    // program's own, made again after a language change, or a fixed text.
+    void AddNote(LocalText words);
     void AddNote(const wxString& text);
     // The fixed heading and the refused text, in red, between empty lines.
     void AddFailure(const wxString& text);
@@ -68,6 +70,12 @@ public:
     // Emoticons in messages as pictures (the default) or as text; entries
     // already shown stay as they are.
     void SetEmoticonsShown(bool shown) { m_emoticonsShown = shown; }
+
+    // After a language change: the program's own words of every entry
+    // (notes, "X says:", the failure heading, the note about older lines)
+    // in the new language. True when any text changed: the view then lays
+    // the changed entries out again.
+    bool RemakeOwnWords();
 
     TranscriptModel& GetModel() { return m_model; }
     const TranscriptModel& GetModel() const { return m_model; }

@@ -6,33 +6,34 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/stockitem.h>
 
 AddedYouWindow::AddedYouWindow(wxWindow* page, MsnMessenger& engine)
-    : wxDialog(page, wxID_ANY, _("People Who Added You"), wxDefaultPosition, wxDefaultSize,
+    : wxDialog(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "addedYou"),
       m_presenter(engine, *this)
 {
-    auto* intro = new wxStaticText(
-        this, wxID_ANY, _("These people added you to their contact lists. Choose who may see you online and talk to you."));
-    intro->Wrap(FromDIP(360));
+    m_intro = new wxStaticText(this, wxID_ANY, wxString());
     m_list = new wxListBox(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(360, 160)), 0, nullptr,
                            wxLB_SINGLE | wxLB_NEEDED_SB, wxDefaultValidator, "people");
     m_more = new wxStaticText(this, wxID_ANY, wxString());
     m_more->Hide();
-    m_addBack = new wxCheckBox(this, wxID_ANY, _("A&dd the chosen person to my contacts too"));
+    m_addBack = new wxCheckBox(this, wxID_ANY, wxString());
     m_addBack->SetValue(true);
-    m_allow = new wxButton(this, wxID_ANY, _("&Allow"));
-    m_block = new wxButton(this, wxID_ANY, _("&Block"));
+    m_allow = new wxButton(this, wxID_ANY, wxString());
+    m_block = new wxButton(this, wxID_ANY, wxString());
+    m_close = new wxButton(this, wxID_CLOSE);
+    RefreshTexts();
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(m_allow, 0, wxRIGHT, FromDIP(6));
     buttons->Add(m_block, 0, wxRIGHT, FromDIP(6));
     buttons->AddStretchSpacer();
-    buttons->Add(new wxButton(this, wxID_CLOSE), 0);
+    buttons->Add(m_close, 0);
 
     const int margin = FromDIP(12);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(intro, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, margin);
+    sizer->Add(m_intro, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, margin);
     sizer->Add(m_list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, margin);
     sizer->Add(m_more, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, margin);
     sizer->Add(m_addBack, 0, wxLEFT | wxRIGHT | wxTOP, margin);
@@ -51,6 +52,21 @@ AddedYouWindow::AddedYouWindow(wxWindow* page, MsnMessenger& engine)
         Hide();
     });
     UpdateButtons();
+}
+
+void AddedYouWindow::RefreshTexts()
+{
+    SetTitle(_("People Who Added You"));
+    m_intro->SetLabel(
+        _("These people added you to their contact lists. Choose who may see you online and talk to you."));
+    m_intro->Wrap(FromDIP(360));
+    m_addBack->SetLabel(_("A&dd the chosen person to my contacts too"));
+    m_allow->SetLabel(_("&Allow"));
+    m_block->SetLabel(_("&Block"));
+    m_close->SetLabel(wxGetStockLabel(wxID_CLOSE));
+    ShowMoreCount(m_moreCount);
+    if (GetSizer())
+        Layout();
 }
 
 void AddedYouWindow::Answer(bool block)
@@ -98,6 +114,7 @@ void AddedYouWindow::RemovePerson(size_t index)
 
 void AddedYouWindow::ShowMoreCount(size_t more)
 {
+    m_moreCount = more;
     m_more->SetLabel(more == 0 ? wxString()
                                : wxString::Format(wxPLURAL("%zu more request is not listed: it comes again at your "
                                                            "next sign-in.",
@@ -107,6 +124,7 @@ void AddedYouWindow::ShowMoreCount(size_t more)
                                                   more));
     if (m_more->IsShown() != (more != 0)) {
         m_more->Show(more != 0);
-        Layout();
+        if (GetSizer())
+            Layout();
     }
 }

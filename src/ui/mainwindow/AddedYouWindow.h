@@ -23,6 +23,8 @@ public:
     AddedYouWindow(wxWindow* page, MsnMessenger& engine);
 
     AddedYouPresenter& GetPresenter() { return m_presenter; }
+    // After a language change.
+    void RefreshTexts();
 
     // ---- for tests and pictures ----
     wxListBox* GetList() const { return m_list; }
@@ -48,4 +50,7 @@ private:
     wxButton* m_allow = nullptr;
     wxButton* m_block = nullptr;
     wxStaticText* m_more = nullptr;
+    wxStaticText* m_intro = nullptr;
+    wxButton* m_close = nullptr;
+    size_t m_moreCount = 0;
 };

@@ -17,6 +17,10 @@ public:
     // 44 simplified Chinese) and stores the choice. The caller rebuilds its
     // texts.
     virtual void SetLanguage(int language) = 0;
+    // Whether the desktop toolkit's own dialogs (About) speak the interface
+    // language: they follow the system's locale, which may lack the
+    // language chosen in the program.
+    virtual bool ToolkitSpeaksLanguage() const = 0;
     // The nine presence icons, or null before start-up made them.
     virtual wxImageList* GetPresenceImageList() const = 0;
     // Where passwords are remembered (the desktop's keyring), or null.

@@ -21,6 +21,7 @@
 #include "util/SystemHelpers.h"
 
 #include <wx/aboutdlg.h>
+#include <wx/generic/aboutdlgg.h>
 #include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/button.h>
@@ -352,7 +353,13 @@ void MainFrame::ShowAbout()
     for (const wxString& author : about.authors)
         info.AddDeveloper(author);
     info.SetIcon(AboutIcon(GetIcons()));
-    wxAboutBox(info, this);
+    // The desktop's own dialog where its buttons speak the interface
+    // language; otherwise ours, whose buttons come from our catalogs.
+    const AppHost* host = GetAppHost();
+    if (!host || host->ToolkitSpeaksLanguage())
+        wxAboutBox(info, this);
+    else
+        wxGenericAboutBox(info, this);
 }
 
 void MainFrame::ShowOptions()

@@ -382,6 +382,8 @@ void MessengerPanel::RefreshTexts()
     m_conversations->RefreshTexts();
     if (m_transferWindow)
         m_transferWindow->RefreshTexts();
+    if (m_addedYou)
+        m_addedYou->RefreshTexts();
     const bool keepsAccount = m_engine->IsSignedIn() || m_engine->IsReconnectPending();
     SetPageText(messengerpage::PageTextAfterLanguageChange(keepsAccount, m_host.GetPageText(*this)));
     m_leftPane->Layout();
