@@ -1,5 +1,7 @@
 #include "ui/mainwindow/AddContactDialog.h"
 
+#include "ui/mainwindow/LoginPanelLogic.h"
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/intl.h>
@@ -82,10 +84,13 @@ void AddContactDialog::ShowGroups(const std::vector<wxString>& names)
 
 void AddContactDialog::ShowProblem(const wxString& text)
 {
-    if (m_problem->GetLabel() == text)
+    if (m_problemText == text)
         return;
-    m_problem->SetLabel(text);
-    m_problem->Wrap(FromDIP(kFieldWidth));
+    m_problemText = text;
+    // In lines as wide as the field, broken also in Chinese.
+    m_problem->SetLabel(loginform::WrapText(text, FromDIP(kFieldWidth), [this](const wxString& line) {
+        return m_problem->GetTextExtent(line).GetWidth();
+    }));
     m_problem->Show(!text.empty());
     if (GetSizer()) {
         // Grows for the sentence, never below its first size.

@@ -37,4 +37,5 @@ private:
     wxTextCtrl* m_address = nullptr;
     wxChoice* m_groups = nullptr;
     wxStaticText* m_problem = nullptr;
+    wxString m_problemText;
 };

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/AddedYouWindow.h"
 
+#include "ui/mainwindow/LoginPanelLogic.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/intl.h>
@@ -7,6 +9,18 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/stockitem.h>
+
+namespace {
+
+// The window's texts in lines as wide as its list, broken also in scripts
+// written without blanks.
+wxString WrapToWindow(wxWindow* label, const wxString& text)
+{
+    return loginform::WrapText(text, label->FromDIP(360),
+                               [label](const wxString& line) { return label->GetTextExtent(line).GetWidth(); });
+}
+
+} // namespace
 
 AddedYouWindow::AddedYouWindow(wxWindow* page, MsnMessenger& engine)
     : wxDialog(page, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
@@ -57,16 +71,15 @@ AddedYouWindow::AddedYouWindow(wxWindow* page, MsnMessenger& engine)
 void AddedYouWindow::RefreshTexts()
 {
     SetTitle(_("People Who Added You"));
-    m_intro->SetLabel(
-        _("These people added you to their contact lists. Choose who may see you online and talk to you."));
-    m_intro->Wrap(FromDIP(360));
+    m_intro->SetLabel(WrapToWindow(
+        m_intro, _("These people added you to their contact lists. Choose who may see you online and talk to you.")));
     m_addBack->SetLabel(_("A&dd the chosen person to my contacts too"));
     m_allow->SetLabel(_("&Allow"));
     m_block->SetLabel(_("&Block"));
     m_close->SetLabel(wxGetStockLabel(wxID_CLOSE));
     ShowMoreCount(m_moreCount);
     if (GetSizer())
-        Layout();
+        Fit();
 }
 
 void AddedYouWindow::Answer(bool block)
@@ -115,13 +128,14 @@ void AddedYouWindow::RemovePerson(size_t index)
 void AddedYouWindow::ShowMoreCount(size_t more)
 {
     m_moreCount = more;
-    m_more->SetLabel(more == 0 ? wxString()
-                               : wxString::Format(wxPLURAL("%zu more request is not listed: it comes again at your "
-                                                           "next sign-in.",
-                                                           "%zu more requests are not listed: they come again at "
-                                                           "your next sign-in.",
-                                                           more),
-                                                  more));
+    const wxString text = more == 0 ? wxString()
+                                    : wxString::Format(wxPLURAL("%zu more request is not listed: it comes again at "
+                                                                "your next sign-in.",
+                                                                "%zu more requests are not listed: they come again "
+                                                                "at your next sign-in.",
+                                                                more),
+                                                       more);
+    m_more->SetLabel(WrapToWindow(m_more, text));
     if (m_more->IsShown() != (more != 0)) {
         m_more->Show(more != 0);
         if (GetSizer())
