@@ -2,12 +2,14 @@
 # Takes pictures of the desktop window's main states (sign-in form,
 # connecting, login failed, signed in, two accounts, Chinese, the "added
 # you" dialog), of the contact list (groups, presence and a blocked
-# contact, a search, the contact popup, the contact and status menus), of
+# contact, with pictures and without, a search, the contact popup, the
+# contact and status menus), of
 # conversations (lines both ways with time stamps, a refused message, a file
 # offer, the input's menu, a group conversation with join and leave notes,
 # a long conversation over two days scrolled to its end, a selection in the
 # transcript, emoticons both ways and their chooser, Chinese), of display
-# pictures and nudges (the list with pictures, a conversation with both
+# pictures and nudges (the list with pictures and without, with a Chinese
+# name and one cut off at the edge with its tip, a conversation with both
 # pictures and nudge notes, "My picture" in Options, Chinese), and of the
 # file-transfer window and every Options page, in English and Chinese, of the form
 # waiting to sign in again after a broken connection, and of the demo
