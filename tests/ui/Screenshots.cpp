@@ -197,6 +197,29 @@ protected:
     }
 };
 
+// A fresh server of the contact list's accounts (no cached lists), used
+// from now on, with no last user in the sign-in form.
+std::unique_ptr<testsupport::TestServerProcess> FreshListServer()
+{
+    auto server = uitest::StartFreshServer();
+    UseServer(*server);
+    GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString());
+    return server;
+}
+
+// Alice signed in in the window, sized `size`, her groups in; null when
+// she is not.
+MessengerPanel* SignInAlice(Window& window, const wxSize& size)
+{
+    window.Frame().SetSize(wxRect(wxPoint(20, 20), size));
+    MessengerPanel& page = *window.CurrentPage();
+    SignInFromForm(page, "alice@example.com", kPassword);
+    if (!WaitSignedIn(page))
+        return nullptr;
+    ContactTreeCtrl& tree = *page.GetContactPanel()->GetContactTree();
+    return PumpUntil([&] { return contactlisttest::Find(tree, "Friends").IsOk(); }) ? &page : nullptr;
+}
+
 } // namespace
 
 TEST_F(Screenshots, DISABLED_MainWindowStates)
@@ -466,28 +489,21 @@ TEST_F(Screenshots, DISABLED_TransferWindowAndOptions)
 // search, the contact popup, the status menu, a contact's menu, Chinese.
 TEST_F(Screenshots, DISABLED_ContactList)
 {
-    for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
-        wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
-    testsupport::TestServerProcess server(contactlisttest::ServerConfig());
-    ASSERT_TRUE(server.IsRunning());
-    UseServer(server);
-    GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString());
-
+    const auto server = FreshListServer();
+    ASSERT_TRUE(server->IsRunning());
     Window window;
     MainFrame& frame = window.Frame();
-    frame.SetSize(wxRect(20, 20, 720, 560));
-    MessengerPanel& page = *window.CurrentPage();
-    SignInFromForm(page, "alice@example.com", kPassword);
-    ASSERT_TRUE(WaitSignedIn(page));
+    MessengerPanel* alice = SignInAlice(window, wxSize(720, 560));
+    ASSERT_TRUE(alice);
+    MessengerPanel& page = *alice;
     ContactPanel& panel = *page.GetContactPanel();
     ContactTreeCtrl& tree = *panel.GetContactTree();
-    ASSERT_TRUE(PumpUntil([&] { return contactlisttest::Find(tree, "Friends").IsOk(); }));
 
-    OtherPerson bob(server, "bob@example.com");
-    OtherPerson carol(server, "carol@example.com");
-    OtherPerson frank(server, "frank@example.com");
-    OtherPerson erin(server, "erin@example.com");
-    UseServer(server);
+    OtherPerson bob(*server, "bob@example.com");
+    OtherPerson carol(*server, "carol@example.com");
+    OtherPerson frank(*server, "frank@example.com");
+    OtherPerson erin(*server, "erin@example.com");
+    UseServer(*server);
     bob.Engine().SetStatus("BSY");
     frank.Engine().SetStatus("AWY");
     page.GetEngine().BlockContact("dave@example.com");
@@ -608,17 +624,13 @@ TEST_F(Screenshots, DISABLED_SignInForms)
 // explaining a bad address, and About; each in English and Chinese.
 TEST_F(Screenshots, DISABLED_MenusAndDialogs)
 {
-    uitest::ForgetAccounts();
-    testsupport::TestServerProcess server(contactlisttest::ServerConfig());
-    ASSERT_TRUE(server.IsRunning());
-    UseServer(server);
+    const auto server = FreshListServer();
+    ASSERT_TRUE(server->IsRunning());
     Window window;
     MainFrame& frame = window.Frame();
-    frame.SetSize(wxRect(20, 20, 720, 560));
-    MessengerPanel& page = *window.CurrentPage();
-    SignInFromForm(page, "alice@example.com", kPassword);
-    ASSERT_TRUE(WaitSignedIn(page));
-    ASSERT_TRUE(PumpUntil([&] { return contactlisttest::Find(*page.GetContactPanel()->GetContactTree(), "Friends").IsOk(); }));
+    MessengerPanel* alice = SignInAlice(window, wxSize(720, 560));
+    ASSERT_TRUE(alice);
+    MessengerPanel& page = *alice;
 
     for (const char* language : {"", "-chinese"}) {
         if (*language)
@@ -802,25 +814,18 @@ void GivePicture(MessengerPanel& page, const wxString& address, const std::vecto
 // and nudge notes, "My picture" in Options; in English and Chinese.
 TEST_F(Screenshots, DISABLED_PicturesAndNudges)
 {
-    for (const char* account : {"alice", "bob", "carol", "dave", "erin", "frank"})
-        wxFileName::Rmdir(DataPaths::GetAccountFolder(wxString(account) + "@example.com"), wxPATH_RMDIR_RECURSIVE);
-    testsupport::TestServerProcess server(contactlisttest::ServerConfig());
-    ASSERT_TRUE(server.IsRunning());
-    UseServer(server);
-    GlobalSettings::Get()->WriteString(GlobalSettings::KeyUser, wxString());
-
+    const auto server = FreshListServer();
+    ASSERT_TRUE(server->IsRunning());
     Window window;
     MainFrame& frame = window.Frame();
-    frame.SetSize(wxRect(20, 20, 940, 600));
-    MessengerPanel& page = *window.CurrentPage();
-    SignInFromForm(page, "alice@example.com", kPassword);
-    ASSERT_TRUE(WaitSignedIn(page));
+    MessengerPanel* alice = SignInAlice(window, wxSize(940, 600));
+    ASSERT_TRUE(alice);
+    MessengerPanel& page = *alice;
     ContactTreeCtrl& tree = *page.GetContactPanel()->GetContactTree();
-    ASSERT_TRUE(PumpUntil([&] { return contactlisttest::Find(tree, "Friends").IsOk(); }));
-    OtherPerson bob(server, "bob@example.com");
-    OtherPerson carol(server, "carol@example.com");
-    OtherPerson frank(server, "frank@example.com");
-    UseServer(server);
+    OtherPerson bob(*server, "bob@example.com");
+    OtherPerson carol(*server, "carol@example.com");
+    OtherPerson frank(*server, "frank@example.com");
+    UseServer(*server);
     frank.Engine().SetStatus("AWY");
     PumpUntil([&] { return tree.GetItemText(contactlisttest::Find(tree, "Friends")).StartsWith("Friends (3/"); });
     // A presence change without a picture object takes the picture away:
