@@ -129,4 +129,19 @@ void Feed(ServerConnection& connection, const std::string& line, const std::stri
     }
 }
 
+OfflineMessengerTest::OfflineMessengerTest(const char* account) : m_account(account)
+{
+}
+
+OfflineMessengerTest::~OfflineMessengerTest() = default;
+
+void OfflineMessengerTest::SetUp()
+{
+    auto manual = std::make_unique<ManualClock>();
+    clock = manual->GetState();
+    messenger.SetClock(std::move(manual));
+    messenger.SetEventSink(&recorder);
+    connection = AttachOffline(messenger, m_account);
+}
+
 } // namespace testsupport

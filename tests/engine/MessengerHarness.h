@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <wx/event.h>
 #include <wx/string.h>
 
+#include "ManualClock.h"
 #include "engine/MsnMessenger.h"
 #include "engine/SignInFailure.h"
 
@@ -58,6 +60,25 @@ private:
 // account files exist, commands go nowhere) and returns a connection whose
 // OnPacket feeds notification lines to it.
 std::unique_ptr<ServerConnection> AttachOffline(MsnMessenger& messenger, const wxString& account);
+
+// An engine signed in as `account` without a server (AttachOffline), on a
+// clock the test moves, every event recorded (none yet when a test starts).
+class OfflineMessengerTest : public ::testing::Test
+{
+protected:
+    explicit OfflineMessengerTest(const char* account);
+    ~OfflineMessengerTest() override;
+    void SetUp() override;
+
+    TempDataFolder folder;
+    EventRecorder recorder;
+    std::shared_ptr<ManualClock::State> clock;
+    MsnMessenger messenger;
+    std::unique_ptr<ServerConnection> connection;
+
+private:
+    const char* m_account;
+};
 
 // The whole content of a file (empty when it cannot be read).
 std::string ReadWholeFile(const wxString& path);

@@ -20,16 +20,13 @@ namespace {
 
 constexpr const char* kMe = "me@example.com";
 
-class MessengerModelTest : public ::testing::Test
+class MessengerModelTest : public testsupport::OfflineMessengerTest
 {
 protected:
+    MessengerModelTest() : OfflineMessengerTest(kMe) {}
     void SetUp() override
     {
-        auto manual = std::make_unique<testsupport::ManualClock>();
-        clock = manual->GetState();
-        messenger.SetClock(std::move(manual));
-        messenger.SetEventSink(&recorder);
-        connection = testsupport::AttachOffline(messenger, kMe);
+        OfflineMessengerTest::SetUp();
         recorder.events.clear();
     }
 
@@ -54,11 +51,6 @@ protected:
     // Lets the coalesced cache write happen.
     void PassWriteDelay() { testsupport::ManualClock::Advance(*clock, MsnMessenger::kCacheWriteDelayMilliseconds); }
 
-    testsupport::TempDataFolder folder;
-    testsupport::EventRecorder recorder;
-    std::shared_ptr<testsupport::ManualClock::State> clock;
-    MsnMessenger messenger;
-    std::unique_ptr<ServerConnection> connection;
 };
 
 TEST_F(MessengerModelTest, ListLinesBuildContactsAndSortedGroups)

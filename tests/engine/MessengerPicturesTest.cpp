@@ -67,16 +67,13 @@ size_t FilesIn(const wxString& folder)
     return wxDir::GetAllFiles(folder, &files, wxEmptyString, wxDIR_FILES | wxDIR_DIRS | wxDIR_HIDDEN);
 }
 
-class MessengerPicturesTest : public ::testing::Test
+class MessengerPicturesTest : public testsupport::OfflineMessengerTest
 {
 protected:
+    MessengerPicturesTest() : OfflineMessengerTest(kMe) {}
     void SetUp() override
     {
-        auto manual = std::make_unique<testsupport::ManualClock>();
-        clock = manual->GetState();
-        messenger.SetClock(std::move(manual));
-        messenger.SetEventSink(&recorder);
-        connection = testsupport::AttachOffline(messenger, kMe);
+        OfflineMessengerTest::SetUp();
         Feed(*connection, "SYN 1 v1 v2 1 0");
         Feed(*connection, "LST N=bob@x.com F=Bob C=id-bob 11");
         recorder.events.clear();
@@ -89,11 +86,6 @@ protected:
         return path;
     }
 
-    testsupport::TempDataFolder folder;
-    testsupport::EventRecorder recorder;
-    std::shared_ptr<testsupport::ManualClock::State> clock;
-    MsnMessenger messenger;
-    std::unique_ptr<ServerConnection> connection;
 };
 
 TEST_F(MessengerPicturesTest, OwnPictureIsStoredPrivatelyAndRemembered)
