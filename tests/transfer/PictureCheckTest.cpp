@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <zlib.h>
+
 #include "messages/MsnObject.h"
 #include "transfer/PictureCheck.h"
 
@@ -27,19 +29,58 @@ void Put32LE(Bytes& b, uint32_t v)
     Put16LE(b, v >> 16);
 }
 
-Bytes Png(uint32_t width, uint32_t height)
+void PutChunk(Bytes& b, const char* type, const Bytes& data)
+{
+    Put32BE(b, uint32_t(data.size()));
+    b.insert(b.end(), type, type + 4);
+    b.insert(b.end(), data.begin(), data.end());
+    Put32BE(b, 0); // CRC, not read
+}
+
+Bytes Deflate(const Bytes& raw)
+{
+    uLongf size = compressBound(uLong(raw.size()));
+    Bytes out(size);
+    EXPECT_EQ(Z_OK, compress2(out.data(), &size, raw.data(), uLong(raw.size()), 9));
+    out.resize(size);
+    return out;
+}
+
+// A PNG whose image data inflates to `inflated` bytes (by default exactly
+// the rows of an RGBA picture of depth 8), split over `parts` IDAT chunks,
+// with `trailing` bytes after the zlib stream.
+struct PngShape
+{
+    uint8_t depth = 8;
+    uint8_t colourType = 6;
+    uint8_t interlace = 0;
+    int64_t inflated = -1;
+    size_t parts = 1;
+    Bytes trailing;
+};
+
+Bytes Png(uint32_t width, uint32_t height, const PngShape& shape = PngShape())
 {
     Bytes b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    Put32BE(b, 13);
-    b.insert(b.end(), {'I', 'H', 'D', 'R'});
-    Put32BE(b, width);
-    Put32BE(b, height);
-    b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0}); // depth, colour type, ..., CRC
+    Bytes ihdr;
+    Put32BE(ihdr, width);
+    Put32BE(ihdr, height);
+    ihdr.insert(ihdr.end(), {shape.depth, shape.colourType, 0, 0, shape.interlace});
+    PutChunk(b, "IHDR", ihdr);
+    const size_t rows = shape.inflated >= 0 ? size_t(shape.inflated) : size_t(height) * (1 + width * 4);
+    Bytes stream = Deflate(Bytes(std::min<size_t>(rows, 64u << 20), 0));
+    stream.insert(stream.end(), shape.trailing.begin(), shape.trailing.end());
+    const size_t part = (stream.size() + shape.parts - 1) / shape.parts;
+    for (size_t at = 0; at < stream.size(); at += part)
+        PutChunk(b, "IDAT", Bytes(stream.begin() + at, stream.begin() + std::min(stream.size(), at + part)));
+    PutChunk(b, "IEND", {});
     return b;
 }
 
-// SOI, an APP0 segment to skip, fill bytes, then a baseline or progressive frame.
-Bytes Jpeg(uint32_t width, uint32_t height, uint8_t frameMarker = 0xC0)
+// SOI, an APP0 segment to skip, fill bytes, then a baseline or progressive
+// frame of one component, `scans` scans (each a header and a little
+// entropy-coded data with a stuffed 0xFF and a restart marker) and EOI.
+Bytes Jpeg(uint32_t width, uint32_t height, uint8_t frameMarker = 0xC0, unsigned scans = 0)
 {
     Bytes b = {0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 'J', 'F', 0xFF, 0xFF, frameMarker, 0x00, 0x0B, 8};
     b.push_back(uint8_t(height >> 8));
@@ -47,6 +88,10 @@ Bytes Jpeg(uint32_t width, uint32_t height, uint8_t frameMarker = 0xC0)
     b.push_back(uint8_t(width >> 8));
     b.push_back(uint8_t(width));
     b.insert(b.end(), {1, 1, 0x11, 0});
+    for (unsigned i = 0; i < scans; ++i)
+        b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0, 1, 63, 0x10, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56});
+    if (scans)
+        b.insert(b.end(), {0xFF, 0xD9});
     return b;
 }
 
@@ -130,7 +175,7 @@ TEST(PictureCheck, OnlyTheAnnouncedBoundedDecodablePictureIsUsable)
     padded.resize(20 * 1024 * 1024);
     MsnObject padObject = object;
     padObject.size = 5 * 1024;
-    const Bytes bomb = Png(100000, 100000);
+    const Bytes bomb = Png(100000, 100000, {8, 6, 0, 10, 1, {}});
     const Bytes manyFrames = Gif(1024, 1024, std::vector<std::pair<uint32_t, uint32_t>>(9, {1024, 1024}));
     const Bytes text(picture.size(), 'x');
 
@@ -157,4 +202,40 @@ TEST(PictureCheck, OnlyTheAnnouncedBoundedDecodablePictureIsUsable)
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckPicture(c.data, c.object), c.verdict) << c.what;
+}
+
+TEST(PictureCheck, PicturesThatCostADecoderMoreThanTheirPixelsAreRefused)
+{
+    const Bytes tail = {0x78, 0x9C, 0x03, 0x00};
+    const uint64_t rows = 16 * (1 + 16 * 4);
+    struct Case
+    {
+        const char* what;
+        Bytes data;
+        PictureVerdict verdict;
+    };
+    const Case cases[] = {
+        {"PNG inflating to its rows", Png(16, 16), PictureVerdict::Usable},
+        {"PNG rows over several IDAT chunks", Png(16, 16, {8, 6, 0, -1, 5, {}}), PictureVerdict::Usable},
+        {"16-bit grey PNG", Png(16, 16, {16, 0, 0, 16 * (1 + 16 * 2), 1, {}}), PictureVerdict::Usable},
+        {"interlaced PNG", Png(16, 16, {8, 6, 1, 1054, 1, {}}), PictureVerdict::Usable},
+        {"PNG inflating to ten times its rows", Png(16, 16, {8, 6, 0, int64_t(rows * 10), 1, {}}),
+         PictureVerdict::TooCostly},
+        {"PNG inflating to 16 MiB", Png(16, 16, {16, 0, 0, int64_t(16u << 20), 3, {}}), PictureVerdict::TooCostly},
+        {"PNG one byte past its rows", Png(16, 16, {8, 6, 0, int64_t(rows + 1), 1, {}}), PictureVerdict::TooCostly},
+        {"PNG short of its rows", Png(16, 16, {8, 6, 0, int64_t(rows - 1), 1, {}}), PictureVerdict::TooCostly},
+        {"PNG with data after its stream", Png(16, 16, {8, 6, 0, -1, 1, tail}), PictureVerdict::TooCostly},
+        {"PNG of depth 16 in a palette", Png(16, 16, {16, 3, 0, -1, 1, {}}), PictureVerdict::TooCostly},
+        {"PNG without image data", [] { auto b = Png(16, 16); b.resize(33); PutChunk(b, "IEND", {}); return b; }(),
+         PictureVerdict::TooCostly},
+        {"PNG whose chunk runs past the end", [] { auto b = Png(16, 16); b.resize(b.size() - 20); return b; }(),
+         PictureVerdict::TooCostly},
+        {"baseline JPEG, one scan", Jpeg(64, 64, 0xC0, 1), PictureVerdict::Usable},
+        {"progressive JPEG, ten scans", Jpeg(64, 64, 0xC2, 10), PictureVerdict::Usable},
+        {"progressive JPEG at the scan bound", Jpeg(64, 64, 0xC2, kMaxJpegScans), PictureVerdict::Usable},
+        {"progressive JPEG one scan past it", Jpeg(64, 64, 0xC2, kMaxJpegScans + 1), PictureVerdict::TooCostly},
+        {"progressive JPEG of 20,000 refinement scans", Jpeg(1024, 1024, 0xC2, 20000), PictureVerdict::TooCostly},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckPicture(c.data, MakePictureObject("bob@example.com", c.data, "0")), c.verdict) << c.what;
 }
