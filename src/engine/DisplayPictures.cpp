@@ -23,8 +23,6 @@ namespace {
 
 // The own picture's copy in the account folder.
 constexpr const char* kOwnPictureFile = "picture";
-// While fetches run, how often the engine looks for ones that hang.
-constexpr int kFetchCheckMs = 10 * 1000;
 
 wxString KeyOf(const wxString& address)
 {
@@ -256,7 +254,7 @@ bool DisplayPictures::StartFetch(const wxString& address)
             sessions.Remove(session);
         return false;
     }
-    m_fetches[KeyOf(address)] = Fetch{picture.Sha1dHex(), m_host.GetClock().NowMilliseconds()};
+    m_fetches[KeyOf(address)] = picture.Sha1dHex();
     ScheduleQueue();
     return true;
 }
@@ -275,22 +273,28 @@ void DisplayPictures::OnConversationReady(MsnSession& session)
         return;
     if (session.FetchPicture(picture)) {
         m_queue.Remove(address);
-        m_fetches[KeyOf(address)] = Fetch{picture.Sha1dHex(), m_host.GetClock().NowMilliseconds()};
+        m_fetches[KeyOf(address)] = picture.Sha1dHex();
         ScheduleQueue();
     }
 }
 
 void DisplayPictures::OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
-                                    const std::vector<uint8_t>& data)
+                                       PictureFetchEnd end, const std::vector<uint8_t>& data)
 {
     m_fetches.erase(KeyOf(peer));
     m_queue.Finished(peer);
     const wxString sha1Hex = object.Sha1dHex();
-    wxString path;
-    if (!data.empty() && PictureCache::IsValidName(sha1Hex) && CheckPicture(data, object) == PictureVerdict::Usable)
-        path = PictureCache(DataPaths::GetPictureCacheFolder()).Store(sha1Hex, data);
-    if (path.empty()) {
+    if (!m_host.IsSignedIn() || !PictureCache::IsValidName(sha1Hex))
+        return;
+    if (end == PictureFetchEnd::Refused
+        || (end == PictureFetchEnd::Completed && CheckPicture(data, object) != PictureVerdict::Usable)) {
+        // A bad picture: not asked for again this sign-in.
         m_queue.MarkFailed(sha1Hex);
+    } else if (end == PictureFetchEnd::Lost) {
+        RetryLater(peer, sha1Hex);
+    } else if (const wxString path = PictureCache(DataPaths::GetPictureCacheFolder()).Store(sha1Hex, data);
+               path.empty()) {
+        RetryLater(peer, sha1Hex); // the cache could not take it this time
     } else {
         m_checkedPictures[sha1Hex] = path;
         auto contact = FindContact(peer);
@@ -310,13 +314,18 @@ void DisplayPictures::OnPictureFetched(MsnSession& session, const wxString& peer
     ScheduleQueue();
 }
 
+void DisplayPictures::RetryLater(const wxString& address, const wxString& sha1Hex)
+{
+    auto contact = FindContact(address);
+    if (contact && contact->IsOnline() && contact->GetPicture() && contact->GetPicture()->Sha1dHex() == sha1Hex)
+        m_queue.MarkLost(contact->GetAddress(), sha1Hex, m_host.GetClock().NowMilliseconds());
+}
+
 void DisplayPictures::ScheduleQueue()
 {
     if (m_queueCall || !m_host.IsSignedIn())
         return;
-    int64_t wait = m_queue.WaitBeforeNext(m_host.GetClock().NowMilliseconds());
-    if (!m_fetches.empty())
-        wait = wait < 0 ? kFetchCheckMs : std::min<int64_t>(wait, kFetchCheckMs);
+    const int64_t wait = m_queue.WaitBeforeNext(m_host.GetClock().NowMilliseconds());
     if (wait < 0)
         return;
     m_queueCall = m_host.GetClock().CallLater(int(wait), [this] { RunQueue(); });
@@ -327,21 +336,9 @@ void DisplayPictures::RunQueue()
     m_queueCall.reset();
     if (!m_host.IsSignedIn())
         return;
+    // A fetch that stands still is given up by its conversation's
+    // transfers, which report it lost (OnPictureFetched).
     const int64_t now = m_host.GetClock().NowMilliseconds();
-    // Fetches that hang (a peer that never answers) are given up.
-    for (auto it = m_fetches.begin(); it != m_fetches.end();) {
-        if (now - it->second.startedMs >= kFetchTimeoutMs) {
-            m_queue.MarkFailed(it->second.sha1Hex);
-            m_queue.Finished(it->first);
-            MsnSessionList& sessions = m_host.GetSessions();
-            auto session = sessions.FindSingleWith(it->first);
-            if (session && session->IsQuiet())
-                sessions.Remove(session);
-            it = m_fetches.erase(it);
-        } else {
-            ++it;
-        }
-    }
     const wxString next = m_queue.TakeNext(now);
     if (!next.empty() && !StartFetch(next))
         m_queue.Finished(next);
@@ -352,6 +349,7 @@ void DisplayPictures::Forget()
 {
     m_queueCall.reset();
     m_queue.Clear();
+    m_queue.ForgetFailures();
     m_fetches.clear();
     m_checkedPictures.clear();
     m_ownPicture.reset();

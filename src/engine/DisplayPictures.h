@@ -4,8 +4,10 @@
 // and its contacts' pictures (found in the shared picture cache once their
 // bytes pass the checks, fetched in a conversation when one opens and, for
 // online contacts, in the background through PictureFetchQueue, in a quiet
-// conversation when there is none; fetches that hang are given up and a
-// failed picture is not fetched again this sign-in).
+// conversation when there is none; a picture that failed its checks or
+// that the peer refused is not fetched again this sign-in, and a fetch that
+// was lost (stalled, broken off, its conversation closed) is tried again
+// later through the queue).
 //
 // MsnMessenger owns one and is its DisplayPicturesHost; the views reach
 // it only through the messenger.
@@ -22,6 +24,7 @@
 
 #include "engine/PictureFetchQueue.h"
 #include "messages/MsnObject.h"
+#include "transfer/TransferHost.h"
 
 class AccountSettings;
 class EngineClock;
@@ -71,10 +74,6 @@ public:
     // What the user is told, untranslated (a catalog key; empty for None).
     static wxString PictureRefusalText(PictureRefusal refusal);
 
-    // A running fetch not ended after this long is given up (and its
-    // picture counts as failed).
-    static constexpr int64_t kFetchTimeoutMs = 90 * 1000;
-
     // The host is not owned and outlives the pictures.
     explicit DisplayPictures(DisplayPicturesHost& host);
     ~DisplayPictures();
@@ -114,20 +113,15 @@ public:
     size_t CountPictureFetches() const { return m_fetches.size(); }
 
     // The conversations' reports (through the host's SessionHost).
-    void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
+    void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object, PictureFetchEnd end,
                           const std::vector<uint8_t>& data);
     void OnConversationReady(MsnSession& session);
 
     // The account's data goes: the own picture, the queue, the running
-    // fetches and what was checked are forgotten.
+    // fetches, what was checked and which pictures failed are forgotten.
     void Forget();
 
 private:
-    struct Fetch
-    {
-        wxString sha1Hex;
-        int64_t startedMs = 0;
-    };
 
     wxString OwnPictureFile() const;
     // EVT_MSN_OWN_PICTURE_CHANGED with the stored copy (empty: none).
@@ -140,6 +134,9 @@ private:
     // Starts fetching the contact's current picture in its conversation
     // (a quiet one when there is none). False when nothing was started.
     bool StartFetch(const wxString& address);
+    // A fetch of the contact's picture was lost: the queue tries it again
+    // later, if the contact still announces it.
+    void RetryLater(const wxString& address, const wxString& sha1Hex);
     void RunQueue();
     void ScheduleQueue();
 
@@ -149,7 +146,7 @@ private:
     // digits).
     std::optional<MsnObject> m_ownPicture;
     PictureFetchQueue m_queue;
-    std::map<wxString, Fetch> m_fetches;
+    std::map<wxString, wxString> m_fetches; // address -> SHA-1 digits
     mutable std::map<wxString, wxString> m_checkedPictures;
     std::unique_ptr<ScheduledCall> m_queueCall;
 };

@@ -205,9 +205,6 @@ public:
     // and fetches running in all conversations.
     size_t CountQueuedPictures() const { return m_pictures.CountQueuedPictures(); }
     size_t CountPictureFetches() const { return m_pictures.CountPictureFetches(); }
-    // A running fetch not ended after this long is given up (and its
-    // picture counts as failed).
-    static constexpr int64_t kPictureFetchTimeoutMs = DisplayPictures::kFetchTimeoutMs;
 
     // Own display name for the own address; else the contact's label; else
     // the address itself.
@@ -327,10 +324,10 @@ private:
     {
         return m_pictures.GetOwnPicture(object, path);
     }
-    void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
+    void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object, PictureFetchEnd end,
                           const std::vector<uint8_t>& data) override
     {
-        m_pictures.OnPictureFetched(session, peer, object, data);
+        m_pictures.OnPictureFetched(session, peer, object, end, data);
     }
     void OnConversationReady(MsnSession& session) override { m_pictures.OnConversationReady(session); }
 

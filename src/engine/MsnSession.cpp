@@ -769,10 +769,11 @@ bool MsnSession::GetOwnPicture(MsnObject& object, wxString& path) const
     return m_host && m_host->GetOwnPicture(object, path);
 }
 
-void MsnSession::OnPictureFetched(const wxString& peer, const MsnObject& object, const std::vector<uint8_t>& data)
+void MsnSession::OnPictureFetched(const wxString& peer, const MsnObject& object, PictureFetchEnd end,
+                                  const std::vector<uint8_t>& data)
 {
     if (m_host)
-        m_host->OnPictureFetched(*this, peer, object, data);
+        m_host->OnPictureFetched(*this, peer, object, end, data);
 }
 
 bool MsnSession::FetchPicture(const MsnObject& object)

@@ -253,7 +253,8 @@ private:
     wxString GetLocalIP() const override;
     bool DirectTransfersEnabled() const override;
     bool GetOwnPicture(MsnObject& object, wxString& path) const override;
-    void OnPictureFetched(const wxString& peer, const MsnObject& object, const std::vector<uint8_t>& data) override;
+    void OnPictureFetched(const wxString& peer, const MsnObject& object, PictureFetchEnd end,
+                          const std::vector<uint8_t>& data) override;
 
     void StartRequestCycle();
     void RequestSwitchboard();

@@ -13,6 +13,7 @@
 
 #include "engine/ChatStyle.h"
 #include "messages/MsnObject.h"
+#include "transfer/TransferHost.h"
 
 class MsnEvent;
 class MsnSession;
@@ -61,14 +62,15 @@ public:
         (void)path;
         return false;
     }
-    // A conversation's fetch of `object` from `peer` ended: every announced
-    // byte in `data` (not yet checked), or nothing when it failed.
+    // A conversation's fetch of `object` from `peer` ended as `end` says:
+    // every announced byte in `data` (not yet checked) when it completed.
     virtual void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object,
-                                  const std::vector<uint8_t>& data)
+                                  PictureFetchEnd end, const std::vector<uint8_t>& data)
     {
         (void)session;
         (void)peer;
         (void)object;
+        (void)end;
         (void)data;
     }
     // The conversation's switchboard became usable (a conversation opened).

@@ -336,6 +336,9 @@ void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender
             StartSwitchboardPath(*record);
             break;
         case SLPAction::EndSession:
+            // A picture the peer will not give: asking again changes nothing.
+            if (record->picture && message.method == SLPMethod::Status)
+                record->pictureRefused = true;
             StopWorker(record->sessionId);
             m_table.Finish(*record);
             break;
@@ -345,6 +348,7 @@ void SessionTransfers::Dispatch(const P2PMessage& packet, const wxString& sender
         case SLPAction::AwaitPictureData:
             record->storedMessage = packet.Clone();
             record->state = TransferState::Accepted;
+            record->lastProgressMs = m_table.Now();
             break;
         }
     }
@@ -444,8 +448,12 @@ void SessionTransfers::StartSwitchboardPath(TransferRecord& record)
 
 void SessionTransfers::Apply(TransferRecord& record, SwitchboardDataPath::Outcome outcome)
 {
-    if (outcome == SwitchboardDataPath::Outcome::Failed)
+    if (outcome == SwitchboardDataPath::Outcome::Failed) {
+        // Picture data that does not fit its object came from the peer.
+        if (record.picture && !record.sending)
+            record.pictureRefused = true;
         FailTransfer(record, true);
+    }
     else if (SwitchboardDataPath::AwaitsConfirmation(record))
         ArmDeadlines();
 }
@@ -477,7 +485,9 @@ void SessionTransfers::CheckDeadlines()
     for (const auto& entry : m_table.GetRecords()) {
         const auto& record = entry.second;
         if (record->picture) {
-            if (now - record->addedMs >= kPictureLifetimeMs)
+            // Counted from the last progress: a large picture over a slow
+            // switchboard may take longer in all.
+            if (now - record->lastProgressMs >= kPictureLifetimeMs)
                 pictures.push_back(record);
             continue;
         }

@@ -34,7 +34,9 @@
 // object announced, and its end goes to the host (OnPictureFetched); a
 // request for this side's current picture is served at once, at most
 // kMaxPictureServes at a time, and any other request is declined. A
-// picture session still open after kPictureLifetimeMs fails.
+// picture session that made no progress for kPictureLifetimeMs fails; a
+// fetch's end says whether it was refused (declined, data that does not
+// fit) or lost (stalled, broken off, or these transfers going).
 #include <cstdint>
 #include <map>
 #include <memory>

@@ -40,6 +40,15 @@ struct TransferEvent
     int64_t rate = 0;
 };
 
+// How a display-picture fetch ended.
+enum class PictureFetchEnd
+{
+    Completed, // every announced byte arrived (still to be checked)
+    Refused,   // the peer declined, or sent data that does not fit the object
+    Lost,      // ended early: no progress for the picture lifetime, broken
+               // off by the peer, or the conversation went
+};
+
 class TransferHost
 {
 public:
@@ -78,13 +87,16 @@ public:
         (void)path;
         return false;
     }
-    // A fetch of `object` from `peer` ended: `data` holds every announced
-    // byte when it completed (still to be checked before use), nothing when
-    // it failed, was refused or broke off.
-    virtual void OnPictureFetched(const wxString& peer, const MsnObject& object, const std::vector<uint8_t>& data)
+    // A fetch of `object` from `peer` ended as `end` says: `data` holds
+    // every announced byte when it completed (still to be checked before
+    // use), nothing otherwise. Also called for a fetch still running when
+    // the transfers go (Lost).
+    virtual void OnPictureFetched(const wxString& peer, const MsnObject& object, PictureFetchEnd end,
+                                  const std::vector<uint8_t>& data)
     {
         (void)peer;
         (void)object;
+        (void)end;
         (void)data;
     }
 };

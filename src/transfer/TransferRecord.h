@@ -98,6 +98,12 @@ public:
     bool picture = false;
     MsnObject pictureObject;
     std::vector<uint8_t> pictureData;
+    // When the fetch last moved (table clock): added, accepted, data.
+    // A fetch that stands still for the picture lifetime is given up.
+    int64_t lastProgressMs = 0;
+    // The peer declined the fetch or sent data that does not fit the
+    // object: asking again would end the same way.
+    bool pictureRefused = false;
 
     // The offer (incoming) or its acceptance (own offers), kept to answer.
     std::unique_ptr<P2PMessage> storedMessage;

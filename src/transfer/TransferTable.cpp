@@ -28,6 +28,7 @@ void TransferTable::Add(const std::shared_ptr<TransferRecord>& record)
 {
     record->lastReportMs = m_clock();
     record->addedMs = record->lastReportMs;
+    record->lastProgressMs = record->lastReportMs;
     record->bytesSinceReport = 0;
     m_records[record->sessionId] = record;
 }
@@ -74,6 +75,7 @@ void TransferTable::ReportProgress(TransferRecord& record, uint64_t bytes)
 {
     record.bytesSinceReport += bytes;
     const int64_t now = m_clock();
+    record.lastProgressMs = now;
     const int64_t elapsed = now - record.lastReportMs;
     if (elapsed < kProgressIntervalMs)
         return;
@@ -119,6 +121,9 @@ void TransferTable::Discard(TransferRecord& record)
     if (record.IsFinished())
         return;
     Close(record, true);
+    // A picture fetch still tells its end: it was lost, not refused.
+    if (record.picture)
+        PostRecordEvent(TransferEventKind::Failed, record);
     Remove(record.sessionId);
 }
 
@@ -135,10 +140,11 @@ void TransferTable::PostRecordEvent(TransferEventKind kind, TransferRecord& reco
 {
     if (record.picture) {
         // Pictures are no file transfers: only the end of a fetch is told.
-        if (!record.sending && (kind == TransferEventKind::Completed || kind == TransferEventKind::Failed))
+        if (kind == TransferEventKind::Completed && !record.sending)
+            m_host.OnPictureFetched(record.peer, record.pictureObject, PictureFetchEnd::Completed, record.pictureData);
+        else if (kind == TransferEventKind::Failed && !record.sending)
             m_host.OnPictureFetched(record.peer, record.pictureObject,
-                                    kind == TransferEventKind::Completed ? record.pictureData
-                                                                         : std::vector<uint8_t>());
+                                    record.pictureRefused ? PictureFetchEnd::Refused : PictureFetchEnd::Lost, {});
         return;
     }
     TransferEvent event;

@@ -44,8 +44,8 @@ public:
     uint32_t NewSessionId() const;
     const Records& GetRecords() const { return m_records; }
 
-    // Counts `bytes` more and posts a progress event when the last one is
-    // at least kProgressIntervalMs old.
+    // Counts `bytes` more (the record's last progress is now) and posts a
+    // progress event when the last one is at least kProgressIntervalMs old.
     void ReportProgress(TransferRecord& record, uint64_t bytes);
     // Marks the record transferring and posts the started event.
     void PostStarted(TransferRecord& record);
@@ -59,7 +59,8 @@ public:
     // temporary received file removed, out of the table.
     void Fail(TransferRecord& record);
     // Ends the transfer silently (the conversation goes): failed, temporary
-    // received file removed, out of the table, no event.
+    // received file removed, out of the table, no event (a picture fetch
+    // still reports its end to the host, as lost).
     void Discard(TransferRecord& record);
 
     // Reports `kind` for the record to the host; bytes and rate are the

@@ -2,6 +2,7 @@
 // A SessionHost for conversation tests: records switchboard requests and
 // posted events, serves a settable clock, contact status and settings.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -61,6 +62,15 @@ public:
     wxString GetHistoryFolder() const override { return historyFolder; }
     void PrepareConnection(SessionConnection& connection) const override { connection.SetAccount(account); }
     void PostEvent(const MsnEvent& event) override { events.push_back(event); }
+    // Where the conversations' picture fetches end (the engine's pictures).
+    std::function<void(MsnSession&, const wxString&, const MsnObject&, PictureFetchEnd, const std::vector<uint8_t>&)>
+        onPictureFetched;
+    void OnPictureFetched(MsnSession& session, const wxString& peer, const MsnObject& object, PictureFetchEnd end,
+                          const std::vector<uint8_t>& data) override
+    {
+        if (onPictureFetched)
+            onPictureFetched(session, peer, object, end, data);
+    }
 
     std::vector<MsnEvent> EventsOf(const wxEventType& type) const
     {

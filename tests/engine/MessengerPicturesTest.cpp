@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 
 #include <sys/stat.h>
+#include <zlib.h>
 
 #include "FakeSessionHost.h"
 #include "ManualClock.h"
@@ -35,15 +36,35 @@ namespace {
 
 constexpr const char* kMe = "me@example.com";
 
-// A PNG header (signature and IHDR) with the given sides, then filler.
+// A PNG of the given sides, every byte of its rows `fill` (real image
+// data, so the cached copy passes the checks).
 std::vector<uint8_t> Png(uint32_t width, uint32_t height, uint8_t fill = 1)
 {
-    std::vector<uint8_t> data = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::vector<uint8_t> data = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    auto put32 = [&data](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            data.push_back(uint8_t(value >> shift));
+    };
+    auto chunk = [&](const char* type, const std::vector<uint8_t>& body) {
+        put32(uint32_t(body.size()));
+        data.insert(data.end(), type, type + 4);
+        data.insert(data.end(), body.begin(), body.end());
+        put32(0);
+    };
+    std::vector<uint8_t> header;
     for (uint32_t side : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8)
-            data.push_back(uint8_t(side >> shift));
-    data.insert(data.end(), {8, 2, 0, 0, 0, 0, 0, 0, 0});
-    data.insert(data.end(), 200, fill);
+            header.push_back(uint8_t(side >> shift));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    chunk("IHDR", header);
+    // Small rows only: a huge declared side is refused by its header.
+    const std::vector<uint8_t> rows(width <= 1024 ? size_t(height) * (1 + width * 3) : 16, fill);
+    uLongf size = compressBound(uLong(rows.size()));
+    std::vector<uint8_t> packed(size);
+    compress2(packed.data(), &size, rows.data(), uLong(rows.size()), 9);
+    packed.resize(size);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
     return data;
 }
 
@@ -192,7 +213,7 @@ public:
     bool IsSignedIn() const override { return settings != nullptr; }
     wxString GetAccount() const override { return kMe; }
     AccountSettings* GetAccountSettings() const override { return settings.get(); }
-    MsnContactList* GetContactList() const override { return nullptr; }
+    MsnContactList* GetContactList() const override { return list.get(); }
     MsnSessionList& GetSessions() override { return sessions; }
     EngineClock& GetClock() override { return clock; }
     void PostEvent(const MsnEvent& event) override { posted.push_back(event.GetString()); }
@@ -200,6 +221,7 @@ public:
     void RunSoon(std::function<void()> task) override { task(); }
 
     std::unique_ptr<AccountSettings> settings;
+    std::unique_ptr<MsnContactList> list;
     testsupport::FakeSessionHost sessionHost;
     MsnSessionList sessions{sessionHost};
     testsupport::ManualClock clock;
@@ -252,6 +274,114 @@ TEST(DisplayPictures, TheOwnPictureIsAnnouncedThroughTheHostOnlyWhenItChanges)
     EXPECT_EQ(nullptr, pictures.GetOwnObject());
 }
 
+// The account's pictures wired to their conversations as the messenger
+// wires them, with bob online announcing `object`.
+struct WiredPictures
+{
+    explicit WiredPictures(testsupport::TempDataFolder& folder, const MsnObject& object)
+    {
+        host.settings = DataPaths::OpenAccount(kMe);
+        host.list = std::make_unique<MsnContactList>(folder.GetPath() + "/sync", folder.GetPath() + "/local");
+        contact = host.list->StoreContact(MsnContact(object.creator, wxT("Bob")));
+        contact->SetStatus(wxT("NLN"));
+        contact->SetPicture(object);
+        host.sessionHost.onPictureFetched = [this](MsnSession& session, const wxString& peer,
+                                                   const MsnObject& fetched, PictureFetchEnd end,
+                                                   const std::vector<uint8_t>& data) {
+            pictures.OnPictureFetched(session, peer, fetched, end, data);
+        };
+    }
+    ~WiredPictures() { host.sessions.CloseAll(); }
+
+    RecordingPicturesHost host;
+    DisplayPictures pictures{host};
+    std::shared_ptr<MsnContact> contact;
+};
+
+TEST(DisplayPictures, AFetchCutShortIsTriedAgainLaterAndASlowOneIsNotGivenUp)
+{
+    testsupport::TempDataFolder folder;
+    const wxString bob = wxT("bob@x.com");
+    WiredPictures wired(folder, MakePictureObject(bob, Png(96, 96, 4), wxT("0")));
+    MsnSessionList& sessions = wired.host.sessions;
+    auto clock = wired.host.clock.GetState();
+    auto fetching = [&] {
+        auto session = sessions.FindSingleWith(bob);
+        return session && session->CountPictureFetches() == 1;
+    };
+    wired.pictures.ConsiderPicture(wired.contact, true);
+    testsupport::ManualClock::Advance(*clock, 0);
+    ASSERT_TRUE(fetching()) << "the background queue asks at once";
+
+    // However long it takes, the engine does not give a running fetch up:
+    // its conversation does when the fetch stands still.
+    testsupport::ManualClock::Advance(*clock, 10 * 60 * 1000);
+    EXPECT_TRUE(fetching());
+    EXPECT_EQ(1u, wired.pictures.CountPictureFetches());
+
+    // The user opens the conversation, then closes its tab during the fetch.
+    auto tab = sessions.GetOrCreate(bob);
+    ASSERT_EQ(tab, sessions.FindSingleWith(bob));
+    sessions.Remove(tab);
+    EXPECT_EQ(0u, wired.pictures.CountPictureFetches());
+    EXPECT_EQ(1u, wired.pictures.CountQueuedPictures());
+    // Asked again after a wait, and after a longer one each time it is lost.
+    int64_t wait = PictureFetchQueue::kRetryFirstMs;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        testsupport::ManualClock::Advance(*clock, wait - 1);
+        EXPECT_FALSE(fetching());
+        testsupport::ManualClock::Advance(*clock, 1);
+        ASSERT_TRUE(fetching());
+        sessions.Remove(sessions.FindSingleWith(bob));
+        wait *= 2;
+    }
+}
+
+TEST(DisplayPictures, OnlyABadPictureIsRememberedAsFailedAndOnlyForThisSignIn)
+{
+    testsupport::TempDataFolder folder;
+    const wxString bob = wxT("bob@x.com");
+    const std::vector<uint8_t> good = Png(96, 96, 5);
+    const MsnObject object = MakePictureObject(bob, good, wxT("0"));
+    std::vector<uint8_t> bad = good;
+    bad.back() ^= 1;
+
+    const struct
+    {
+        const char* what;
+        PictureFetchEnd end;
+        std::vector<uint8_t> data;
+        bool triedAgain; // this sign-in
+    } cases[] = {
+        {"bytes that fail the checks", PictureFetchEnd::Completed, bad, false},
+        {"declined by the peer", PictureFetchEnd::Refused, {}, false},
+        {"lost", PictureFetchEnd::Lost, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WiredPictures wired(folder, object);
+        DisplayPictures& pictures = wired.pictures;
+        ASSERT_TRUE(pictures.RequestPicture(bob));
+        auto session = wired.host.sessions.FindSingleWith(bob);
+        ASSERT_TRUE(session);
+        EXPECT_EQ(1u, pictures.CountPictureFetches());
+        pictures.OnPictureFetched(*session, bob, object, c.end, c.data);
+        EXPECT_EQ(0u, pictures.CountPictureFetches());
+        pictures.ConsiderPicture(wired.contact, false);
+        EXPECT_EQ(c.triedAgain ? 1u : 0u, pictures.CountQueuedPictures());
+        // Another picture is fetched.
+        wired.contact->SetPicture(MakePictureObject(bob, Png(96, 96, 6), wxT("0")));
+        pictures.ConsiderPicture(wired.contact, true);
+        EXPECT_EQ(1u, pictures.CountQueuedPictures());
+        // So is the same one after signing in again.
+        wired.contact->SetPicture(object);
+        pictures.Forget();
+        pictures.ConsiderPicture(wired.contact, true);
+        EXPECT_EQ(1u, pictures.CountQueuedPictures());
+    }
+}
+
 TEST(PictureFetchQueue, OneAtATimeAtABoundedRateAndNeverAFailedPictureAgain)
 {
     PictureFetchQueue queue;
@@ -282,6 +412,30 @@ TEST(PictureFetchQueue, OneAtATimeAtABoundedRateAndNeverAFailedPictureAgain)
     EXPECT_EQ(0u, queue.GetCount());
     EXPECT_EQ(-1, queue.WaitBeforeNext(now));
     EXPECT_TRUE(queue.HasFailed(wxString('b', 40)));
+
+    // A lost picture comes back after a wait that doubles, up to its bound;
+    // others go before it meanwhile.
+    const wxString lost('d', 40);
+    int64_t wait = PictureFetchQueue::kRetryFirstMs;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        now += PictureFetchQueue::kRetryMaxMs + PictureFetchQueue::kIntervalMs;
+        ASSERT_EQ(wxT("d@x.com"), queue.Add(wxT("d@x.com"), lost) ? queue.TakeNext(now) : wxString());
+        ASSERT_TRUE(queue.MarkLost(wxT("d@x.com"), lost, now));
+        EXPECT_FALSE(queue.HasFailed(lost));
+        EXPECT_EQ(wait, queue.WaitBeforeNext(now));
+        EXPECT_TRUE(queue.Add(wxT("e@x.com"), wxString('e', 40)));
+        EXPECT_EQ(wxT("e@x.com"), queue.TakeNext(now + PictureFetchQueue::kIntervalMs));
+        queue.Finished(wxT("e@x.com"));
+        EXPECT_TRUE(queue.TakeNext(now + wait - 1).empty());
+        EXPECT_EQ(wxT("d@x.com"), queue.TakeNext(now + wait));
+        queue.Finished(wxT("d@x.com"));
+        wait = std::min(2 * wait, PictureFetchQueue::kRetryMaxMs);
+    }
+    // A new sign-in forgets failures and losses.
+    queue.ForgetFailures();
+    EXPECT_FALSE(queue.HasFailed(wxString('b', 40)));
+    EXPECT_EQ(0, queue.RetryTime(lost));
 }
 
 } // namespace

@@ -46,9 +46,10 @@ public:
         path = ownPicturePath;
         return true;
     }
-    void OnPictureFetched(const wxString& from, const MsnObject& object, const std::vector<uint8_t>& data) override
+    void OnPictureFetched(const wxString& from, const MsnObject& object, PictureFetchEnd end,
+                          const std::vector<uint8_t>& data) override
     {
-        fetched.push_back({from, object, data});
+        fetched.push_back({from, object, data, end});
     }
 
     // Events posted so far, by kind.
@@ -78,6 +79,7 @@ public:
         wxString peer;
         MsnObject object;
         std::vector<uint8_t> data;
+        PictureFetchEnd end = PictureFetchEnd::Lost;
     };
     std::vector<Fetched> fetched;
 

@@ -855,6 +855,63 @@ TEST_F(TransferPair, PictureIsFetchedWholeWithoutAnyTransferEvent)
     EXPECT_EQ(nullptr, bob->transfers->FetchPicture(MakePictureObject(kCarol, picture, wxT("0"))));
 }
 
+TEST_F(TransferPair, APictureFetchIsGivenUpOnlyWhenItStandsStillAndTellsHowItEnded)
+{
+    const std::vector<uint8_t> picture = PatternBytes(20000, 8);
+    WriteFile(aliceFolder() + "/picture", picture);
+    alice->ownPicture = MakePictureObject(kAlice, picture, wxT("0"));
+    alice->ownPicturePath = wxString::FromUTF8(aliceFolder() + "/picture");
+    const int64_t lifetime = SessionTransfers::kPictureLifetimeMs;
+
+    // Slow but moving: a quarter of the lifetime passes before each chunk,
+    // several lifetimes in all.
+    auto record = bob->transfers->FetchPicture(alice->ownPicture);
+    ASSERT_NE(nullptr, record);
+    uint64_t seen = 0;
+    while (bob->fetched.empty()) {
+        ASSERT_TRUE(board.RunUntil([&] { return record->bytesDone > seen || !bob->fetched.empty(); }));
+        seen = record->bytesDone;
+        skipMs += lifetime / 4;
+        bob->transfers->CheckDeadlines();
+    }
+    EXPECT_GT(skipMs, 2 * lifetime);
+    ASSERT_EQ(1u, bob->fetched.size());
+    EXPECT_EQ(PictureFetchEnd::Completed, bob->fetched[0].end);
+    EXPECT_EQ(picture, bob->fetched[0].data);
+    ASSERT_TRUE(board.RunUntil([&] { return board.Pending() == 0; }));
+
+    // Standing still after the peer's answer: given up after one lifetime,
+    // as lost.
+    bob->fetched.clear();
+    board.holdData = true;
+    record = bob->transfers->FetchPicture(alice->ownPicture);
+    ASSERT_TRUE(board.RunUntil([&] { return record->state == TransferState::Accepted; }));
+    skipMs += lifetime - 1;
+    bob->transfers->CheckDeadlines();
+    EXPECT_TRUE(bob->fetched.empty());
+    skipMs += 1;
+    bob->transfers->CheckDeadlines();
+    ASSERT_EQ(1u, bob->fetched.size());
+    EXPECT_EQ(PictureFetchEnd::Lost, bob->fetched[0].end);
+    EXPECT_TRUE(bob->fetched[0].data.empty());
+    board.holdData = false;
+    ASSERT_TRUE(board.RunUntil([&] { return board.Pending() == 0; }));
+
+    // A picture the peer declines is refused.
+    bob->fetched.clear();
+    ASSERT_NE(nullptr, bob->transfers->FetchPicture(MakePictureObject(kAlice, PatternBytes(300, 9), wxT("0"))));
+    ASSERT_TRUE(board.RunUntil([&] { return !bob->fetched.empty(); }));
+    EXPECT_EQ(PictureFetchEnd::Refused, bob->fetched[0].end);
+    ASSERT_TRUE(board.RunUntil([&] { return board.Pending() == 0; }));
+
+    // The conversation goes during a fetch: lost, and told.
+    bob->fetched.clear();
+    ASSERT_NE(nullptr, bob->transfers->FetchPicture(alice->ownPicture));
+    bob->transfers.reset();
+    ASSERT_EQ(1u, bob->fetched.size());
+    EXPECT_EQ(PictureFetchEnd::Lost, bob->fetched[0].end);
+}
+
 TEST_F(TransferPair, PictureDataBeyondTheAnnouncedSizeIsNeverGathered)
 {
     const std::vector<uint8_t> picture = PatternBytes(5000, 7);
@@ -884,6 +941,7 @@ TEST_F(TransferPair, PictureDataBeyondTheAnnouncedSizeIsNeverGathered)
     }
     ASSERT_EQ(1u, bob->fetched.size());
     EXPECT_TRUE(bob->fetched[0].data.empty());
+    EXPECT_EQ(PictureFetchEnd::Refused, bob->fetched[0].end);
     EXPECT_EQ(TransferState::Failed, record->state);
     EXPECT_EQ(0u, bob->transfers->CountPictureFetches());
 }
