@@ -12,6 +12,7 @@
 #include "settings/FolderLock.h"
 #include "settings/GlobalSettings.h"
 #include "ui/mainwindow/MainFrame.h"
+#include "ui/pictures/PictureImages.h"
 #include "util/Warnings.h"
 
 #include <wx/imaglist.h>
@@ -200,6 +201,8 @@ int App::OnRun()
 
 int App::OnExit()
 {
+    // The picture decoder's worker, before the toolkit goes.
+    PictureImages::Get().Shutdown();
     m_presenceIcons.reset();
     m_locale.reset();
     m_settings.reset();

@@ -112,8 +112,8 @@ TEST_F(Pictures, TheStoredPictureShowsInTheListCardTabAndPanel)
     ASSERT_TRUE(item.IsOk());
     const int plain = tree->GetItemImage(item);
     AnnouncePicture(*page, contact, object);
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetItemImage(item) != plain; })) << "decoded";
     const int withPicture = tree->GetItemImage(item);
-    ASSERT_NE(withPicture, plain);
     const wxBitmap row = tree->GetImageList()->GetBitmap(withPicture);
     EXPECT_EQ(PixelOf(row, row.GetWidth() - picture::kListSide / 2, row.GetHeight() / 2), kBlue);
     EXPECT_NE(PixelOf(row, 8, row.GetHeight() / 2), kBlue) << "the presence icon stays at the left";
@@ -150,6 +150,52 @@ TEST_F(Pictures, TheStoredPictureShowsInTheListCardTabAndPanel)
     page->ShowSettingsChanges();
     EXPECT_NE(CentreOf(panel->GetPicture()), kRed);
     EXPECT_NE(CentreOf(tab->GetOwnPicture()), kRed);
+}
+
+// A stored picture is never decoded on the GUI thread: the list asks for
+// it and goes on with the default picture at once; the decoded picture
+// arrives later, and every place and side then shows it from that one
+// decode.
+TEST_F(Pictures, APictureIsDecodedOffTheGuiThreadAndShownWhenItArrives)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    MsnMessenger& engine = page->GetEngine();
+    const std::shared_ptr<MsnContact> contact = engine.GetContactList()->FindContact(kBob);
+    ASSERT_TRUE(contact);
+    ContactTreeCtrl* tree = page->GetContactPanel()->GetContactTree();
+    ASSERT_TRUE(tree->ShowsPictures());
+    const wxTreeItemId item = tree->FindContactItem(contact->GetId());
+    const int plain = tree->GetItemImage(item);
+
+    // A colour no other test uses, so nothing of it is decoded yet.
+    const wxColour violet(120, 40, 170);
+    const std::vector<uint8_t> png = SolidPng(violet, 200, 150);
+    const MsnObject object = MakePictureObject(kBob, png, "0");
+    ASSERT_FALSE(PictureCache(DataPaths::GetPictureCacheFolder()).Store(object.Sha1dHex(), png).empty());
+    PictureImages& images = PictureImages::Get();
+    ASSERT_FALSE(images.IsDecoded(object.Sha1dHex()));
+    AnnouncePicture(*page, contact, object);
+    // The announcement was handled without decoding: the row shows the
+    // default and the decode waits for the worker.
+    EXPECT_EQ(tree->GetItemImage(item), plain);
+    EXPECT_FALSE(images.IsDecoded(object.Sha1dHex()));
+    EXPECT_GE(images.CountPending(), 1u);
+    const wxBitmap asked = images.Bitmap(object.Sha1dHex(), engine.GetPicturePath(kBob), picture::kLargeSide);
+    EXPECT_NE(PixelOf(asked, picture::kLargeSide / 2, picture::kLargeSide / 2), violet) << "the default, at once";
+
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetItemImage(item) != plain; })) << "the decode never came back";
+    EXPECT_TRUE(images.IsDecoded(object.Sha1dHex()));
+    const wxBitmap row = tree->GetImageList()->GetBitmap(tree->GetItemImage(item));
+    EXPECT_EQ(PixelOf(row, row.GetWidth() - picture::kListSide / 2, row.GetHeight() / 2), violet);
+    // The other sides come from the same decode, at once.
+    for (int side : {picture::kCardSide, picture::kLargeSide, picture::kPanelSide}) {
+        const wxBitmap shown = images.Bitmap(object.Sha1dHex(), engine.GetPicturePath(kBob), side);
+        EXPECT_EQ(shown.GetWidth(), side);
+        EXPECT_EQ(PixelOf(shown, side / 2, side / 2), violet) << side;
+    }
+    EXPECT_EQ(images.CountPending(), 0u);
 }
 
 // In the real tree every name of a level starts at one x, whether the row
@@ -198,7 +244,7 @@ TEST_F(Pictures, NamesLineUpWithAndWithoutPictures)
     };
 
     ASSERT_TRUE(tree->ShowsPictures());
-    ASSERT_NE(tree->GetItemImage(withPicture), tree->GetItemImage(withDefault));
+    ASSERT_TRUE(PumpUntil([&] { return tree->GetItemImage(withPicture) != tree->GetItemImage(withDefault); }));
     const Columns on = measure();
     EXPECT_EQ(on.ownText, on.defaultText);
     EXPECT_EQ(on.rowStart, on.heading + static_cast<int>(tree->GetIndent()));

@@ -89,6 +89,7 @@ ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& 
     AddRoot("root", 0, -1, new MsnTreeData(wxString(), wxString(), wxString(), nullptr));
     if (const AccountSettings* settings = engine.GetAccountSettings())
         SetShowPictures(settings->GetShowContactPictures());
+    m_pictureArrivals = PictureImages::Get().Subscribe([this](const wxString& key) { OnPictureDecoded(key); });
 
     Bind(wxEVT_RIGHT_DOWN, &ContactTreeCtrl::OnRightDown, this);
     Bind(wxEVT_LEFT_DOWN, &ContactTreeCtrl::OnLeftDown, this);
@@ -870,6 +871,12 @@ int ContactTreeCtrl::ContactImage(const MsnContact& contact, int statusIcon)
     const wxString path = picture::ContactPicturePath(m_engine, contact);
     if (path.empty())
         return statusIcon;
+    if (!PictureImages::Get().IsDecoded(key)) {
+        // The default until the decode comes back (OnPictureDecoded).
+        PictureImages::Get().Bitmap(key, path, picture::kListSide);
+        m_waitingPictures[key].insert(contact.GetAddress());
+        return statusIcon;
+    }
     if (m_pictureSlots.size() >= kMaxPictureSlots) {
         // Full: start again with the pictures the rows show now.
         if (m_reassigning)
@@ -894,6 +901,23 @@ void ContactTreeCtrl::ReassignContactImages()
                 SetItemImage(data->GetId(), ContactImage(*data->GetContact(), contacttree::StatusIcon(
                                                                contacttree::ShownStatus(*data->GetContact()))));
     m_reassigning = false;
+}
+
+void ContactTreeCtrl::OnPictureDecoded(const wxString& key)
+{
+    const MsnContactList* list = m_engine.GetContactList();
+    const auto waiting = m_waitingPictures.find(key);
+    if (waiting != m_waitingPictures.end()) {
+        const std::set<wxString> addresses = std::move(waiting->second);
+        m_waitingPictures.erase(waiting);
+        for (const wxString& address : addresses)
+            if (const auto contact = list ? list->FindContact(address) : nullptr)
+                ShowContactPicture(*contact);
+    }
+    const MsnTreeData* card = m_popup && m_iconItem.IsOk() ? GetData(m_iconItem) : nullptr;
+    if (card && card->GetContact() && picture::PictureKey(*card->GetContact()) == key)
+        m_popup->GetPicture()->SetBitmap(PictureImages::Get().Bitmap(
+            key, picture::ContactPicturePath(m_engine, *card->GetContact()), picture::kCardSide));
 }
 
 void ContactTreeCtrl::ShowContactPicture(const MsnContact& contact)

@@ -15,12 +15,14 @@
 // Thread: GUI.
 #include "ui/contacts/ContactListPresenter.h"
 #include "ui/contacts/PropertyWindow.h"
+#include "ui/pictures/PictureImages.h"
 
 #include <wx/imaglist.h>
 #include <wx/treectrl.h>
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class MsnContact;
@@ -161,6 +163,8 @@ private:
     // it, in the row's columns (contacttree::LayoutRow).
     int ContactImage(const MsnContact& contact, int statusIcon);
     void ReassignContactImages();
+    // A picture the rows (or the open card) waited for was decoded.
+    void OnPictureDecoded(const wxString& key);
     void DeleteItem(const wxTreeItemId& item);
 
     void OnRightDown(wxMouseEvent& event);
@@ -200,4 +204,8 @@ private:
     std::unique_ptr<wxImageList> m_pictureList;
     std::map<std::pair<int, wxString>, int> m_pictureSlots;
     int m_baseImages = 0;
+    // Contacts whose rows show the default until their picture is decoded,
+    // by the picture's name.
+    std::map<wxString, std::set<wxString>> m_waitingPictures;
+    std::unique_ptr<PictureImages::Subscription> m_pictureArrivals;
 };

@@ -123,6 +123,10 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
     sizer->Add(pictures, 0, wxEXPAND);
     SetSizer(sizer);
     RefreshPictures();
+    m_pictureArrivals = PictureImages::Get().Subscribe([this](const wxString& key) {
+        if (!key.empty() && key == m_partnerKey)
+            RefreshPictures();
+    });
     m_shakeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnShakeStep(); });
     // The tab coming to the front (a click on it, Ctrl+Tab, a new tab)
     // gives the keyboard to the input box, never to the transcript.
@@ -320,6 +324,7 @@ void SessionPanel::RefreshPictures()
     const MsnContactList* list = m_engine.GetContactList();
     const std::shared_ptr<MsnContact> partner = list ? list->FindContact(shown.partner) : nullptr;
     PictureImages& images = PictureImages::Get();
+    m_partnerKey = partner ? picture::PictureKey(*partner) : wxString();
     m_partnerPicture->SetBitmap(partner ? images.Bitmap(picture::PictureKey(*partner),
                                                         picture::ContactPicturePath(m_engine, *partner),
                                                         picture::kLargeSide)

@@ -8,6 +8,7 @@
 //
 // Thread: GUI.
 #include "ui/conversations/ConversationPresenter.h"
+#include "ui/pictures/PictureImages.h"
 
 #include <wx/panel.h>
 #include <wx/timer.h>
@@ -108,6 +109,9 @@ private:
     wxStaticBitmap* m_partnerPicture = nullptr;
     wxStaticBitmap* m_ownPicture = nullptr;
     wxString m_shownPartner;
+    // The name of the partner's picture, redrawn when its decode comes back.
+    wxString m_partnerKey;
+    std::unique_ptr<PictureImages::Subscription> m_pictureArrivals;
     wxString m_lastSender;
     wxTimer m_shakeTimer;
     int m_shakeStep = 0;

@@ -3,7 +3,9 @@
 #include "ui/contacts/ContactPanelLogic.h"
 #include "ui/pictures/PictureLogic.h"
 
+#include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 #include <wx/image.h>
 #include <wx/mstream.h>
 #include <wx/stdpaths.h>
@@ -63,6 +65,23 @@ PictureImages& PictureImages::Get()
     return images;
 }
 
+PictureImages::~PictureImages()
+{
+    Shutdown();
+}
+
+PictureImages::Subscription::~Subscription()
+{
+    m_images.m_listeners.erase(m_id);
+}
+
+std::unique_ptr<PictureImages::Subscription> PictureImages::Subscribe(std::function<void(const wxString&)> listener)
+{
+    const uint64_t id = m_nextListener++;
+    m_listeners[id] = std::move(listener);
+    return std::unique_ptr<Subscription>(new Subscription(*this, id));
+}
+
 const wxBitmap* PictureImages::Find(const Key& key)
 {
     const auto found = m_byKey.find(key);
@@ -104,10 +123,133 @@ wxBitmap PictureImages::Bitmap(const wxString& key, const wxString& path, int si
     const Key name(key, side);
     if (const wxBitmap* kept = Find(name))
         return *kept;
-    const wxImage image = LoadImage(path);
-    if (!image.IsOk())
+    const auto decoded = m_decoded.find(key);
+    if (decoded == m_decoded.end()) {
+        Request(key, path);
         return Default(side);
-    return Keep(name, wxBitmap(Square(image, side)));
+    }
+    return Keep(name, wxBitmap(Square(decoded->second, side)));
+}
+
+size_t PictureImages::CountPending() const
+{
+    return m_requested.size();
+}
+
+void PictureImages::Request(const wxString& key, const wxString& path)
+{
+    if (m_requested.count(key) || m_unreadable.count(key))
+        return;
+    AddImageHandlers(); // before the worker reads the list
+    m_requested.insert(key);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (m_jobs.size() >= kMaxPending) {
+            // The oldest request gives way; whoever still needs it asks again.
+            m_requested.erase(m_jobs.front().key);
+            m_jobs.pop_front();
+        }
+        m_jobs.push_back({key, path});
+    }
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { RunWorker(); });
+    m_wake.notify_one();
+}
+
+void PictureImages::RunWorker()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> hold(m_lock);
+            m_wake.wait(hold, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_stopping)
+                return;
+            job = m_jobs.front();
+            m_jobs.pop_front();
+        }
+        const Decoded decoded = Decode(job.path);
+        m_handler.CallAfter([this, key = job.key, decoded] { Arrived(key, decoded); });
+    }
+}
+
+PictureImages::Decoded PictureImages::Decode(const wxString& path)
+{
+    Decoded out;
+    wxLogNull quiet; // a broken file is the default picture, not a message
+    wxFFile file;
+    if (!file.Open(path, "rb"))
+        return out;
+    const wxFileOffset length = file.Length();
+    if (length <= 0 || uint64_t(length) > kMaxFileBytes)
+        return out;
+    std::vector<char> bytes(static_cast<size_t>(length));
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size())
+        return out;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    wxImage image;
+    if (!image.LoadFile(in, wxBITMAP_TYPE_ANY) || image.GetWidth() <= 0 || image.GetHeight() <= 0)
+        return out;
+    const wxImage square = Square(image, picture::kLargeSide);
+    out.width = square.GetWidth();
+    out.height = square.GetHeight();
+    const size_t pixels = size_t(out.width) * size_t(out.height);
+    out.rgb.assign(square.GetData(), square.GetData() + 3 * pixels);
+    if (square.HasAlpha())
+        out.alpha.assign(square.GetAlpha(), square.GetAlpha() + pixels);
+    return out;
+}
+
+void PictureImages::Arrived(const wxString& key, const Decoded& decoded)
+{
+    if (!m_requested.erase(key))
+        return; // dropped or shut down meanwhile
+    if (decoded.width <= 0) {
+        m_unreadable.insert(key);
+        m_unreadableOrder.push_back(key);
+        if (m_unreadableOrder.size() > kMaxDecoded * 16) {
+            m_unreadable.erase(m_unreadableOrder.front());
+            m_unreadableOrder.pop_front();
+        }
+    } else {
+        wxImage image(decoded.width, decoded.height, false);
+        std::copy(decoded.rgb.begin(), decoded.rgb.end(), image.GetData());
+        if (!decoded.alpha.empty()) {
+            image.SetAlpha();
+            std::copy(decoded.alpha.begin(), decoded.alpha.end(), image.GetAlpha());
+        }
+        if (m_decoded.emplace(key, image).second)
+            m_decodedOrder.push_back(key);
+        while (m_decodedOrder.size() > kMaxDecoded) {
+            m_decoded.erase(m_decodedOrder.front());
+            m_decodedOrder.pop_front();
+        }
+    }
+    // A listener may unsubscribe (its window goes) while hearing.
+    std::vector<uint64_t> ids;
+    for (const auto& listener : m_listeners)
+        ids.push_back(listener.first);
+    for (uint64_t id : ids) {
+        const auto listener = m_listeners.find(id);
+        if (listener != m_listeners.end())
+            listener->second(key);
+    }
+}
+
+void PictureImages::Shutdown()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stopping = true;
+        m_jobs.clear();
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_stopping = false;
+    m_handler.DeletePendingEvents();
+    m_requested.clear();
 }
 
 namespace picture {
