@@ -910,9 +910,14 @@ void ContactTreeCtrl::OnPictureDecoded(const wxString& key)
     if (waiting != m_waitingPictures.end()) {
         const std::set<wxString> addresses = std::move(waiting->second);
         m_waitingPictures.erase(waiting);
+        // With every image slot taken the rows keep the default: an arrival
+        // never starts the list's images again (which would ask for the
+        // pictures again, and so on).
+        m_reassigning = true;
         for (const wxString& address : addresses)
             if (const auto contact = list ? list->FindContact(address) : nullptr)
                 ShowContactPicture(*contact);
+        m_reassigning = false;
     }
     const MsnTreeData* card = m_popup && m_iconItem.IsOk() ? GetData(m_iconItem) : nullptr;
     if (card && card->GetContact() && picture::PictureKey(*card->GetContact()) == key)
