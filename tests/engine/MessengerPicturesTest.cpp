@@ -37,8 +37,9 @@ namespace {
 constexpr const char* kMe = "me@example.com";
 
 // A PNG of the given sides, every byte of its rows `fill` (real image
-// data, so the cached copy passes the checks).
-std::vector<uint8_t> Png(uint32_t width, uint32_t height, uint8_t fill = 1)
+// data, so the cached copy passes the checks), and `extra` bytes more in
+// its image data than the rows need.
+std::vector<uint8_t> Png(uint32_t width, uint32_t height, uint8_t fill = 1, size_t extra = 0)
 {
     std::vector<uint8_t> data = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     auto put32 = [&data](uint32_t value) {
@@ -58,7 +59,7 @@ std::vector<uint8_t> Png(uint32_t width, uint32_t height, uint8_t fill = 1)
     header.insert(header.end(), {8, 2, 0, 0, 0});
     chunk("IHDR", header);
     // Small rows only: a huge declared side is refused by its header.
-    const std::vector<uint8_t> rows(width <= 1024 ? size_t(height) * (1 + width * 3) : 16, fill);
+    const std::vector<uint8_t> rows((width <= 1024 ? size_t(height) * (1 + width * 3) : 16) + extra, fill);
     uLongf size = compressBound(uLong(rows.size()));
     std::vector<uint8_t> packed(size);
     compress2(packed.data(), &size, rows.data(), uLong(rows.size()), 9);
@@ -189,6 +190,15 @@ TEST_F(MessengerPicturesTest, CachedPicturesAreUsedOnlyWhenTheyPassTheChecks)
     EXPECT_EQ(path, messenger.GetPicturePath(wxT("bob@x.com")));
     EXPECT_TRUE(messenger.GetPicturePath(wxT("nobody@x.com")).empty());
     EXPECT_EQ(0u, messenger.CountQueuedPictures());
+
+    // Its own bytes, but image data that inflates to a MiB past its rows:
+    // read back at sign-in, it is refused before anything decodes it.
+    const std::vector<uint8_t> costly = Png(96, 96, 2, 1 << 20);
+    const MsnObject costlyObject = MakePictureObject(wxT("bob@x.com"), costly, wxT("0"));
+    ASSERT_FALSE(cache.Store(costlyObject.Sha1dHex(), costly).empty());
+    Feed(*connection, "NLN NLN bob@x.com Bob 268435456 " + Announcement(costlyObject));
+    EXPECT_EQ(1u, recorder.Count("picture"));
+    EXPECT_TRUE(messenger.GetPicturePath(wxT("bob@x.com")).empty());
 }
 
 TEST_F(MessengerPicturesTest, ABurstOfNewPicturesStaysBounded)
