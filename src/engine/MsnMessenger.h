@@ -194,6 +194,13 @@ public:
     bool RemoveOwnPicture() { return m_pictures.RemoveOwnPicture(); }
     // The stored copy of the own picture; empty when there is none.
     wxString GetOwnPicturePath() const { return m_pictures.GetOwnPicturePath(); }
+    // Its SHA-1 digits (the name its decoded copies are kept under); empty
+    // when there is none.
+    wxString GetOwnPictureSha1() const
+    {
+        const MsnObject* own = m_pictures.GetOwnObject();
+        return own ? own->Sha1dHex() : wxString();
+    }
     // The cached file of the contact's current picture; empty when the
     // contact announced none or it is not cached (yet).
     wxString GetPicturePath(const wxString& address) const { return m_pictures.GetPicturePath(address); }

@@ -104,7 +104,7 @@ TEST_F(Pictures, TheStoredPictureShowsInTheListCardTabAndPanel)
     ASSERT_EQ(picture::SetOwnPicture(engine, SolidPng(kRed, 96, 96)), "");
     page->ShowSettingsChanges();
     ContactPanel* panel = page->GetContactPanel();
-    EXPECT_EQ(CentreOf(panel->GetPicture()), kRed);
+    ASSERT_TRUE(PumpUntil([&] { return CentreOf(panel->GetPicture()) == kRed; })) << "decoded";
 
     ContactTreeCtrl* tree = panel->GetContactTree();
     ASSERT_TRUE(tree->ShowsPictures()) << "on by default";

@@ -98,6 +98,10 @@ ContactPanel::ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOw
 
     RefreshTexts();
     ShowOwnPicture();
+    m_pictureArrivals = PictureImages::Get().Subscribe([this](const wxString& key) {
+        if (!key.empty() && key == m_ownKey)
+            ShowOwnPicture();
+    });
 }
 
 ContactPanel::~ContactPanel() = default;
@@ -105,8 +109,8 @@ ContactPanel::~ContactPanel() = default;
 void ContactPanel::ShowOwnPicture()
 {
     const wxString path = picture::OwnPicturePath(m_engine);
-    m_picture->SetBitmap(path.empty() ? PictureImages::Get().Default(picture::kPanelSide)
-                                      : picture::ScaledPicture(path, picture::kPanelSide));
+    m_ownKey = picture::OwnPictureKey(m_engine);
+    m_picture->SetBitmap(PictureImages::Get().Bitmap(m_ownKey, path, picture::kPanelSide));
 }
 
 void ContactPanel::ShowContactPictures(bool show)

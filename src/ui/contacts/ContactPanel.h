@@ -11,6 +11,7 @@
 //
 // Thread: GUI.
 #include "ui/contacts/ContactPanelPresenter.h"
+#include "ui/pictures/PictureImages.h"
 
 #include <wx/panel.h>
 
@@ -79,6 +80,9 @@ private:
     wxString m_displayName;
     int m_statusIndex = 0;
     wxStaticBitmap* m_picture = nullptr;
+    // The name of the own picture shown, redrawn when its decode comes back.
+    wxString m_ownKey;
+    std::unique_ptr<PictureImages::Subscription> m_pictureArrivals;
     wxGenericHyperlinkCtrl* m_statusLink = nullptr;
     std::unique_ptr<wxMenu> m_statusMenu;
     wxSearchCtrl* m_searchBox = nullptr;

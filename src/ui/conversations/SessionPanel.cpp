@@ -124,7 +124,7 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
     SetSizer(sizer);
     RefreshPictures();
     m_pictureArrivals = PictureImages::Get().Subscribe([this](const wxString& key) {
-        if (!key.empty() && key == m_partnerKey)
+        if (!key.empty() && (key == m_partnerKey || key == m_ownKey))
             RefreshPictures();
     });
     m_shakeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnShakeStep(); });
@@ -330,9 +330,8 @@ void SessionPanel::RefreshPictures()
                                                         picture::kLargeSide)
                                         : images.Default(picture::kLargeSide));
     m_partnerPicture->Show(!shown.partner.empty());
-    const wxString own = picture::OwnPicturePath(m_engine);
-    m_ownPicture->SetBitmap(own.empty() ? images.Default(picture::kLargeSide)
-                                        : picture::ScaledPicture(own, picture::kLargeSide));
+    m_ownKey = picture::OwnPictureKey(m_engine);
+    m_ownPicture->SetBitmap(images.Bitmap(m_ownKey, picture::OwnPicturePath(m_engine), picture::kLargeSide));
     m_ownPicture->Show(shown.own);
     Layout();
 }

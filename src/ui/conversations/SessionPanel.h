@@ -111,6 +111,7 @@ private:
     wxString m_shownPartner;
     // The name of the partner's picture, redrawn when its decode comes back.
     wxString m_partnerKey;
+    wxString m_ownKey;
     std::unique_ptr<PictureImages::Subscription> m_pictureArrivals;
     wxString m_lastSender;
     wxTimer m_shakeTimer;

@@ -271,10 +271,4 @@ std::vector<uint8_t> MakeOwnPicture(const wxString& path)
     return bytes;
 }
 
-wxBitmap ScaledPicture(const wxString& path, int side)
-{
-    const wxImage image = LoadImage(path);
-    return image.IsOk() ? wxBitmap(Square(image, side)) : PictureImages::Get().Default(side);
-}
-
 } // namespace picture

@@ -144,7 +144,4 @@ constexpr size_t kMaxOwnPictureFileBytes = 20 * 1024 * 1024;
 // be read as an image.
 std::vector<uint8_t> MakeOwnPicture(const wxString& path);
 
-// The image (square, scaled to `side`) of PNG bytes or a file.
-wxBitmap ScaledPicture(const wxString& path, int side);
-
 } // namespace picture

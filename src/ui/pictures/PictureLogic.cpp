@@ -41,6 +41,12 @@ wxString OwnPicturePath(const MsnMessenger& engine)
     return engine.GetOwnPicturePath();
 }
 
+wxString OwnPictureKey(const MsnMessenger& engine)
+{
+    const wxString key = engine.GetOwnPictureSha1();
+    return PictureCache::IsValidName(key) ? key : wxString();
+}
+
 std::vector<uint8_t> ReadOwnPicture(const MsnMessenger& engine)
 {
     const wxString path = OwnPicturePath(engine);

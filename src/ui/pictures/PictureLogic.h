@@ -32,8 +32,10 @@ wxString PictureKey(const MsnContact& contact);
 // checked; empty while there is none (the default picture shows).
 wxString ContactPicturePath(const MsnMessenger& engine, const MsnContact& contact);
 wxString ContactPicturePath(const MsnMessenger& engine, const wxString& address);
-// The user's own picture; empty for none.
+// The user's own picture, and the name of its decoded copies; empty for
+// none.
 wxString OwnPicturePath(const MsnMessenger& engine);
+wxString OwnPictureKey(const MsnMessenger& engine);
 // Its bytes (PNG); empty for none.
 std::vector<uint8_t> ReadOwnPicture(const MsnMessenger& engine);
 // The user's new picture (96×96 PNG bytes) handed to the engine, which
