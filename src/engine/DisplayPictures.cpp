@@ -174,6 +174,16 @@ wxString DisplayPictures::FindCachedPicture(const MsnObject& object) const
     return path;
 }
 
+std::set<wxString> DisplayPictures::PicturesOfListedContacts() const
+{
+    std::set<wxString> pictures;
+    if (MsnContactList* list = m_host.GetContactList())
+        for (const auto& entry : list->GetContacts())
+            if (entry.second->GetPicture())
+                pictures.insert(entry.second->GetPicture()->Sha1dHex());
+    return pictures;
+}
+
 wxString DisplayPictures::GetPicturePath(const wxString& address) const
 {
     auto contact = FindContact(address);
@@ -292,7 +302,8 @@ void DisplayPictures::OnPictureFetched(MsnSession& session, const wxString& peer
         m_queue.MarkFailed(sha1Hex);
     } else if (end == PictureFetchEnd::Lost) {
         RetryLater(peer, sha1Hex);
-    } else if (const wxString path = PictureCache(DataPaths::GetPictureCacheFolder()).Store(sha1Hex, data);
+    } else if (const wxString path = PictureCache(DataPaths::GetPictureCacheFolder())
+                                         .Store(sha1Hex, data, PicturesOfListedContacts());
                path.empty()) {
         RetryLater(peer, sha1Hex); // the cache could not take it this time
     } else {
