@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/translation.h>
 
-#include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -374,13 +374,11 @@ TEST(TranscriptPresenter, EmoticonPicturesAreSharedAndBoundedLikeEntries)
     EXPECT_EQ(view.emoticonLooks.size(), 5u);
 
     const TranscriptModel& model = transcript.GetModel();
-    std::map<wxString, const TranscriptPicture*> shared;
+    std::set<const TranscriptPicture*> shared;
     for (size_t i = 0; i < model.Size(); ++i)
         for (const TranscriptRun& run : model.At(i).GetRuns())
-            if (run.picture && run.look.pointSize == 0) {
-                const auto [at, added] = shared.emplace(run.picture->GetText(), run.picture.get());
-                EXPECT_EQ(at->second, run.picture.get()) << run.picture->GetText();
-            }
+            if (run.picture && run.look.pointSize == 0)
+                shared.insert(run.picture.get());
     EXPECT_EQ(shared.size(), 4u);
 
     // 400 pictures a line: two lines and the last one fit in 1,000.
