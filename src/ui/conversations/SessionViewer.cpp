@@ -27,7 +27,9 @@ constexpr int kEntryGap = 2;
 // when the program is idle again (input, painting and queued events
 // first).
 constexpr int kFrameMilliseconds = 16;
-constexpr int kSliceMilliseconds = 6;
+constexpr int kSliceMilliseconds = 12;
+// While slices follow each other the window is painted this often.
+constexpr int kSlicePaintMilliseconds = 50;
 // Texts this short are measured once per font.
 constexpr size_t kShortText = 8;
 constexpr size_t kShortTexts = 256;
@@ -293,8 +295,12 @@ bool SessionViewer::ShowWaiting(int milliseconds, size_t characters)
     else
         m_scrollY = std::clamp<int64_t>(m_viewTop - FrontTop() + BannerHeight(), 0, MaxScroll());
     RememberView();
-    UpdateScrollbar();
-    Refresh();
+    const auto now = std::chrono::steady_clock::now();
+    if (!more || now - m_lastShown >= std::chrono::milliseconds(kSlicePaintMilliseconds)) {
+        m_lastShown = now;
+        UpdateScrollbar();
+        Refresh();
+    }
     return more;
 }
 

@@ -21,6 +21,7 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -255,6 +256,7 @@ private:
     int64_t m_relayoutRow = 0;
     // Waiting entries are laid out a slice per idle time.
     bool m_slicing = false;
+    std::chrono::steady_clock::time_point m_lastShown;
     int m_layoutWidth = -1;
     int m_widest = 0;
     int64_t m_scrollY = 0;
