@@ -670,15 +670,17 @@ void MsnMessenger::OnContactNameChanged(const wxString& address, const wxString&
     auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
     if (!contact)
         return;
-    if (m_contactList->SetContactName(address, name))
-        m_listSync.ScheduleWrite();
+    // Every presence line repeats the name: only a new one reaches the views.
+    if (!m_contactList->SetContactName(address, name))
+        return;
+    m_listSync.ScheduleWrite();
     Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
 }
 
 void MsnMessenger::OnContactStatusChanged(const wxString& address, const wxString& code)
 {
     auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
-    if (!contact)
+    if (!contact || contact->GetStatus() == code)
         return;
     contact->SetStatus(code);
     Post(EVT_MSN_CONTACT_STATUS_CHANGED, contact);
