@@ -155,6 +155,21 @@ bool MsnSession::StartSwitchboard(bool answering, const wxString& host, int port
     return true;
 }
 
+std::unique_ptr<SessionConnection> MsnSession::LeaveSwitchboard()
+{
+    std::unique_ptr<SessionConnection> leaving = std::move(m_connection);
+    if (!leaving)
+        return nullptr;
+    // Whatever it queued (receipts among them) is stale now.
+    ++m_generation;
+    for (PendingMessage& record : m_pending)
+        if (record.IsSent())
+            record.status = PendingMessage::kNotSent;
+    m_state = SessionState::Idle;
+    m_requestTransactionId = 0;
+    return leaving;
+}
+
 bool MsnSession::HasLiveConnection() const
 {
     return m_connection && m_connection->IsConnected();

@@ -94,6 +94,13 @@ public:
     // still connected.
     bool StartSwitchboard(bool answering, const wxString& host, int port, const wxString& cookie,
                           const wxString& sessionId);
+    // The conversation leaves its switchboard for a newer one (an
+    // invitation from its partner): returns the connection (null when
+    // none), still running, for the session list to sign off; whatever
+    // it queued is ignored from here on. Messages sent on it and not
+    // acknowledged wait to go out again, in order, on the next
+    // switchboard; acknowledged ones are never sent twice.
+    std::unique_ptr<SessionConnection> LeaveSwitchboard();
     // True when a connection exists and its transport is connected.
     bool HasLiveConnection() const;
     // True while a switchboard connection's thread runs (connecting or

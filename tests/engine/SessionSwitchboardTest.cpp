@@ -368,6 +368,88 @@ TEST_F(SessionSwitchboardTest, AnsweringAnInvitationReadsTheRosterAndSendsWhatWa
     EXPECT_EQ(BodyOf(line), "typed early");
 }
 
+// The partner opened a new switchboard while ours still looks alive (their
+// client closed it, and we have not seen it end yet): their invitation is
+// answered, the conversation moves, and the lines the old switchboard had
+// not acknowledged arrive on the new one, in order, and only those.
+TEST_F(SessionSwitchboardTest, ThePartnersInvitationMovesTheConversationAndResendsWhatWasNotAcknowledged)
+{
+    ScriptedSwitchboard old;
+    session->SendText("one");
+    LogInCalling(old);
+    Join(old, kBob);
+    session->SendText("two");
+    session->SendText("three");
+    ScriptedLine one, two, three, line;
+    ASSERT_TRUE(old.ReadCommand("MSG", one));
+    ASSERT_TRUE(old.ReadCommand("MSG", two));
+    ASSERT_TRUE(old.ReadCommand("MSG", three));
+    // Only "one" is acknowledged before the partner moves on.
+    old.Send("ACK " + one.words[1] + "\r\n");
+    ASSERT_TRUE(PumpUntil([&] {
+        session->SweepPending(); // forgets the acknowledged one
+        return session->GetPendingCount() == 2;
+    }));
+
+    ScriptedSwitchboard moved;
+    ASSERT_TRUE(session->HasLiveConnection());
+    ASSERT_TRUE(sessions->AnswerInvitation("S2", "127.0.0.1", moved.GetPort(), "ring.2", kBob));
+    EXPECT_EQ(sessions->GetCount(), 1u) << "the same conversation answers";
+    // The old switchboard is left quietly, without waiting for it.
+    ASSERT_TRUE(old.ReadCommand("OUT", line));
+    EXPECT_EQ(sessions->CountClosingConnections(), 1u);
+    // A receipt it still sends is stale: its line goes out again anyway.
+    old.Send("ACK " + two.words[1] + "\r\n");
+    old.CloseClient();
+
+    ASSERT_TRUE(moved.Accept());
+    ScriptedLine ans;
+    ASSERT_TRUE(moved.Read(ans));
+    ASSERT_EQ(ans.words[0], "ANS");
+    EXPECT_EQ(ans.words[3], "ring.2");
+    EXPECT_EQ(ans.words[4], "S2");
+    moved.Send("IRO " + ans.words[1] + " 1 1 bob@example.com Bob\r\n");
+    moved.Send("ANS " + ans.words[1] + " OK\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::Ready; }));
+
+    ScriptedLine again2, again3;
+    ASSERT_TRUE(moved.ReadCommand("MSG", again2));
+    ASSERT_TRUE(moved.ReadCommand("MSG", again3));
+    EXPECT_EQ(BodyOf(again2), "two");
+    EXPECT_EQ(BodyOf(again3), "three");
+    EXPECT_TRUE(moved.ExpectSilence(200)) << "the acknowledged line is not sent twice";
+    moved.Send("ACK " + again2.words[1] + "\r\n");
+    moved.Send("ACK " + again3.words[1] + "\r\n");
+    host->Advance(1);
+    ASSERT_TRUE(PumpUntil([&] {
+        session->SweepPending();
+        return session->GetPendingCount() == 0;
+    }));
+    EXPECT_TRUE(host->FailedTexts().empty());
+    ASSERT_TRUE(PumpUntil([&] {
+        sessions->JoinEndedConnections();
+        return sessions->CountClosingConnections() == 0;
+    }));
+}
+
+// The caps on switchboards hold for invitations that would open a new
+// conversation; one to a conversation we have is answered even at the cap.
+TEST_F(SessionSwitchboardTest, AtTheCapOnlyInvitationsToExistingConversationsAreAnswered)
+{
+    ScriptedSwitchboard silent; // takes connections and never answers
+    ScriptedSwitchboard bobs;
+    for (size_t i = 0; i < MsnSessionList::kMaxUnansweredInvitations; ++i) {
+        const wxString caller = wxString::Format("caller%zu@example.com", i);
+        ASSERT_TRUE(sessions->AnswerInvitation("S", "127.0.0.1", silent.GetPort(), "c", caller)) << i;
+    }
+    EXPECT_FALSE(sessions->AnswerInvitation("S", "127.0.0.1", silent.GetPort(), "c", "one.more@example.com"));
+    EXPECT_EQ(sessions->FindSingleWith("one.more@example.com"), nullptr);
+    EXPECT_TRUE(sessions->AnswerInvitation("S", "127.0.0.1", bobs.GetPort(), "c", kBob));
+    EXPECT_TRUE(sessions->AnswerInvitation("S", "127.0.0.1", silent.GetPort(), "c", "caller0@example.com"))
+        << "a caller moves its own conversation to a new switchboard";
+    EXPECT_EQ(sessions->CountUnansweredInvitations(), MsnSessionList::kMaxUnansweredInvitations + 1);
+}
+
 TEST_F(SessionSwitchboardTest, AnInvitationWhoseSwitchboardStaysSilentIsGivenUp)
 {
     ScriptedSwitchboard sb;
