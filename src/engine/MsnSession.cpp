@@ -242,6 +242,18 @@ void MsnSession::SendMessage(std::unique_ptr<MsnMessage> message)
         return;
     }
 
+    if (m_state != SessionState::Ready && !m_host->IsSignedIn()) {
+        // No switchboard can be asked for now: the line waits for the
+        // sign-in under way (within a bound), or fails.
+        if (!m_host->IsReconnecting() || CountUnsent() >= kMaxHeldMessages) {
+            ReportFailed(record);
+            if (IsChatText(*record.message))
+                return;
+        }
+        m_pending.push_back(std::move(record));
+        return;
+    }
+
     m_pending.push_back(std::move(record));
     switch (m_state) {
     case SessionState::Ready:
@@ -312,6 +324,58 @@ bool MsnSession::HasUnsentMessages() const
     return false;
 }
 
+size_t MsnSession::CountUnsent() const
+{
+    size_t count = 0;
+    for (const PendingMessage& record : m_pending)
+        if (record.status == PendingMessage::kNotSent)
+            ++count;
+    return count;
+}
+
+void MsnSession::ResumeAfterSignIn()
+{
+    if (!m_host || !HasUnsentMessages())
+        return;
+    // The wait for the sign-in does not count against the acknowledgement
+    // time.
+    const int64_t now = Now();
+    for (PendingMessage& record : m_pending)
+        if (record.status == PendingMessage::kNotSent)
+            record.queuedAt = now;
+    switch (m_state) {
+    case SessionState::Ready:
+        FlushPending();
+        break;
+    case SessionState::Idle:
+        StartRequestCycle();
+        RequestSwitchboard();
+        break;
+    case SessionState::Requested:
+        break;
+    }
+}
+
+void MsnSession::AbandonUnsent()
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->status != PendingMessage::kNotSent) {
+            ++it;
+            continue;
+        }
+        ReportFailed(*it);
+        it = m_pending.erase(it);
+    }
+}
+
+void MsnSession::ForgetSwitchboardRequest()
+{
+    if (m_state == SessionState::Requested && !HoldsSwitchboard()) {
+        m_state = SessionState::Idle;
+        m_requestTransactionId = 0;
+    }
+}
+
 bool MsnSession::HasUnsettledText() const
 {
     for (const PendingMessage& record : m_pending)
@@ -358,12 +422,18 @@ std::unique_ptr<SessionConnection> MsnSession::Detach()
 void MsnSession::SweepPending()
 {
     const int64_t now = Now();
+    // Lines waiting for the account to sign in again do not age meanwhile.
+    const bool held = m_host && !m_host->IsSignedIn() && m_host->IsReconnecting();
     // Told after the walk: a failing transfer sends its goodbye, which
     // queues new records.
     std::vector<std::unique_ptr<MsnMessage>> undelivered;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->status < 0) {
             it = m_pending.erase(it);
+            continue;
+        }
+        if (held && it->status == PendingMessage::kNotSent) {
+            ++it;
             continue;
         }
         const int64_t ageSeconds = (now - it->queuedAt) / kMillisPerSecond;
@@ -394,7 +464,8 @@ void MsnSession::SweepPending()
     // that never let anyone join) would leave the conversation Requested
     // until its messages expire; ask once more while there is something
     // to deliver.
-    if (m_host && m_state == SessionState::Requested && !m_retriedRequest && HasUnsentMessages()
+    if (m_host && m_host->IsSignedIn() && m_state == SessionState::Requested && !m_retriedRequest
+        && HasUnsentMessages()
         && now - m_requestedAt >= kRequestRetrySeconds * kMillisPerSecond) {
         m_retriedRequest = true;
         StopConnection();

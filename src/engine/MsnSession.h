@@ -72,6 +72,9 @@ public:
     // Nudges received within this of the last one reported are dropped: a
     // flood shakes the window once and writes one note.
     static constexpr int64_t kNudgeIntervalSeconds = 5;
+    // Lines typed while the account signs in again wait for it, at most
+    // this many per conversation; more fail at once.
+    static constexpr size_t kMaxHeldMessages = 50;
     // Largest MSG payload a switchboard accepts; a longer one makes it hang
     // up, taking every message in flight with it.
     static constexpr size_t kMaxPayloadBytes = 1664;
@@ -115,7 +118,11 @@ public:
     std::unique_ptr<InstantMessage> CreateInstantMessage(const wxString& text) const;
     // Queues the message and sends it now, or when the switchboard is ready.
     // A message whose payload exceeds kMaxPayloadBytes is not sent; chat
-    // text is then reported failed at once.
+    // text is then reported failed at once. Without a ready switchboard
+    // while the account is not signed in, a message waits for the sign-in
+    // when one is under way or planned (the wait does not count against
+    // the acknowledgement time; past kMaxHeldMessages chat text fails at
+    // once), and chat text fails at once otherwise.
     void SendMessage(std::unique_ptr<MsnMessage> message);
     void SendText(const wxString& text);
     // The most UTF-8 bytes of chat text one message can carry with the
@@ -133,6 +140,19 @@ public:
     // Reports and drops expired messages, forgets settled ones, and asks
     // once more for a switchboard that never came (see kRequestRetrySeconds).
     void SweepPending();
+
+    // The account is signed in again: what waited for it goes out, in
+    // order (on the switchboard still ready, or on a new one). A
+    // switchboard asked for on the previous connection is asked for anew.
+    void ResumeAfterSignIn();
+    // The account is signed out for good (no sign-in under way or
+    // planned): the lines still waiting to go out are reported failed and
+    // dropped.
+    void AbandonUnsent();
+    // The notification connection that carried our switchboard request is
+    // gone, so no grant will come: a conversation waiting only for one is
+    // Idle again (the next line, or ResumeAfterSignIn, asks anew).
+    void ForgetSwitchboardRequest();
 
     // Stops everything and forgets the host; for MsnSessionList only.
     // Returns the switchboard connection (null when there is none), still
@@ -268,6 +288,7 @@ private:
     void FlushPending();
     void SendNow(PendingMessage& record);
     bool HasUnsentMessages() const;
+    size_t CountUnsent() const;
     void StopConnection();
     void ReportFailed(PendingMessage& record);
     void LogMessage(const MsnMessage& message);

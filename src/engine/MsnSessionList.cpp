@@ -96,6 +96,26 @@ void MsnSessionList::SweepAll()
         session->SweepPending();
 }
 
+void MsnSessionList::ResumeAfterSignIn()
+{
+    const Sessions sessions = m_sessions;
+    for (const auto& session : sessions)
+        session->ResumeAfterSignIn();
+}
+
+void MsnSessionList::AbandonUnsent()
+{
+    const Sessions sessions = m_sessions;
+    for (const auto& session : sessions)
+        session->AbandonUnsent();
+}
+
+void MsnSessionList::ForgetSwitchboardRequests()
+{
+    for (const auto& session : m_sessions)
+        session->ForgetSwitchboardRequest();
+}
+
 size_t MsnSessionList::CountSwitchboards() const
 {
     size_t count = 0;

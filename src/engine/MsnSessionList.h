@@ -46,6 +46,13 @@ public:
     void Remove(MsnSession* session);
     void CloseAll();
 
+    // Every conversation: the account signed in again (what waited for it
+    // goes out), or it is signed out for good (what waited is reported
+    // failed). See MsnSession.
+    void ResumeAfterSignIn();
+    void AbandonUnsent();
+    void ForgetSwitchboardRequests();
+
     // Runs every conversation's sweep (the owner's periodic timer), and
     // joins the connections of closed conversations that have ended.
     void SweepAll();

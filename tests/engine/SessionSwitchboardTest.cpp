@@ -450,6 +450,44 @@ TEST_F(SessionSwitchboardTest, AtTheCapOnlyInvitationsToExistingConversationsAre
     EXPECT_EQ(sessions->CountUnansweredInvitations(), MsnSessionList::kMaxUnansweredInvitations + 1);
 }
 
+// While the account signs in again, lines wait (no switchboard can be asked
+// for) without ageing, up to a bound past which they fail at once; once it
+// is signed in they go out in order on a new switchboard, and the wait does
+// not count against their acknowledgement time.
+TEST_F(SessionSwitchboardTest, LinesTypedWhileReconnectingWaitAndGoOutInOrderOnceSignedIn)
+{
+    host->signedIn = false;
+    host->reconnecting = true;
+    std::vector<std::string> typed;
+    for (size_t i = 0; i < MsnSession::kMaxHeldMessages; ++i) {
+        typed.push_back("held " + std::to_string(i));
+        session->SendText(typed.back());
+    }
+    EXPECT_TRUE(host->requests.empty());
+    session->SendText("one too many");
+    EXPECT_EQ(host->FailedTexts(), std::vector<wxString>{"one too many"});
+    host->Advance(300);
+    session->SweepPending();
+    EXPECT_EQ(host->FailedTexts().size(), 1u) << "waiting lines do not age";
+    EXPECT_EQ(session->GetPendingCount(), MsnSession::kMaxHeldMessages);
+
+    host->signedIn = true;
+    host->reconnecting = false;
+    sessions->ResumeAfterSignIn();
+    ASSERT_EQ(host->requests.size(), 1u);
+    ScriptedSwitchboard sb;
+    LogInCalling(sb);
+    Join(sb, kBob);
+    for (const std::string& text : typed) {
+        ScriptedLine line;
+        ASSERT_TRUE(sb.ReadCommand("MSG", line));
+        EXPECT_EQ(BodyOf(line), text);
+    }
+    host->Advance(MsnSession::kAcknowledgeTimeoutSeconds);
+    session->SweepPending();
+    EXPECT_EQ(host->FailedTexts().size(), 1u) << "the wait for the sign-in counted as late";
+}
+
 TEST_F(SessionSwitchboardTest, AnInvitationWhoseSwitchboardStaysSilentIsGivenUp)
 {
     ScriptedSwitchboard sb;
