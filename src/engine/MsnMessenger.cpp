@@ -249,7 +249,7 @@ bool MsnMessenger::IsReconnecting() const
 void MsnMessenger::EndSignedOut()
 {
     m_resumeConversations = false;
-    m_sessions->AbandonUnsent();
+    m_sessions->LeaveSwitchboardsSignedOut();
 }
 
 // ---- Operations ----

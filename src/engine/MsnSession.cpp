@@ -358,14 +358,21 @@ void MsnSession::ResumeAfterSignIn()
 
 void MsnSession::AbandonUnsent()
 {
+    // Told after the walk, as in the sweep.
+    std::vector<std::unique_ptr<MsnMessage>> undelivered;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->status != PendingMessage::kNotSent) {
             ++it;
             continue;
         }
         ReportFailed(*it);
+        if (it->message && it->message->GetKind() == MessageKind::P2P)
+            undelivered.push_back(std::move(it->message));
         it = m_pending.erase(it);
     }
+    for (const auto& message : undelivered)
+        if (m_transfers)
+            m_transfers->OnP2PUndelivered(*message);
 }
 
 void MsnSession::ForgetSwitchboardRequest()

@@ -146,8 +146,8 @@ public:
     // switchboard asked for on the previous connection is asked for anew.
     void ResumeAfterSignIn();
     // The account is signed out for good (no sign-in under way or
-    // planned): the lines still waiting to go out are reported failed and
-    // dropped.
+    // planned): the messages still waiting to go out are dropped, chat
+    // text reported failed, file data given up by its transfer.
     void AbandonUnsent();
     // The notification connection that carried our switchboard request is
     // gone, so no grant will come: a conversation waiting only for one is

@@ -103,11 +103,15 @@ void MsnSessionList::ResumeAfterSignIn()
         session->ResumeAfterSignIn();
 }
 
-void MsnSessionList::AbandonUnsent()
+void MsnSessionList::LeaveSwitchboardsSignedOut()
 {
     const Sessions sessions = m_sessions;
-    for (const auto& session : sessions)
+    for (const auto& session : sessions) {
+        // What the switchboard had not acknowledged counts as unsent from
+        // here on.
+        m_closing->SignOff(session->LeaveSwitchboard());
         session->AbandonUnsent();
+    }
 }
 
 void MsnSessionList::ForgetSwitchboardRequests()

@@ -47,10 +47,13 @@ public:
     void CloseAll();
 
     // Every conversation: the account signed in again (what waited for it
-    // goes out), or it is signed out for good (what waited is reported
-    // failed). See MsnSession.
+    // goes out; see MsnSession).
     void ResumeAfterSignIn();
-    void AbandonUnsent();
+    // The account is signed out for good: every conversation leaves its
+    // switchboard (they sign off quietly; the user is offline now), and
+    // its lines not yet acknowledged are reported failed. The
+    // conversations stay.
+    void LeaveSwitchboardsSignedOut();
     void ForgetSwitchboardRequests();
 
     // Runs every conversation's sweep (the owner's periodic timer), and

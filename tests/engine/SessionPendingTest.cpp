@@ -124,7 +124,7 @@ TEST_F(SessionPendingTest, SignedOutForGoodLinesAreReportedNotKept)
     session->SendText("waiting");
     EXPECT_TRUE(host->FailedTexts().empty());
     host->reconnecting = false;
-    sessions->AbandonUnsent();
+    sessions->LeaveSwitchboardsSignedOut();
     EXPECT_EQ(host->FailedTexts(), std::vector<wxString>{"waiting"});
     EXPECT_EQ(session->GetPendingCount(), 0u);
     session->SendText("after");

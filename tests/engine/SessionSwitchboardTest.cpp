@@ -486,6 +486,15 @@ TEST_F(SessionSwitchboardTest, LinesTypedWhileReconnectingWaitAndGoOutInOrderOnc
     host->Advance(MsnSession::kAcknowledgeTimeoutSeconds);
     session->SweepPending();
     EXPECT_EQ(host->FailedTexts().size(), 1u) << "the wait for the sign-in counted as late";
+
+    // Signed out for good: the switchboard is left, and every line it has
+    // not acknowledged is reported.
+    sessions->LeaveSwitchboardsSignedOut();
+    ScriptedLine out;
+    ASSERT_TRUE(sb.ReadCommand("OUT", out));
+    EXPECT_EQ(session->GetState(), SessionState::Idle);
+    EXPECT_EQ(host->FailedTexts().size(), 1u + typed.size());
+    EXPECT_EQ(session->GetPendingCount(), 0u);
 }
 
 TEST_F(SessionSwitchboardTest, AnInvitationWhoseSwitchboardStaysSilentIsGivenUp)
