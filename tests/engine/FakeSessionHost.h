@@ -18,6 +18,7 @@ class FakeSessionHost : public SessionHost
 public:
     wxString account = "me@example.com";
     bool signedIn = true;
+    bool reconnecting = false;
     bool keepHistory = false;
     wxString historyFolder;
     ChatStyle style;
@@ -46,6 +47,7 @@ public:
         return it == labels.end() ? address : it->second;
     }
     bool IsSignedIn() const override { return signedIn; }
+    bool IsReconnecting() const override { return reconnecting; }
     wxString GetContactStatus(const wxString& address) const override
     {
         auto it = statuses.find(address);
