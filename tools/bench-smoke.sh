@@ -34,5 +34,6 @@ smoke bench_transfer "$build/bench/bench_transfer" 1.3 2
 smoke bench_contact_tree xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_contact_tree" 300
 smoke bench_transcript xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_transcript" 200
 smoke bench_picture_decode xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_picture_decode" 200 4
-smoke bench_flood xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_flood" 200 50
+smoke bench_flood xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_flood" 200 50 20 20
+smoke bench_picture_storm xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bench/bench_picture_storm" 100 1
 exit $failed

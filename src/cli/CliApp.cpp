@@ -40,6 +40,10 @@ constexpr int kMinuteMilliseconds = 60 * 1000;
 // How often a client that was told to end looks whether its chat lines
 // have all been delivered or reported.
 constexpr int kSettleCheckMilliseconds = 200;
+// How long such a client waits for an account that is signing in again to
+// take the lines waiting for it; then it signs out, and they are reported
+// failed.
+constexpr int kReconnectWaitMilliseconds = 60000;
 
 bool HasUnsettledText(MsnMessenger& messenger)
 {
@@ -67,6 +71,13 @@ public:
             m_messenger.GetSessions().SweepAll();
         }, m_timer.GetId());
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+            if (m_messenger.IsReconnecting()) {
+                m_reconnectWaited += kSettleCheckMilliseconds;
+                if (m_reconnectWaited >= kReconnectWaitMilliseconds) {
+                    m_messenger.SignOut();
+                    m_printer.PrintState(MsnMessenger::State::SignedOut);
+                }
+            }
             if (!HasUnsettledText(m_messenger))
                 Finish(ExitOk);
         }, m_settleTimer.GetId());
@@ -167,6 +178,7 @@ private:
     CliContext m_context;
     wxTimer m_timer;
     wxTimer m_settleTimer;
+    int m_reconnectWaited = 0;
     std::deque<Input> m_input;
     bool m_signedIn = false;
     // Told to end (quit or end of input); waiting for chat lines to settle.

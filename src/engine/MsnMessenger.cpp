@@ -128,6 +128,7 @@ void MsnMessenger::SignIn(const wxString& address, const wxString& password, con
         m_failure.kind = SignInFailure::AddressInUse;
         m_failure.where = address;
         PostFailure(EVT_MSN_LOGIN_FAILED);
+        EndSignedOut();
         return;
     }
     m_account = address;
@@ -177,8 +178,10 @@ void MsnMessenger::SignOut()
     StopReconnecting();
     m_state = State::SignedOut;
     Disconnect();
+    m_sessions->ForgetSwitchboardRequests();
     ReleaseAccountData();
     AccountClaims::Release(this);
+    EndSignedOut();
 }
 
 void MsnMessenger::Disconnect()
@@ -233,6 +236,20 @@ void MsnMessenger::SetClock(std::unique_ptr<EngineClock> clock)
 bool MsnMessenger::IsSignedIn() const
 {
     return m_connection && m_connection->IsConnected() && m_ownContact;
+}
+
+bool MsnMessenger::IsReconnecting() const
+{
+    if (IsSignedIn())
+        return false;
+    // SignedIn here: the connection just broke and its report is on its way.
+    return m_reconnectCall || m_state == State::Connecting || m_state == State::SignedIn;
+}
+
+void MsnMessenger::EndSignedOut()
+{
+    m_resumeConversations = false;
+    m_sessions->LeaveSwitchboardsSignedOut();
 }
 
 // ---- Operations ----
@@ -460,12 +477,15 @@ void MsnMessenger::Fail(State state, const wxEventType& type, ReconnectPolicy::F
 {
     const bool wasSignedIn = m_state == State::SignedIn;
     m_state = state;
+    m_sessions->ForgetSwitchboardRequests();
     ReleaseAccountData();
     PostFailure(type);
     ReconnectLater(failure, wasSignedIn);
     // Held only while the account is, or will be, signed in.
-    if (!m_reconnectCall)
+    if (!m_reconnectCall) {
         AccountClaims::Release(this);
+        EndSignedOut();
+    }
 }
 
 void MsnMessenger::OnConnectFailed(const wxString& host, int port, const wxString& reason)
@@ -565,8 +585,10 @@ void MsnMessenger::ReconnectLater(ReconnectPolicy::Failure failure, bool wasSign
 void MsnMessenger::CancelReconnect()
 {
     StopReconnecting();
-    if (m_state != State::SignedIn && m_state != State::Connecting)
+    if (m_state != State::SignedIn && m_state != State::Connecting) {
         AccountClaims::Release(this);
+        EndSignedOut();
+    }
 }
 
 void MsnMessenger::StopReconnecting()
@@ -584,6 +606,7 @@ void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, con
     m_state = State::SignedIn;
     m_failure = SignInFailureInfo();
     m_reconnect.OnSignedIn();
+    m_resumeConversations = true;
     if (m_account.empty())
         m_account = address;
 
@@ -651,6 +674,10 @@ void MsnMessenger::OnOwnStatusChanged(const wxString& code)
     if (!code.empty())
         m_chosenStatus = code;
     Post(EVT_MSN_OWN_STATUS_CHANGED, nullptr, code);
+    if (m_resumeConversations) {
+        m_resumeConversations = false;
+        m_sessions->ResumeAfterSignIn();
+    }
 }
 
 void MsnMessenger::OnOwnNameChanged(const wxString& name)
@@ -670,15 +697,17 @@ void MsnMessenger::OnContactNameChanged(const wxString& address, const wxString&
     auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
     if (!contact)
         return;
-    if (m_contactList->SetContactName(address, name))
-        m_listSync.ScheduleWrite();
+    // Every presence line repeats the name: only a new one reaches the views.
+    if (!m_contactList->SetContactName(address, name))
+        return;
+    m_listSync.ScheduleWrite();
     Post(EVT_MSN_CONTACT_NAME_CHANGED, contact);
 }
 
 void MsnMessenger::OnContactStatusChanged(const wxString& address, const wxString& code)
 {
     auto contact = m_contactList ? m_contactList->FindContact(address) : nullptr;
-    if (!contact)
+    if (!contact || contact->GetStatus() == code)
         return;
     contact->SetStatus(code);
     Post(EVT_MSN_CONTACT_STATUS_CHANGED, contact);

@@ -123,6 +123,13 @@ public:
     static wxString ReconnectingText();
 
     bool IsSignedIn() const override;
+    // Not signed in, but signing in or waiting to sign in again (a sign-in
+    // is under way, or the reconnect policy planned one). Lines sent in a
+    // conversation meanwhile wait and go out once the account is signed in
+    // and its status set; when the account ends up signed out for good
+    // instead (the user's sign-out, a refused password, "OUT OTH", a first
+    // sign-in that fails), they are reported failed.
+    bool IsReconnecting() const override;
     State GetState() const { return m_state; }
     // Why the account last failed to sign in or stopped being signed in
     // (kind None while signing in or signed in, and after a sign-out).
@@ -368,6 +375,8 @@ private:
     // After a failure: what the reconnect policy decides.
     void ReconnectLater(ReconnectPolicy::Failure failure, bool wasSignedIn);
     void StopReconnecting();
+    // Signed out for good: the conversations report what still waited.
+    void EndSignedOut();
     // The account is not signed in: `state`, the event `type` carrying
     // m_failure, and what the reconnect policy makes of `failure`.
     void Fail(State state, const wxEventType& type, ReconnectPolicy::Failure failure);
@@ -396,6 +405,9 @@ private:
     // the server confirmed.
     wxString m_chosenStatus;
     std::unique_ptr<ScheduledCall> m_reconnectCall;
+    // Signed in, and the conversations not yet told (they are once the
+    // first status is confirmed: switchboards are asked for only then).
+    bool m_resumeConversations = false;
     // Connections signing off, the conversations' too.
     std::shared_ptr<ClosingConnections> m_closing;
     std::unique_ptr<ServerConnection> m_connection;

@@ -155,6 +155,21 @@ bool MsnSession::StartSwitchboard(bool answering, const wxString& host, int port
     return true;
 }
 
+std::unique_ptr<SessionConnection> MsnSession::LeaveSwitchboard()
+{
+    std::unique_ptr<SessionConnection> leaving = std::move(m_connection);
+    if (!leaving)
+        return nullptr;
+    // Whatever it queued (receipts among them) is stale now.
+    ++m_generation;
+    for (PendingMessage& record : m_pending)
+        if (record.IsSent())
+            record.status = PendingMessage::kNotSent;
+    m_state = SessionState::Idle;
+    m_requestTransactionId = 0;
+    return leaving;
+}
+
 bool MsnSession::HasLiveConnection() const
 {
     return m_connection && m_connection->IsConnected();
@@ -224,6 +239,18 @@ void MsnSession::SendMessage(std::unique_ptr<MsnMessage> message)
     record.message->Serialize(payload);
     if (payload.GetLength() > kMaxPayloadBytes) {
         ReportFailed(record);
+        return;
+    }
+
+    if (m_state != SessionState::Ready && !m_host->IsSignedIn()) {
+        // No switchboard can be asked for now: the line waits for the
+        // sign-in under way (within a bound), or fails.
+        if (!m_host->IsReconnecting() || CountUnsent() >= kMaxHeldMessages) {
+            ReportFailed(record);
+            if (IsChatText(*record.message))
+                return;
+        }
+        m_pending.push_back(std::move(record));
         return;
     }
 
@@ -297,6 +324,65 @@ bool MsnSession::HasUnsentMessages() const
     return false;
 }
 
+size_t MsnSession::CountUnsent() const
+{
+    size_t count = 0;
+    for (const PendingMessage& record : m_pending)
+        if (record.status == PendingMessage::kNotSent)
+            ++count;
+    return count;
+}
+
+void MsnSession::ResumeAfterSignIn()
+{
+    if (!m_host || !HasUnsentMessages())
+        return;
+    // The wait for the sign-in does not count against the acknowledgement
+    // time.
+    const int64_t now = Now();
+    for (PendingMessage& record : m_pending)
+        if (record.status == PendingMessage::kNotSent)
+            record.queuedAt = now;
+    switch (m_state) {
+    case SessionState::Ready:
+        FlushPending();
+        break;
+    case SessionState::Idle:
+        StartRequestCycle();
+        RequestSwitchboard();
+        break;
+    case SessionState::Requested:
+        break;
+    }
+}
+
+void MsnSession::AbandonUnsent()
+{
+    // Told after the walk, as in the sweep.
+    std::vector<std::unique_ptr<MsnMessage>> undelivered;
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (it->status != PendingMessage::kNotSent) {
+            ++it;
+            continue;
+        }
+        ReportFailed(*it);
+        if (it->message && it->message->GetKind() == MessageKind::P2P)
+            undelivered.push_back(std::move(it->message));
+        it = m_pending.erase(it);
+    }
+    for (const auto& message : undelivered)
+        if (m_transfers)
+            m_transfers->OnP2PUndelivered(*message);
+}
+
+void MsnSession::ForgetSwitchboardRequest()
+{
+    if (m_state == SessionState::Requested && !HoldsSwitchboard()) {
+        m_state = SessionState::Idle;
+        m_requestTransactionId = 0;
+    }
+}
+
 bool MsnSession::HasUnsettledText() const
 {
     for (const PendingMessage& record : m_pending)
@@ -343,12 +429,18 @@ std::unique_ptr<SessionConnection> MsnSession::Detach()
 void MsnSession::SweepPending()
 {
     const int64_t now = Now();
+    // Lines waiting for the account to sign in again do not age meanwhile.
+    const bool held = m_host && !m_host->IsSignedIn() && m_host->IsReconnecting();
     // Told after the walk: a failing transfer sends its goodbye, which
     // queues new records.
     std::vector<std::unique_ptr<MsnMessage>> undelivered;
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (it->status < 0) {
             it = m_pending.erase(it);
+            continue;
+        }
+        if (held && it->status == PendingMessage::kNotSent) {
+            ++it;
             continue;
         }
         const int64_t ageSeconds = (now - it->queuedAt) / kMillisPerSecond;
@@ -379,7 +471,8 @@ void MsnSession::SweepPending()
     // that never let anyone join) would leave the conversation Requested
     // until its messages expire; ask once more while there is something
     // to deliver.
-    if (m_host && m_state == SessionState::Requested && !m_retriedRequest && HasUnsentMessages()
+    if (m_host && m_host->IsSignedIn() && m_state == SessionState::Requested && !m_retriedRequest
+        && HasUnsentMessages()
         && now - m_requestedAt >= kRequestRetrySeconds * kMillisPerSecond) {
         m_retriedRequest = true;
         StopConnection();

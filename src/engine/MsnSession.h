@@ -72,6 +72,9 @@ public:
     // Nudges received within this of the last one reported are dropped: a
     // flood shakes the window once and writes one note.
     static constexpr int64_t kNudgeIntervalSeconds = 5;
+    // Lines typed while the account signs in again wait for it, at most
+    // this many per conversation; more fail at once.
+    static constexpr size_t kMaxHeldMessages = 50;
     // Largest MSG payload a switchboard accepts; a longer one makes it hang
     // up, taking every message in flight with it.
     static constexpr size_t kMaxPayloadBytes = 1664;
@@ -94,6 +97,13 @@ public:
     // still connected.
     bool StartSwitchboard(bool answering, const wxString& host, int port, const wxString& cookie,
                           const wxString& sessionId);
+    // The conversation leaves its switchboard for a newer one (an
+    // invitation from its partner): returns the connection (null when
+    // none), still running, for the session list to sign off; whatever
+    // it queued is ignored from here on. Messages sent on it and not
+    // acknowledged wait to go out again, in order, on the next
+    // switchboard; acknowledged ones are never sent twice.
+    std::unique_ptr<SessionConnection> LeaveSwitchboard();
     // True when a connection exists and its transport is connected.
     bool HasLiveConnection() const;
     // True while a switchboard connection's thread runs (connecting or
@@ -108,7 +118,11 @@ public:
     std::unique_ptr<InstantMessage> CreateInstantMessage(const wxString& text) const;
     // Queues the message and sends it now, or when the switchboard is ready.
     // A message whose payload exceeds kMaxPayloadBytes is not sent; chat
-    // text is then reported failed at once.
+    // text is then reported failed at once. Without a ready switchboard
+    // while the account is not signed in, a message waits for the sign-in
+    // when one is under way or planned (the wait does not count against
+    // the acknowledgement time; past kMaxHeldMessages chat text fails at
+    // once), and chat text fails at once otherwise.
     void SendMessage(std::unique_ptr<MsnMessage> message);
     void SendText(const wxString& text);
     // The most UTF-8 bytes of chat text one message can carry with the
@@ -126,6 +140,19 @@ public:
     // Reports and drops expired messages, forgets settled ones, and asks
     // once more for a switchboard that never came (see kRequestRetrySeconds).
     void SweepPending();
+
+    // The account is signed in again: what waited for it goes out, in
+    // order (on the switchboard still ready, or on a new one). A
+    // switchboard asked for on the previous connection is asked for anew.
+    void ResumeAfterSignIn();
+    // The account is signed out for good (no sign-in under way or
+    // planned): the messages still waiting to go out are dropped, chat
+    // text reported failed, file data given up by its transfer.
+    void AbandonUnsent();
+    // The notification connection that carried our switchboard request is
+    // gone, so no grant will come: a conversation waiting only for one is
+    // Idle again (the next line, or ResumeAfterSignIn, asks anew).
+    void ForgetSwitchboardRequest();
 
     // Stops everything and forgets the host; for MsnSessionList only.
     // Returns the switchboard connection (null when there is none), still
@@ -262,6 +289,7 @@ private:
     void FlushPending();
     void SendNow(PendingMessage& record);
     bool HasUnsentMessages() const;
+    size_t CountUnsent() const;
     void StopConnection();
     void ReportFailed(PendingMessage& record);
     void LogMessage(const MsnMessage& message);

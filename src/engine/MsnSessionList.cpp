@@ -96,6 +96,30 @@ void MsnSessionList::SweepAll()
         session->SweepPending();
 }
 
+void MsnSessionList::ResumeAfterSignIn()
+{
+    const Sessions sessions = m_sessions;
+    for (const auto& session : sessions)
+        session->ResumeAfterSignIn();
+}
+
+void MsnSessionList::LeaveSwitchboardsSignedOut()
+{
+    const Sessions sessions = m_sessions;
+    for (const auto& session : sessions) {
+        // What the switchboard had not acknowledged counts as unsent from
+        // here on.
+        m_closing->SignOff(session->LeaveSwitchboard());
+        session->AbandonUnsent();
+    }
+}
+
+void MsnSessionList::ForgetSwitchboardRequests()
+{
+    for (const auto& session : m_sessions)
+        session->ForgetSwitchboardRequest();
+}
+
 size_t MsnSessionList::CountSwitchboards() const
 {
     size_t count = 0;
@@ -116,8 +140,7 @@ size_t MsnSessionList::CountUnansweredInvitations() const
 
 bool MsnSessionList::CanAnswerInvitation(const wxString& caller) const
 {
-    const auto existing = FindSingleWith(caller);
-    if (existing && existing->HoldsSwitchboard())
+    if (FindSingleWith(caller))
         return true;
     return CountSwitchboards() < kMaxSwitchboards && CountUnansweredInvitations() < kMaxUnansweredInvitations;
 }
@@ -133,14 +156,21 @@ bool MsnSessionList::AnswerInvitation(const wxString& sessionId, const wxString&
 {
     if (caller.empty() || !CanAnswerInvitation(caller))
         return false;
-    // A conversation opened only to fetch a picture becomes the caller's
-    // conversation when it answers; one whose switchboard still runs
-    // ignores the call (as any conversation does) and stays quiet, so it
-    // still closes when its fetch ends.
     const auto session = GetOrCreateQuiet(caller);
-    const bool wasQuiet = session->IsQuiet() && session->HasLiveConnection();
+    // The caller opened a new switchboard, so the one we hold is behind
+    // them (their client closed it, or is about to): the conversation
+    // moves to the new one, and what the old one has not delivered goes
+    // out again there. The old one leaves quietly; when many are still
+    // leaving, it is stopped at once instead, so invitations cannot pile
+    // up threads.
+    if (auto previous = session->LeaveSwitchboard()) {
+        if (m_closing->GetCount() < kMaxSwitchboards)
+            m_closing->SignOff(std::move(previous));
+    }
     const bool answered = session->StartSwitchboard(true, host, port, cookie, sessionId);
-    if (answered || !wasQuiet)
+    // A conversation opened only to fetch a picture is the caller's
+    // conversation once it answers them.
+    if (answered)
         session->SetQuiet(false);
     return answered;
 }

@@ -46,6 +46,16 @@ public:
     void Remove(MsnSession* session);
     void CloseAll();
 
+    // Every conversation: the account signed in again (what waited for it
+    // goes out; see MsnSession).
+    void ResumeAfterSignIn();
+    // The account is signed out for good: every conversation leaves its
+    // switchboard (they sign off quietly; the user is offline now), and
+    // its lines not yet acknowledged are reported failed. The
+    // conversations stay.
+    void LeaveSwitchboardsSignedOut();
+    void ForgetSwitchboardRequests();
+
     // Runs every conversation's sweep (the owner's periodic timer), and
     // joins the connections of closed conversations that have ended.
     void SweepAll();
@@ -60,16 +70,16 @@ public:
     void ShareClosingConnections(std::shared_ptr<ClosingConnections> store) { m_closing = std::move(store); }
 
     // Switchboard connections whose threads run, and among them the
-    // invitations not yet answered. An invitation (RNG) is refused while
-    // either is at its cap: a burst of invitations must not open a socket
-    // and a thread each.
+    // invitations not yet answered. An invitation (RNG) that would open a
+    // new conversation is refused while either is at its cap: a burst of
+    // invitations must not open a socket and a thread each.
     static constexpr size_t kMaxSwitchboards = 40;
     static constexpr size_t kMaxUnansweredInvitations = 20;
     size_t CountSwitchboards() const;
     size_t CountUnansweredInvitations() const;
     // Whether an invitation from `caller` may open a connection now: the
-    // caps have room, or the caller's conversation already holds one
-    // (which the invitation would replace, not add to).
+    // caller has a conversation here (the invitation moves it, adding
+    // none), or the caps have room.
     bool CanAnswerInvitation(const wxString& caller) const;
 
     // XFR SB: the switchboard asked for with `trid` was granted, and the
@@ -77,10 +87,14 @@ public:
     // or foreign grant).
     bool StartGrantedSwitchboard(int trid, const wxString& host, int port, const wxString& cookie);
     // RNG: `caller` invites the user to switchboard session `sessionId`;
-    // the conversation with the caller (made when there is none) answers.
-    // Past the caps (CanAnswerInvitation) the invitation is ignored, as a
-    // missed one would be: the caller's client gives up on it by itself.
-    // Returns whether it is answered.
+    // the conversation with the caller (made when there is none, within the
+    // caps) answers. An invitation to a conversation we have is always
+    // answered, even while its switchboard still looks alive: the caller
+    // has moved on to a new one, and so does the conversation (the old
+    // switchboard signs off; lines it has not acknowledged go out again on
+    // the new one, in order). Past the caps an invitation to a new
+    // conversation is ignored, as a missed one would be: the caller's
+    // client gives up on it by itself. Returns whether it is answered.
     bool AnswerInvitation(const wxString& sessionId, const wxString& host, int port, const wxString& cookie,
                           const wxString& caller);
 

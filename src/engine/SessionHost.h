@@ -27,6 +27,9 @@ public:
     virtual wxString GetAccount() const = 0;
     virtual wxString GetContactLabel(const wxString& address) const = 0;
     virtual bool IsSignedIn() const = 0;
+    // Not signed in, but a sign-in is under way or planned (the account
+    // signs in again by itself): lines typed meanwhile wait for it.
+    virtual bool IsReconnecting() const { return false; }
     // Status code of a known contact; empty when unknown or offline.
     virtual wxString GetContactStatus(const wxString& address) const = 0;
     // Sends "XFR trid SB" on the notification connection; returns the trid,

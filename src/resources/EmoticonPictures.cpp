@@ -18,24 +18,40 @@ constexpr int kLargest = 96;
 
 } // namespace
 
-wxBitmap GetEmoticonBitmap(const char* name, int height)
+namespace {
+
+// Every bitmap made, by name and height (0: as drawn).
+std::map<std::pair<std::string, int>, wxBitmap>& Made()
 {
     static std::map<std::pair<std::string, int>, wxBitmap> made;
+    return made;
+}
+
+} // namespace
+
+wxBitmap GetEmoticonBitmap(const char* name, int height)
+{
+    height = height <= 0 ? 0 : std::min(height, kLargest);
+    const auto key = std::make_pair(std::string(name), height);
+    const auto found = Made().find(key);
+    if (found != Made().end())
+        return found->second;
     for (const EmoticonXpm& picture : emoticon_pictures) {
         if (std::strcmp(picture.name, name) != 0)
             continue;
-        const wxBitmap drawn(picture.xpm);
-        if (height <= 0 || height == drawn.GetHeight())
-            return drawn;
-        height = std::min(height, kLargest);
-        auto found = made.find({name, height});
-        if (found != made.end())
-            return found->second;
+        const wxBitmap drawn = height == 0 ? wxBitmap(picture.xpm) : GetEmoticonBitmap(name);
+        if (height == 0 || height == drawn.GetHeight())
+            return Made()[key] = drawn;
         wxImage image = drawn.ConvertToImage();
         image.InitAlpha();
         const int width = (drawn.GetWidth() * height + drawn.GetHeight() / 2) / drawn.GetHeight();
         image.Rescale(width, height, wxIMAGE_QUALITY_HIGH);
-        return made[{name, height}] = wxBitmap(image);
+        return Made()[key] = wxBitmap(image);
     }
     return wxBitmap();
+}
+
+size_t CountEmoticonBitmaps()
+{
+    return Made().size();
 }

@@ -5,6 +5,11 @@
 // Thread: GUI.
 #include <wx/bitmap.h>
 
-// The picture `name` scaled to `height` pixels (kept once made); an empty
-// bitmap for an unknown name. A height of 0 or less gives the drawn size.
+#include <cstddef>
+
+// The picture `name` scaled to `height` pixels; an empty bitmap for an
+// unknown name. A height of 0 or less gives the drawn size. Each picture
+// is made once per height and shared by every caller.
 wxBitmap GetEmoticonBitmap(const char* name, int height = 0);
+// How many bitmaps were made (one per picture and height asked for).
+size_t CountEmoticonBitmaps();

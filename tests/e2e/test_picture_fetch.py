@@ -321,5 +321,42 @@ class HostilePictureContact(CliTestCase):
             self.quit(alice)
 
 
+class WritingRightAfterAFetch(CliTestCase):
+    """Bob fetches Alice's picture on a switchboard of its own, closes it and
+    writes to Alice at once: his invitation to a new switchboard can reach
+    Alice before she has seen the fetch's switchboard end. She answers it
+    all the same, and every line arrives, in order."""
+
+    RUNS = 30
+
+    def test_every_line_after_a_fetch_arrives_in_order(self):
+        with TestServer(friends()) as server:
+            alice = self.signed_in(server, ALICE)
+            bob = self.signed_in(server, BOB)
+            sent = []
+            for run in range(self.RUNS):
+                picture = make_png(24, 24, seed=100 + run)
+                path = os.path.join(self.root, "alice-%d.png" % run)
+                with open(path, "wb") as f:
+                    f.write(picture)
+                alice.send("picture " + path)
+                bob.expect("contact", change="picture", address=ALICE, timeout=20,
+                           picture=lambda p: p is not None)
+                bob.send("picture-get " + ALICE)
+                bob.expect("picture", timeout=30, address=ALICE, sha1d=sha1_hex(picture))
+                line = "line %d after the fetch" % run
+                bob.send("msg %s %s" % (ALICE, line))
+                sent.append(line)
+                opened = bob.expect("conversation", change="opened", timeout=20)
+                alice.expect("message", timeout=30, text=line)
+                # Bob's next fetch opens a switchboard of its own again.
+                bob.send("close %d" % opened["conv"])
+            received = [e["text"] for e in alice.events_of("message") if e.get("from") == BOB]
+            self.assertEqual(received, sent)
+            self.assertEqual(bob.events_of("message_failed"), [])
+            self.quit(alice)
+            self.quit(bob)
+
+
 if __name__ == "__main__":
     unittest.main()

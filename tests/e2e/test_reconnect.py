@@ -38,6 +38,23 @@ class Reconnect(CliTestCase):
             self.quit(alice)
             self.assertEqual(len(alice.events_of("reconnecting")), 1)
 
+    def test_lines_typed_while_away_go_out_in_order_once_signed_in_again(self):
+        with TestServer(alice_and_bob()) as server:
+            bob = server.peer(BOB, "secret").sign_in()
+            self.addCleanup(bob.sign_out)
+            alice = self.signed_in(server, ALICE, args=["--reconnect"])
+            alice.send("status AWY")
+            alice.expect("state", state=5)
+            lines = ["typed while away", "and one more"]
+            for line in lines:
+                alice.send("msg %s %s" % (BOB, line))
+            alice.expect("signed_in", timeout=20)
+            sb, _ = bob.answer_ring(timeout=20)
+            self.addCleanup(sb.close)
+            self.assertEqual([sb.expect_text(timeout=20) for _ in lines], [(ALICE, line) for line in lines])
+            self.quit(alice)
+            self.assertFalse(alice.events_of("message_failed"))
+
     def test_a_refused_password_ends_it(self):
         # The password works once; the service refuses it when the client
         # comes back.

@@ -19,6 +19,7 @@ class FakeSessionHost : public SessionHost
 public:
     wxString account = "me@example.com";
     bool signedIn = true;
+    bool reconnecting = false;
     bool keepHistory = false;
     wxString historyFolder;
     ChatStyle style;
@@ -47,6 +48,7 @@ public:
         return it == labels.end() ? address : it->second;
     }
     bool IsSignedIn() const override { return signedIn; }
+    bool IsReconnecting() const override { return reconnecting; }
     wxString GetContactStatus(const wxString& address) const override
     {
         auto it = statuses.find(address);

@@ -44,6 +44,7 @@ EventRecorder::EventRecorder()
         {&EVT_MSN_RECONNECTING, "reconnecting"},
         {&EVT_MSN_RECONNECT_STARTED, "reconnect_started"},
         {&EVT_MSN_PICTURE, "picture"},
+        {&EVT_MSN_CONTACT_PICTURE_CHANGED, "picture_changed"},
         {&EVT_MSN_OWN_PICTURE_CHANGED, "own_picture"},
     };
     for (const auto& entry : types) {

@@ -10,9 +10,11 @@
 #include "engine/MsnContactList.h"
 #include "engine/MsnGroup.h"
 #include "engine/MsnMessenger.h"
+#include "messages/MsnObject.h"
 #include "protocol/ServerConnection.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
+#include "util/UrlCoding.h"
 
 using testsupport::Feed;
 
@@ -110,6 +112,41 @@ TEST_F(MessengerModelTest, PresenceAndNamesOfKnownContactsOnly)
     Feed(*connection, "FLN bob@x.com");
     EXPECT_EQ(Contact("bob@x.com")->GetStatus(), "");
     EXPECT_FALSE(Contact("bob@x.com")->IsOnline());
+}
+
+// Contacts repeat their presence, name and picture object on every
+// presence line (thousands of them when many change pictures): only what
+// changed reaches the views, and a line that changes nothing posts nothing.
+TEST_F(MessengerModelTest, PresenceLinesPostOnlyWhatChanged)
+{
+    LoadList();
+    auto announce = [](uint8_t picture) {
+        const MsnObject object = MakePictureObject("bob@x.com", std::vector<uint8_t>(8, picture), "0");
+        return " 268435456 " + std::string(UrlEncode(object.xml).utf8_str());
+    };
+    struct Step
+    {
+        std::string line;
+        std::vector<std::string> posted;
+    };
+    const Step steps[] = {
+        {"ILN 7 NLN bob@x.com Bob%20B 0", {"status:bob@x.com"}},
+        {"NLN NLN bob@x.com Bob%20B 0", {}},
+        {"NLN NLN bob@x.com Bob%20B" + announce(1), {"picture_changed:bob@x.com"}},
+        {"NLN NLN bob@x.com Bob%20B" + announce(1), {}},
+        {"NLN NLN bob@x.com Bobby" + announce(1), {"name:bob@x.com"}},
+        {"NLN AWY bob@x.com Bobby" + announce(1), {"status:bob@x.com"}},
+        {"NLN AWY bob@x.com Bobby" + announce(2), {"picture_changed:bob@x.com"}},
+        {"ILN 8 AWY bob@x.com Bobby" + announce(2), {}},
+        {"FLN bob@x.com", {"status:bob@x.com"}},
+        {"FLN bob@x.com", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.line);
+        recorder.events.clear();
+        Feed(*connection, step.line);
+        EXPECT_EQ(recorder.Trace(), step.posted);
+    }
 }
 
 TEST_F(MessengerModelTest, GroupMovesPostLeaveBeforeJoin)

@@ -114,6 +114,25 @@ TEST_F(SessionPendingTest, InvitingWhileSignedOutAddsLocallyAndSendsNothing)
     EXPECT_EQ(session->GetState(), SessionState::Idle);
 }
 
+// Signed out for good: lines that waited for a sign-in are reported failed
+// when the waiting ends, and a line sent afterwards fails at once; nothing
+// asks for a switchboard.
+TEST_F(SessionPendingTest, SignedOutForGoodLinesAreReportedNotKept)
+{
+    host->signedIn = false;
+    host->reconnecting = true;
+    session->SendText("waiting");
+    EXPECT_TRUE(host->FailedTexts().empty());
+    host->reconnecting = false;
+    sessions->LeaveSwitchboardsSignedOut();
+    EXPECT_EQ(host->FailedTexts(), std::vector<wxString>{"waiting"});
+    EXPECT_EQ(session->GetPendingCount(), 0u);
+    session->SendText("after");
+    EXPECT_EQ(host->FailedTexts(), (std::vector<wxString>{"waiting", "after"}));
+    EXPECT_EQ(session->GetPendingCount(), 0u);
+    EXPECT_TRUE(host->requests.empty());
+}
+
 TEST_F(SessionPendingTest, ParticipantNamesJoinLabels)
 {
     host->labels["bob@example.com"] = "Bob";

@@ -368,6 +368,135 @@ TEST_F(SessionSwitchboardTest, AnsweringAnInvitationReadsTheRosterAndSendsWhatWa
     EXPECT_EQ(BodyOf(line), "typed early");
 }
 
+// The partner opened a new switchboard while ours still looks alive (their
+// client closed it, and we have not seen it end yet): their invitation is
+// answered, the conversation moves, and the lines the old switchboard had
+// not acknowledged arrive on the new one, in order, and only those.
+TEST_F(SessionSwitchboardTest, ThePartnersInvitationMovesTheConversationAndResendsWhatWasNotAcknowledged)
+{
+    ScriptedSwitchboard old;
+    session->SendText("one");
+    LogInCalling(old);
+    Join(old, kBob);
+    session->SendText("two");
+    session->SendText("three");
+    ScriptedLine one, two, three, line;
+    ASSERT_TRUE(old.ReadCommand("MSG", one));
+    ASSERT_TRUE(old.ReadCommand("MSG", two));
+    ASSERT_TRUE(old.ReadCommand("MSG", three));
+    // Only "one" is acknowledged before the partner moves on.
+    old.Send("ACK " + one.words[1] + "\r\n");
+    ASSERT_TRUE(PumpUntil([&] {
+        session->SweepPending(); // forgets the acknowledged one
+        return session->GetPendingCount() == 2;
+    }));
+
+    ScriptedSwitchboard moved;
+    ASSERT_TRUE(session->HasLiveConnection());
+    ASSERT_TRUE(sessions->AnswerInvitation("S2", "127.0.0.1", moved.GetPort(), "ring.2", kBob));
+    EXPECT_EQ(sessions->GetCount(), 1u) << "the same conversation answers";
+    // The old switchboard is left quietly, without waiting for it.
+    ASSERT_TRUE(old.ReadCommand("OUT", line));
+    EXPECT_EQ(sessions->CountClosingConnections(), 1u);
+    // A receipt it still sends is stale: its line goes out again anyway.
+    old.Send("ACK " + two.words[1] + "\r\n");
+    old.CloseClient();
+
+    ASSERT_TRUE(moved.Accept());
+    ScriptedLine ans;
+    ASSERT_TRUE(moved.Read(ans));
+    ASSERT_EQ(ans.words[0], "ANS");
+    EXPECT_EQ(ans.words[3], "ring.2");
+    EXPECT_EQ(ans.words[4], "S2");
+    moved.Send("IRO " + ans.words[1] + " 1 1 bob@example.com Bob\r\n");
+    moved.Send("ANS " + ans.words[1] + " OK\r\n");
+    ASSERT_TRUE(PumpUntil([&] { return session->GetState() == SessionState::Ready; }));
+
+    ScriptedLine again2, again3;
+    ASSERT_TRUE(moved.ReadCommand("MSG", again2));
+    ASSERT_TRUE(moved.ReadCommand("MSG", again3));
+    EXPECT_EQ(BodyOf(again2), "two");
+    EXPECT_EQ(BodyOf(again3), "three");
+    EXPECT_TRUE(moved.ExpectSilence(200)) << "the acknowledged line is not sent twice";
+    moved.Send("ACK " + again2.words[1] + "\r\n");
+    moved.Send("ACK " + again3.words[1] + "\r\n");
+    host->Advance(1);
+    ASSERT_TRUE(PumpUntil([&] {
+        session->SweepPending();
+        return session->GetPendingCount() == 0;
+    }));
+    EXPECT_TRUE(host->FailedTexts().empty());
+    ASSERT_TRUE(PumpUntil([&] {
+        sessions->JoinEndedConnections();
+        return sessions->CountClosingConnections() == 0;
+    }));
+}
+
+// The caps on switchboards hold for invitations that would open a new
+// conversation; one to a conversation we have is answered even at the cap.
+TEST_F(SessionSwitchboardTest, AtTheCapOnlyInvitationsToExistingConversationsAreAnswered)
+{
+    ScriptedSwitchboard silent; // takes connections and never answers
+    ScriptedSwitchboard bobs;
+    for (size_t i = 0; i < MsnSessionList::kMaxUnansweredInvitations; ++i) {
+        const wxString caller = wxString::Format("caller%zu@example.com", i);
+        ASSERT_TRUE(sessions->AnswerInvitation("S", "127.0.0.1", silent.GetPort(), "c", caller)) << i;
+    }
+    EXPECT_FALSE(sessions->AnswerInvitation("S", "127.0.0.1", silent.GetPort(), "c", "one.more@example.com"));
+    EXPECT_EQ(sessions->FindSingleWith("one.more@example.com"), nullptr);
+    EXPECT_TRUE(sessions->AnswerInvitation("S", "127.0.0.1", bobs.GetPort(), "c", kBob));
+    EXPECT_TRUE(sessions->AnswerInvitation("S", "127.0.0.1", silent.GetPort(), "c", "caller0@example.com"))
+        << "a caller moves its own conversation to a new switchboard";
+    EXPECT_EQ(sessions->CountUnansweredInvitations(), MsnSessionList::kMaxUnansweredInvitations + 1);
+}
+
+// While the account signs in again, lines wait (no switchboard can be asked
+// for) without ageing, up to a bound past which they fail at once; once it
+// is signed in they go out in order on a new switchboard, and the wait does
+// not count against their acknowledgement time.
+TEST_F(SessionSwitchboardTest, LinesTypedWhileReconnectingWaitAndGoOutInOrderOnceSignedIn)
+{
+    host->signedIn = false;
+    host->reconnecting = true;
+    std::vector<std::string> typed;
+    for (size_t i = 0; i < MsnSession::kMaxHeldMessages; ++i) {
+        typed.push_back("held " + std::to_string(i));
+        session->SendText(typed.back());
+    }
+    EXPECT_TRUE(host->requests.empty());
+    session->SendText("one too many");
+    EXPECT_EQ(host->FailedTexts(), std::vector<wxString>{"one too many"});
+    host->Advance(300);
+    session->SweepPending();
+    EXPECT_EQ(host->FailedTexts().size(), 1u) << "waiting lines do not age";
+    EXPECT_EQ(session->GetPendingCount(), MsnSession::kMaxHeldMessages);
+
+    host->signedIn = true;
+    host->reconnecting = false;
+    sessions->ResumeAfterSignIn();
+    ASSERT_EQ(host->requests.size(), 1u);
+    ScriptedSwitchboard sb;
+    LogInCalling(sb);
+    Join(sb, kBob);
+    for (const std::string& text : typed) {
+        ScriptedLine line;
+        ASSERT_TRUE(sb.ReadCommand("MSG", line));
+        EXPECT_EQ(BodyOf(line), text);
+    }
+    host->Advance(MsnSession::kAcknowledgeTimeoutSeconds);
+    session->SweepPending();
+    EXPECT_EQ(host->FailedTexts().size(), 1u) << "the wait for the sign-in counted as late";
+
+    // Signed out for good: the switchboard is left, and every line it has
+    // not acknowledged is reported.
+    sessions->LeaveSwitchboardsSignedOut();
+    ScriptedLine out;
+    ASSERT_TRUE(sb.ReadCommand("OUT", out));
+    EXPECT_EQ(session->GetState(), SessionState::Idle);
+    EXPECT_EQ(host->FailedTexts().size(), 1u + typed.size());
+    EXPECT_EQ(session->GetPendingCount(), 0u);
+}
+
 TEST_F(SessionSwitchboardTest, AnInvitationWhoseSwitchboardStaysSilentIsGivenUp)
 {
     ScriptedSwitchboard sb;

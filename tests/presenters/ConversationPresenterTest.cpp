@@ -9,7 +9,9 @@
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
+#include "engine/PresenceStatus.h"
 #include "settings/AccountSettings.h"
+#include "ui/conversations/ConversationLogic.h"
 #include "ui/conversations/ConversationPresenter.h"
 #include "ui/conversations/ConversationTabsPresenter.h"
 #include "ui/conversations/ConversationTransfers.h"
@@ -141,6 +143,56 @@ TEST_F(ConversationPresenterTest, EnterSendsRefusesOrIgnoresTheInput)
     offline.SendInput();
     EXPECT_TRUE(other.ownLines.empty());
     EXPECT_EQ(other.input, "hello");
+}
+
+// Not signed in, a tab shows its partner offline. Signed out for good,
+// Enter keeps the line in the input and a note says why. While the account
+// signs in (again), Enter shows the line, a note says once that it waits,
+// and the lines reach the partner in order once signed in; a sign-in that
+// fails for good drops what waited (the engine reports it failed).
+TEST_F(ConversationPresenterTest, NotSignedInTheTabShowsNobodyOnlineAndEnterWaitsOrSaysWhy)
+{
+    OtherPerson alice(Server(), kAlice);
+    Peer bob(Server(), kBob);
+    MsnMessenger& engine = alice.Engine();
+    auto session = engine.GetSessions().GetOrCreate(kBob);
+    FakeConversationTab tab;
+    ConversationPresenter presenter(engine, session, tab);
+    ASSERT_TRUE(PumpUntil([&] { return presenter.TabImage() == PresenceStatus::IconOnline; }));
+
+    engine.SignOut();
+    EXPECT_EQ(presenter.TabImage(), PresenceStatus::IconOffline);
+    EXPECT_FALSE(session->HoldsSwitchboard());
+    tab.input = "are you there?";
+    presenter.SendInput();
+    EXPECT_EQ(tab.input, "are you there?");
+    EXPECT_TRUE(tab.ownLines.empty());
+    EXPECT_EQ(tab.notes, std::vector<wxString>{conversation::SignedOutNote()});
+    EXPECT_EQ(session->GetPendingCount(), 0u);
+
+    engine.SignIn(kAlice, kPassword, "NLN");
+    ASSERT_TRUE(engine.IsReconnecting());
+    EXPECT_EQ(presenter.TabImage(), PresenceStatus::IconOffline);
+    for (const char* line : {"first", "second"}) {
+        tab.input = line;
+        presenter.SendInput();
+        EXPECT_TRUE(tab.input.empty()) << line;
+    }
+    EXPECT_EQ(tab.ownLines, (std::vector<wxString>{"first", "second"}));
+    EXPECT_EQ(tab.notes, (std::vector<wxString>{conversation::SignedOutNote(), conversation::WaitingForSignInNote()}));
+    ASSERT_TRUE(bob.WaitTexts(2));
+    EXPECT_EQ(bob.texts, (std::vector<wxString>{"first", "second"}));
+
+    engine.SignOut();
+    engine.SignIn(kAlice, "not the password", "NLN");
+    tab.input = "never sent";
+    presenter.SendInput();
+    EXPECT_TRUE(session->HasUnsettledText());
+    ASSERT_TRUE(PumpUntil([&] { return engine.GetState() == MsnMessenger::State::LoginFailed; }));
+    EXPECT_FALSE(engine.IsReconnecting());
+    EXPECT_FALSE(session->HasUnsettledText());
+    PumpUntil([] { return false; }, 200); // a line still on its way would arrive
+    EXPECT_EQ(bob.texts.size(), 2u) << "the switchboard was left at the sign-out";
 }
 
 // The partner going offline makes the input read-only and closes the

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/translation.h>
 
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -350,4 +351,47 @@ TEST(TranscriptPresenter, PicturesStayInPlaceWhenTheHeadingIsRemade)
     ASSERT_EQ(at, wxString("Longer heading: a ").length());
     ASSERT_TRUE(remade.RunAt(at) && remade.RunAt(at)->picture);
     EXPECT_EQ(remade.GetRuns().size(), 4u);
+}
+
+// A flood of emoticons: the view is asked for each emoticon's picture once
+// per shortcut as typed and font, every run showing it shares that one,
+// and the pictures count against the scrollback's own limit (entries
+// leave from the front past it; the newest always stays).
+TEST(TranscriptPresenter, EmoticonPicturesAreSharedAndBoundedLikeEntries)
+{
+    FakeTranscriptView view;
+    TranscriptPresenter transcript(view, Looks(), 5000, 1000);
+    wxString line;
+    for (int i = 0; i < 100; ++i)
+        line << " :) (y) (Y) :D";
+    for (int i = 0; i < 100; ++i)
+        transcript.AddMessage("Bob", line, Blue(), At(13, 10), false, false);
+    RunLook larger = Blue();
+    larger.pointSize = 20;
+    larger.red = 255; // the colour does not change a picture
+    transcript.AddMessage("Bob", ":) :)", larger, At(13, 10), false, false);
+    // ":)", "(y)", "(Y)", ":D" in the sender's font, ":)" in the larger one.
+    EXPECT_EQ(view.emoticonLooks.size(), 5u);
+
+    const TranscriptModel& model = transcript.GetModel();
+    std::set<const TranscriptPicture*> shared;
+    for (size_t i = 0; i < model.Size(); ++i)
+        for (const TranscriptRun& run : model.At(i).GetRuns())
+            if (run.picture && run.look.pointSize == 0)
+                shared.insert(run.picture.get());
+    EXPECT_EQ(shared.size(), 4u);
+
+    // 400 pictures a line: two lines and the last one fit in 1,000.
+    EXPECT_EQ(model.Size(), 3u);
+    EXPECT_EQ(model.PictureCount(), 802u);
+    EXPECT_EQ(model.DroppedCount(), 98u);
+    EXPECT_TRUE(model.GetText().StartsWith("Older lines"));
+
+    // A single line past the limit stays, alone.
+    wxString huge;
+    for (int i = 0; i < 1200; ++i)
+        huge << ":)";
+    transcript.AddMessage("Bob", huge, Blue(), At(13, 10), false, false);
+    EXPECT_EQ(model.Size(), 1u);
+    EXPECT_EQ(model.PictureCount(), 1200u);
 }

@@ -334,3 +334,154 @@ TEST_F(ContactList, StatusMenuChangesTheStatusAtOnce)
     ChooseMenu(m_window->Frame(), MainFrameIds::Get().english);
     EXPECT_EQ(Panel().GetSearchBox()->GetDescriptiveText(), "Search contacts");
 }
+
+namespace {
+
+// A page whose engine is signed in without a server: the notification
+// lines' calls go straight to it, as its connection would make them.
+class OfflineList : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!uitest::TestEnvironmentReady())
+            GTEST_SKIP() << "no DISPLAY: run under xvfb-run";
+        m_window = std::make_unique<Window>();
+        m_page = m_window->CurrentPage();
+        Server().OnSignedIn("counts@example.com", "Counts", "127.0.0.1", 1863);
+        ASSERT_TRUE(uitest::PumpUntil([&] { return m_page->GetContactPanel() != nullptr; }));
+    }
+    void TearDown() override { m_window.reset(); }
+
+    NotificationHandler& Server() { return m_page->GetEngine().GetNotificationHandler(); }
+    ContactTreeCtrl& Tree() { return *m_page->GetContactPanel()->GetContactTree(); }
+    const MsnContactList& List() { return *m_page->GetEngine().GetContactList(); }
+    // Lets the engine's events reach the tree.
+    void Pump() { guitest::PumpEvents(30); }
+
+    // The label a group (empty id: the contacts in no group) should show,
+    // counted from the engine's list; empty when it should not be there.
+    wxString Expected(const wxString& groupId, const wxString& name)
+    {
+        if (!groupId.empty() && !List().FindGroup(groupId))
+            return wxString();
+        int online = 0;
+        int total = 0;
+        for (const auto& entry : List().GetContacts()) {
+            const MsnContact& contact = *entry.second;
+            const auto& groups = contact.GetGroups();
+            const bool member = groupId.empty() ? groups.empty()
+                                                : std::find(groups.begin(), groups.end(), groupId) != groups.end();
+            if (!contact.IsOnList(MsnContact::kForwardList) || !member)
+                continue;
+            ++total;
+            online += contact.IsOnline() ? 1 : 0;
+        }
+        return groupId.empty() && total == 0 ? wxString() : contacttree::GroupLabel(name, online, total);
+    }
+    void ExpectLabels()
+    {
+        Pump();
+        for (const auto& [id, name] : {std::make_pair(wxString("g1"), wxString("Friends")),
+                                       std::make_pair(wxString("g2"), wxString("Work")),
+                                       std::make_pair(wxString(), contacttree::OtherContactsName())}) {
+            const wxTreeItemId item = Tree().FindGroupItem(id);
+            EXPECT_EQ(item.IsOk() ? Tree().GetItemText(item) : wxString(), Expected(id, name)) << name;
+        }
+    }
+    static wxString Address(int c) { return wxString::Format("c%02d@example.com", c); }
+    static wxString Id(int c) { return wxString::Format("id-c%02d", c); }
+
+    std::unique_ptr<Window> m_window;
+    MessengerPanel* m_page = nullptr;
+};
+
+// A change of the forward list (a ListChange's list unless set).
+ListChange GroupChange(ListChange::Kind kind, const wxString& id, const wxString& groupId)
+{
+    ListChange change;
+    change.kind = kind;
+    change.id = id;
+    change.groupId = groupId;
+    return change;
+}
+
+} // namespace
+
+// The counted group labels follow contacts listed, coming online, changing
+// presence, names and pictures, added, removed, moved between groups and
+// out of every group, each step checked against the engine's list; and no
+// change counts a group again: one that leaves the contact's items in
+// their places walks over no other item, one that moves an item only over
+// its siblings once, for its sorted place.
+TEST_F(OfflineList, GroupLabelsFollowEveryChangeWithoutCountingAGroupAgain)
+{
+    constexpr int kContacts = 30;
+    Server().OnSyncReply("1", kContacts, 2);
+    Server().OnGroupListed("g1", "Friends");
+    Server().OnGroupListed("g2", "Work");
+    for (int c = 0; c < kContacts; ++c) {
+        ListedContact contact;
+        contact.address = Address(c);
+        contact.name = wxString::Format("Contact %02d", c);
+        contact.id = Id(c);
+        contact.lists = MsnContact::kForwardList | MsnContact::kAllowList;
+        if (c % 3 == 0)
+            contact.groups = {"g1"};
+        else if (c % 3 == 1)
+            contact.groups = {"g1", "g2"};
+        Server().OnContactListed(contact);
+    }
+    ASSERT_TRUE(uitest::PumpUntil([&] { return Tree().FindGroupItem("g1").IsOk(); }));
+    ExpectLabels();
+    for (int c = 0; c < 12; ++c)
+        Server().OnContactStatusChanged(Address(c), "NLN");
+    ExpectLabels();
+
+    // Lines that leave every item in its place: another online status, a
+    // new picture, a line that changes nothing, an offline contact going
+    // offline.
+    size_t visited = Tree().GetVisitedItems();
+    Server().OnContactStatusChanged(Address(0), "BSY");
+    Server().OnContactPictureChanged(
+        Address(1), MakePictureObject(Address(1), std::vector<uint8_t>(8, 1), "0"));
+    for (int c : {2, 4}) {
+        Server().OnContactNameChanged(Address(c), wxString::Format("Contact %02d", c));
+        Server().OnContactStatusChanged(Address(c), "NLN");
+        Server().OnContactPictureChanged(Address(c), std::nullopt);
+    }
+    Server().OnContactStatusChanged(Address(20), wxString());
+    ExpectLabels();
+    EXPECT_EQ(Tree().GetVisitedItems(), visited);
+
+    // One going offline moves below the online ones: its siblings once.
+    visited = Tree().GetVisitedItems();
+    Server().OnContactStatusChanged(Address(3), wxString());
+    ExpectLabels();
+    EXPECT_LE(Tree().GetVisitedItems() - visited, Tree().GetChildrenCount(Tree().FindGroupItem("g1"), false));
+
+    // Added (into no group), into a group, online; moved between groups;
+    // out of its only group; off the list; a group removed with its members.
+    ListChange added;
+    added.address = "new@example.com";
+    added.id = "id-new";
+    added.name = "New";
+    Server().OnListChanged(added);
+    ExpectLabels();
+    Server().OnListChanged(GroupChange(ListChange::Kind::Added, "id-new", "g2"));
+    Server().OnContactStatusChanged("new@example.com", "NLN");
+    ExpectLabels();
+    Server().OnListChanged(GroupChange(ListChange::Kind::Added, Id(6), "g2"));
+    Server().OnListChanged(GroupChange(ListChange::Kind::Removed, Id(6), "g1"));
+    ExpectLabels();
+    Server().OnListChanged(GroupChange(ListChange::Kind::Removed, Id(9), "g1"));
+    ExpectLabels();
+    Server().OnListChanged(GroupChange(ListChange::Kind::Removed, Id(10), wxString()));
+    Server().OnListChanged(GroupChange(ListChange::Kind::Removed, Id(5), wxString()));
+    ExpectLabels();
+    for (int c = 0; c < kContacts; c += 2)
+        Server().OnContactStatusChanged(Address(c), c % 4 ? "AWY" : "");
+    ExpectLabels();
+    Server().OnGroupRemoved("g2");
+    ExpectLabels();
+}

@@ -223,6 +223,26 @@ TEST_F(Conversation, ARefusedMessageIsFollowedByItsFailureEntryInRed)
     EXPECT_EQ(StyleOf(*tab, "will be").colour, *wxBLACK);
 }
 
+// Signed out, the page's tabs show nobody online, and a line typed and
+// sent with Enter stays in the input while the transcript says why.
+TEST_F(Conversation, ASignedOutPageShowsItsPartnersOfflineAndKeepsWhatIsTyped)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    SessionNotebook& notebook = *page->GetConversationNotebook();
+    Peer bob(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    ASSERT_TRUE(PumpUntil([&] { return TabImage(notebook, tab) == PresenceStatus::IconOnline; }));
+
+    page->SignOut();
+    EXPECT_EQ(TabImage(notebook, tab), PresenceStatus::IconOffline);
+    Send(*tab, "still there?");
+    EXPECT_EQ(tab->GetEditor()->GetValue(), "still there?");
+    EXPECT_TRUE(Transcript(*tab).Contains(conversation::SignedOutNote())) << Transcript(*tab);
+    EXPECT_FALSE(Transcript(*tab).Contains("says:"));
+}
+
 TEST_F(Conversation, IncomingLinesMarkBackgroundTabsAndReopenClosedOnes)
 {
     Window window;

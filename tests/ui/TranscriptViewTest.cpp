@@ -1,10 +1,12 @@
 // The transcript window itself, in a shown frame: the font cache, mouse
 // selection and copying to the clipboard, the context menu, a click on a
 // web address, following new entries and keeping the place when scrolled
-// up, the limit while scrolled, and emoticons as pictures.
+// up, the limit while scrolled, emoticons as pictures, and a flood of them
+// laid out a slice per frame.
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
+#include "resources/EmoticonPictures.h"
 #include "ui/conversations/SessionViewer.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <wx/menu.h>
 
 #include <memory>
+#include <set>
 #include <vector>
 
 using namespace mainwindowtest;
@@ -352,4 +355,56 @@ TEST(TranscriptView, AWidthChangeLaysOutTheViewFirstAndKeepsItsPlace)
     EXPECT_FALSE(viewer.IsAtEnd());
     EXPECT_EQ(viewer.GetPointOf(watched).y, before.y);
     EXPECT_EQ(viewer.GetLineCountAt(first), 1u);
+}
+
+// A flood of emoticon lines: one bitmap per emoticon and height, shared by
+// every picture of it; the lines are laid out a slice at a time (a bounded
+// part of their text per frame, never cutting an entry), and what is
+// posted to the window meanwhile is handled between slices.
+TEST(TranscriptView, AnEmoticonFloodIsLaidOutInSlicesWithSharedBitmaps)
+{
+    EnsureAppStarted();
+    Shown shown;
+    SessionViewer& viewer = *shown.viewer;
+    const TranscriptModel& model = viewer.GetPresenter().GetModel();
+    wxString line;
+    for (const char* shortcut : {":)", "(y)", ":D", ";)"})
+        for (int i = 0; i < 100; ++i)
+            line << shortcut << " word ";
+    const size_t bitmaps = CountEmoticonBitmaps();
+    for (int i = 0; i < 60; ++i)
+        viewer.GetPresenter().AddMessage("Bob", line, Blue(), wxDateTime::Now(), false, false);
+    // Each emoticon as drawn and at the line's height, once.
+    EXPECT_LE(CountEmoticonBitmaps() - bitmaps, 8u);
+    const size_t made = CountEmoticonBitmaps();
+    for (int i = 0; i < 60; ++i)
+        viewer.GetPresenter().AddMessage("Bob", line, Blue(), wxDateTime::Now(), false, false);
+    EXPECT_EQ(CountEmoticonBitmaps(), made);
+    std::set<const TranscriptPicture*> pictures;
+    for (size_t i = 0; i < model.Size(); ++i)
+        for (const TranscriptRun& run : model.At(i).GetRuns())
+            if (run.picture)
+                pictures.insert(run.picture.get());
+    EXPECT_EQ(pictures.size(), 4u);
+
+    // One frame's slice.
+    ASSERT_EQ(model.FirstUnlaid(), 0u);
+    EXPECT_TRUE(viewer.ShowSlice());
+    const size_t laid = model.FirstUnlaid();
+    ASSERT_GE(laid, 1u);
+    EXPECT_LT(laid, model.Size());
+    size_t characters = 0;
+    for (size_t i = 0; i + 1 < laid; ++i)
+        characters += model.At(i).GetLength();
+    EXPECT_LT(characters, SessionViewer::kSliceCharacters);
+    EXPECT_TRUE(viewer.GetPresenter().FramePending());
+
+    // The rest in the next frames, with the window's own events between.
+    size_t laidWhenHandled = model.Size();
+    viewer.CallAfter([&] { laidWhenHandled = model.FirstUnlaid(); });
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.GetPresenter().FramePending(); }));
+    EXPECT_LT(laidWhenHandled, model.Size());
+    EXPECT_EQ(model.FirstUnlaid(), model.Size());
+    EXPECT_TRUE(viewer.IsAtEnd());
+    EXPECT_GE(viewer.GetPointOf(viewer.GetValue().rfind("word")).x, 0);
 }

@@ -66,6 +66,8 @@ MsnTreeData::MsnTreeData(const wxString& key, const wxString& label, const wxStr
 
 MsnTreeData::~MsnTreeData()
 {
+    if (m_counts)
+        m_counts->Remove(m_groupId, m_countedOnline);
     if (!m_index || !m_contact)
         return;
     const auto found = m_index->find(m_contact->GetAddress());
@@ -75,6 +77,24 @@ MsnTreeData::~MsnTreeData()
     entries.erase(std::remove(entries.begin(), entries.end(), this), entries.end());
     if (entries.empty())
         m_index->erase(found);
+}
+
+void MsnTreeData::Count(contacttree::GroupCounts* counts)
+{
+    if (!m_contact || m_counts)
+        return;
+    m_counts = counts;
+    m_countedOnline = m_contact->IsOnline();
+    m_counts->Add(m_groupId, m_countedOnline);
+}
+
+bool MsnTreeData::FollowPresence()
+{
+    if (!m_counts || m_countedOnline == m_contact->IsOnline())
+        return false;
+    m_countedOnline = !m_countedOnline;
+    m_counts->SetOnline(m_groupId, m_countedOnline);
+    return true;
 }
 
 ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& engine, ContactListOwner& owner)
@@ -111,8 +131,9 @@ ContactTreeCtrl::~ContactTreeCtrl()
 {
     ClosePopup();
     SetImageList(nullptr);
-    // The items go while the index still exists.
+    // The items go while the index and the counts still exist.
     m_itemsByAddress.clear();
+    m_counts.Clear();
     DeleteAllItems();
 }
 
@@ -154,6 +175,7 @@ std::vector<wxTreeItemId> ContactTreeCtrl::Children(const wxTreeItemId& parent) 
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie))
         children.push_back(child);
+    m_visited += children.size();
     return children;
 }
 
@@ -173,13 +195,12 @@ wxTreeItemId ContactTreeCtrl::PlaceItem(const wxTreeItemId& item)
     const wxTreeItemId parent = GetItemParent(item);
     if (!parent.IsOk())
         return item;
-    std::vector<wxTreeItemId> siblings = Children(parent);
-    const auto self = std::find(siblings.begin(), siblings.end(), item);
-    if (self == siblings.end())
-        return item;
+    // Most changes leave the item between its neighbours.
     const contacttree::SortKey key = KeyOf(item);
-    const bool afterPrevious = self == siblings.begin() || contacttree::CompareItems(KeyOf(*(self - 1)), key) <= 0;
-    const bool beforeNext = self + 1 == siblings.end() || contacttree::CompareItems(key, KeyOf(*(self + 1))) <= 0;
+    const wxTreeItemId previous = GetPrevSibling(item);
+    const wxTreeItemId next = GetNextSibling(item);
+    const bool afterPrevious = !previous.IsOk() || contacttree::CompareItems(KeyOf(previous), key) <= 0;
+    const bool beforeNext = !next.IsOk() || contacttree::CompareItems(key, KeyOf(next)) <= 0;
     if (afterPrevious && beforeNext)
         return item;
 
@@ -190,7 +211,8 @@ wxTreeItemId ContactTreeCtrl::PlaceItem(const wxTreeItemId& item)
     }
     // Out of place: the item goes where a sort would put it. Its data moves
     // with it; the others keep their ids.
-    siblings.erase(self);
+    std::vector<wxTreeItemId> siblings = Children(parent);
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), item), siblings.end());
     const size_t position = SortedPosition(siblings, key);
     MsnTreeData* data = GetData(item);
     const int image = GetItemImage(item);
@@ -221,6 +243,7 @@ void ContactTreeCtrl::Index(const wxTreeItemId& item)
         return;
     data->SetIndex(&m_itemsByAddress);
     m_itemsByAddress[data->GetContact()->GetAddress()].push_back(data);
+    data->Count(&m_counts);
 }
 
 void ContactTreeCtrl::DeleteItem(const wxTreeItemId& item)
@@ -242,6 +265,14 @@ std::vector<wxTreeItemId> ContactTreeCtrl::ItemsOfAddress(const wxString& addres
     return items;
 }
 
+void ContactTreeCtrl::FollowPresence(const wxString& address)
+{
+    const auto found = m_itemsByAddress.find(address);
+    if (found != m_itemsByAddress.end())
+        for (MsnTreeData* data : found->second)
+            data->FollowPresence();
+}
+
 // ---- building ----
 
 void ContactTreeCtrl::Clear()
@@ -250,6 +281,7 @@ void ContactTreeCtrl::Clear()
     m_iconItem = wxTreeItemId();
     m_dragItem = wxTreeItemId();
     m_itemsByAddress.clear();
+    m_counts.Clear();
     DeleteChildren(GetRootItem());
 }
 
@@ -391,6 +423,7 @@ wxTreeItemId ContactTreeCtrl::FindContactItemIn(const wxString& contactId, const
         return wxTreeItemId();
     wxTreeItemIdValue cookie;
     for (wxTreeItemId child = GetFirstChild(parent, cookie); child.IsOk(); child = GetNextChild(parent, cookie)) {
+        ++m_visited;
         const MsnTreeData* data = GetData(child);
         if (data && data->IsContact() && data->GetKey() == contactId)
             return child;
@@ -455,8 +488,11 @@ wxTreeItemId ContactTreeCtrl::FindContactItem(const wxString& contactId) const
 void ContactTreeCtrl::SetContactStatus(const wxString& address, const wxString& code)
 {
     const int icon = contacttree::StatusIcon(code);
+    FollowPresence(address);
     for (const wxTreeItemId& item : ItemsOfAddress(address)) {
-        SetItemImage(item, ContactImage(*GetData(item)->GetContact(), icon));
+        const int image = ContactImage(*GetData(item)->GetContact(), icon);
+        if (GetItemImage(item) != image)
+            SetItemImage(item, image);
         PlaceItem(item);
     }
 }
@@ -464,7 +500,7 @@ void ContactTreeCtrl::SetContactStatus(const wxString& address, const wxString& 
 void ContactTreeCtrl::SetContactLabel(const wxString& address, const wxString& text)
 {
     for (const wxTreeItemId& item : ItemsOfAddress(address)) {
-        if (!GetData(item)->GetContact()->GetNickname().empty())
+        if (!GetData(item)->GetContact()->GetNickname().empty() || GetItemText(item) == text)
             continue;
         SetItemText(item, text);
         PlaceItem(item);
@@ -477,23 +513,13 @@ void ContactTreeCtrl::UpdateGroupLabel(const wxString& groupId)
     const MsnTreeData* groupData = GetData(group);
     if (!groupData)
         return;
-    int total = 0;
-    int online = 0;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = GetFirstChild(group, cookie); child.IsOk(); child = GetNextChild(group, cookie)) {
-        const MsnTreeData* data = GetData(child);
-        if (!data || !data->IsContact())
-            continue;
-        ++total;
-        if (data->GetContact()->IsOnline())
-            ++online;
-    }
-    if (groupData->IsOtherHeading() && total == 0) {
+    const contacttree::GroupCount count = m_counts.Get(groupId);
+    if (groupData->IsOtherHeading() && count.total == 0) {
         // Nobody left outside the groups: no heading.
         DeleteItem(group);
         return;
     }
-    const wxString label = contacttree::GroupLabel(groupData->GetLabel(), online, total);
+    const wxString label = contacttree::GroupLabel(groupData->GetLabel(), count.online, count.total);
     if (GetItemText(group) != label) {
         SetItemText(group, label);
         PlaceItem(group);
@@ -502,6 +528,7 @@ void ContactTreeCtrl::UpdateGroupLabel(const wxString& groupId)
 
 void ContactTreeCtrl::UpdateGroupLabels(const MsnContact& contact)
 {
+    FollowPresence(contact.GetAddress());
     // The contact's groups, and those its items stand in (the heading of
     // the contacts in no group among them).
     std::set<wxString> groups(contact.GetGroups().begin(), contact.GetGroups().end());
@@ -927,7 +954,12 @@ void ContactTreeCtrl::OnPictureDecoded(const wxString& key)
 
 void ContactTreeCtrl::ShowContactPicture(const MsnContact& contact)
 {
+    // At most one row each, and none when the image stays (a picture not
+    // fetched yet shows the default as before).
     const int icon = contacttree::StatusIcon(contacttree::ShownStatus(contact));
-    for (const wxTreeItemId& item : ItemsOfAddress(contact.GetAddress()))
-        SetItemImage(item, ContactImage(*GetData(item)->GetContact(), icon));
+    for (const wxTreeItemId& item : ItemsOfAddress(contact.GetAddress())) {
+        const int image = ContactImage(*GetData(item)->GetContact(), icon);
+        if (GetItemImage(item) != image)
+            SetItemImage(item, image);
+    }
 }

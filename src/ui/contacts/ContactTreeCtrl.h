@@ -39,9 +39,14 @@ class MsnTreeData : public wxTreeItemData
 public:
     MsnTreeData(const wxString& key, const wxString& label, const wxString& groupId,
                 std::shared_ptr<MsnContact> contact);
-    // Leaves the index it is in.
+    // Leaves the index it is in and its group's count.
     ~MsnTreeData() override;
     void SetIndex(ContactItemIndex* index) { m_index = index; }
+    // A contact item counts in its group's label from now on, as online
+    // or not as its contact is now.
+    void Count(contacttree::GroupCounts* counts);
+    // The count follows the contact's presence; true when it changed.
+    bool FollowPresence();
 
     const wxString& GetKey() const { return m_key; }
     const wxString& GetLabel() const { return m_label; }
@@ -62,6 +67,9 @@ private:
     // the list has dropped.
     std::shared_ptr<MsnContact> m_contact;
     ContactItemIndex* m_index = nullptr;
+    contacttree::GroupCounts* m_counts = nullptr;
+    // Whether the item is counted online in its group.
+    bool m_countedOnline = false;
     bool m_otherHeading = false;
 };
 
@@ -121,6 +129,9 @@ public:
     std::unique_ptr<wxMenu> BuildContextMenu(const wxTreeItemId& item);
     // Ids of the menu items.
     static int MenuId(contacttree::MenuItem item);
+    // How many items the tree has walked over among the children of an
+    // item (finding a contact in a group, finding a sorted place).
+    size_t GetVisitedItems() const { return m_visited; }
 
 protected:
     int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override;
@@ -157,6 +168,8 @@ private:
     // The items shown for an address: every top-level item and the first
     // in each group.
     std::vector<wxTreeItemId> ItemsOfAddress(const wxString& address) const;
+    // The counts of the contact's groups follow its presence.
+    void FollowPresence(const wxString& address);
     void Index(const wxTreeItemId& item);
     // The image of a contact's row: the presence icon, and while pictures
     // are shown the contact's stored picture or else the default one beside
@@ -193,6 +206,9 @@ private:
     wxTreeItemId m_dragItem;
     // Contact items by address, for the presence updates of thousands.
     ContactItemIndex m_itemsByAddress;
+    // What the group labels count, kept as items come, go and change.
+    contacttree::GroupCounts m_counts;
+    mutable size_t m_visited = 0;
     // While pictures are shown: the row images (the presence icons first,
     // at their own indices with the default picture, then each icon with a
     // contact's picture), and which

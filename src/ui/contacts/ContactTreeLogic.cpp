@@ -43,6 +43,38 @@ wxString GroupLabel(const wxString& name, int online, int total)
     return wxString::Format("%s (%d/%d)", name, online, total);
 }
 
+void GroupCounts::Add(const wxString& groupId, bool online)
+{
+    GroupCount& count = m_counts[groupId];
+    ++count.total;
+    count.online += online ? 1 : 0;
+}
+
+void GroupCounts::Remove(const wxString& groupId, bool online)
+{
+    const auto found = m_counts.find(groupId);
+    if (found == m_counts.end())
+        return;
+    GroupCount& count = found->second;
+    --count.total;
+    count.online -= online ? 1 : 0;
+    if (count.total <= 0)
+        m_counts.erase(found);
+}
+
+void GroupCounts::SetOnline(const wxString& groupId, bool online)
+{
+    const auto found = m_counts.find(groupId);
+    if (found != m_counts.end())
+        found->second.online += online ? 1 : -1;
+}
+
+GroupCount GroupCounts::Get(const wxString& groupId) const
+{
+    const auto found = m_counts.find(groupId);
+    return found == m_counts.end() ? GroupCount() : found->second;
+}
+
 wxString ShownStatus(const MsnContact& contact)
 {
     return contact.GetShownStatus();

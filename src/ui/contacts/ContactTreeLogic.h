@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include <map>
 #include <vector>
 
 class MsnContact;
@@ -36,6 +37,29 @@ wxString OtherContactsName();
 
 // "Friends (2/5)".
 wxString GroupLabel(const wxString& name, int online, int total);
+
+// The numbers of each group's label, kept as its contact items come, go
+// and change presence, so that no change counts the group again. Groups
+// by id; the contacts in no group under the empty id.
+struct GroupCount
+{
+    int online = 0;
+    int total = 0;
+};
+class GroupCounts
+{
+public:
+    void Add(const wxString& groupId, bool online);
+    // Nothing for a group not counted (after Clear).
+    void Remove(const wxString& groupId, bool online);
+    // A contact item of the group went online or offline.
+    void SetOnline(const wxString& groupId, bool online);
+    GroupCount Get(const wxString& groupId) const;
+    void Clear() { m_counts.clear(); }
+
+private:
+    std::map<wxString, GroupCount> m_counts;
+};
 
 // The status code a contact is shown with ("BLK" when blocked).
 wxString ShownStatus(const MsnContact& contact);

@@ -232,6 +232,16 @@ std::vector<size_t> OtherPages(size_t pageCount, size_t keep)
     return pages;
 }
 
+wxString WaitingForSignInNote()
+{
+    return _("You are not signed in at the moment. Your messages will be sent when Wrenlix has signed in again.");
+}
+
+wxString SignedOutNote()
+{
+    return _("You are signed out, so this message was not sent. Sign in to send it.");
+}
+
 wxString NudgeSentNote()
 {
     return _("You sent a nudge.");

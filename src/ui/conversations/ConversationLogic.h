@@ -93,6 +93,12 @@ int ImageOnMessage(bool tabSelected);
 // partner is offline (empty or "OFF" status).
 bool EditorEditable(const wxString& partnerStatus);
 
+// Enter while the account is not signed in: the line waits for the sign-in
+// under way (said once until the account is signed in again), or, signed
+// out for good, it stays in the input and the transcript says why.
+wxString WaitingForSignInNote();
+wxString SignedOutNote();
+
 // Nudges: a note for each one sent and received; a window shakes at most
 // once in this time per conversation, and the user sends at most one in it.
 constexpr int64_t kNudgeIntervalMillis = 5000;

@@ -1,5 +1,7 @@
 #include "ui/conversations/ConversationPresenter.h"
 
+#include "engine/MsnContact.h"
+#include "engine/MsnContactList.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
@@ -40,11 +42,32 @@ void ConversationPresenter::SendInput()
     case conversation::SendCheck::Send:
         break;
     }
-    if (!m_engine.IsSignedIn())
+    if (m_engine.IsSignedIn()) {
+        m_waitingNoteShown = false;
+    } else if (!m_engine.IsReconnecting()) {
+        m_view.ShowNote(&conversation::SignedOutNote);
         return;
+    }
     m_view.ShowOwnLine(out.text);
+    // While the account signs in again the conversation keeps the line
+    // until it can go.
     m_session->SendText(out.text);
     m_view.ClearInput();
+    if (!m_engine.IsSignedIn() && !m_waitingNoteShown) {
+        m_waitingNoteShown = true;
+        m_view.ShowNote(&conversation::WaitingForSignInNote);
+    }
+}
+
+int ConversationPresenter::TabImage() const
+{
+    const auto& participants = m_session->GetParticipants();
+    wxString status;
+    if (participants.size() == 1 && m_engine.IsSignedIn())
+        if (const MsnContactList* list = m_engine.GetContactList())
+            if (auto contact = list->FindContact(participants.front()))
+                status = contact->GetShownStatus();
+    return conversation::TabImage(participants.size(), status);
 }
 
 void ConversationPresenter::OnInputChanged()

@@ -74,7 +74,10 @@ public:
     const std::shared_ptr<MsnSession>& GetSessionPtr() const { return m_session; }
 
     // Enter: sends the input, refuses a text that is too long, or does
-    // nothing (white space only, read-only input, signed out).
+    // nothing (white space only, read-only input). While the account signs
+    // in again the line is shown and waits in the conversation for the
+    // sign-in (a note says so, once per wait); signed out for good, the
+    // text stays in the input and a note says why.
     void SendInput();
     // The input changed: the other side is told (the conversation limits
     // how often, and only once connected).
@@ -82,6 +85,11 @@ public:
     // The only partner changed status: offline closes the connection and
     // makes the input read-only; back online makes it editable again.
     void OnPartnerStatusChanged(const wxString& shownStatus);
+
+    // The tab's image: the group picture, or the partner's presence icon
+    // while the account is signed in (offline otherwise: nobody's presence
+    // is known then).
+    int TabImage() const;
 
     // "Change Font" and "Send File" need a partner the conversation can
     // reach.
@@ -121,6 +129,8 @@ private:
     std::shared_ptr<MsnSession> m_session;
     ConversationView& m_view;
     bool m_closed = false;
+    // The note that lines wait for the sign-in was shown in this wait.
+    bool m_waitingNoteShown = false;
     ConversationClock m_clock;
     bool m_nudgeSent = false;
     int64_t m_lastNudgeSent = 0;

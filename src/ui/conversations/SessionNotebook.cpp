@@ -158,14 +158,14 @@ void SessionNotebook::RefreshConversationTab(const MsnSession* session)
     if (!tab)
         return;
     const size_t index = static_cast<size_t>(FindPageIndex(tab));
-    const auto& participants = session->GetParticipants();
-    wxString status;
-    if (participants.size() == 1)
-        if (const MsnContactList* list = m_engine.GetContactList())
-            if (auto contact = list->FindContact(participants.front()))
-                status = contact->GetShownStatus();
     SetPageText(index, conversation::LabelText(session->ParticipantNames()));
-    SetPageImage(index, conversation::TabImage(participants.size(), status));
+    SetPageImage(index, tab->GetPresenter().TabImage());
+}
+
+void SessionNotebook::RefreshTabs()
+{
+    for (size_t i = 0; i < GetPageCount(); ++i)
+        RefreshConversationTab(&GetTab(i)->GetSession());
 }
 
 bool SessionNotebook::ShowMessage(MsnEvent& event)
@@ -258,7 +258,7 @@ void SessionNotebook::OnContactStatusChanged(const MsnContact& contact)
 {
     if (auto session = m_engine.GetSessions().FindSingleWith(contact.GetAddress())) {
         if (SessionPanel* tab = FindTab(session.get())) {
-            SetPageImage(static_cast<size_t>(FindPageIndex(tab)), conversation::TabImage(1, contact.GetShownStatus()));
+            SetPageImage(static_cast<size_t>(FindPageIndex(tab)), tab->GetPresenter().TabImage());
             tab->GetPresenter().OnPartnerStatusChanged(contact.GetStatus());
         }
     }

@@ -44,6 +44,8 @@ public:
     SessionPanel* GetCurrentTab() const;
     // Tab text (the participants' labels) and image.
     void RefreshConversationTab(const MsnSession* session);
+    // Every tab's (the account signed in or out).
+    void RefreshTabs();
 
     // The events of the account that concern conversations; the page
     // passes them on. A received message returns whether it needed a new

@@ -4,6 +4,7 @@
 #include "ui/conversations/EmoticonLogic.h"
 #include "ui/conversations/TextStyle.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -21,8 +22,17 @@ namespace {
 // Space left and right of the text, and between two entries.
 constexpr int kMargin = 4;
 constexpr int kEntryGap = 2;
-// A frame: entries arriving within it are laid out and painted together.
+// A frame: entries arriving within it are laid out and painted together,
+// this many milliseconds at most at a time; more wait for the next slice,
+// when the program is idle again (input, painting and queued events
+// first).
 constexpr int kFrameMilliseconds = 16;
+constexpr int kSliceMilliseconds = 12;
+// While slices follow each other the window is painted this often.
+constexpr int kSlicePaintMilliseconds = 50;
+// Texts this short are measured once per font.
+constexpr size_t kShortText = 8;
+constexpr size_t kShortTexts = 256;
 // One step of the mouse wheel or the arrow keys.
 constexpr int kLineStep = 20;
 // After a width change, the entries out of view are laid out again this
@@ -57,12 +67,6 @@ std::vector<int> Extents(wxDC& dc, const wxString& text)
         extents.assign(measured.begin(), measured.begin() + static_cast<ptrdiff_t>(count));
     }
     return extents;
-}
-
-int TextWidth(wxDC& dc, const wxString& text)
-{
-    const std::vector<int> extents = Extents(dc, text);
-    return extents.empty() ? 0 : extents.back();
 }
 
 // Measuring without a shown window.
@@ -126,11 +130,35 @@ const TranscriptFonts::Font* TranscriptFonts::Find(const RunLook& look) const
 
 const TranscriptFonts::Font& TranscriptFonts::Get(const RunLook& look, wxDC& dc)
 {
+    return SlotOf(look, dc).font;
+}
+
+std::vector<int> TranscriptFonts::Extents(const RunLook& look, wxDC& dc, const wxString& text)
+{
+    Slot& slot = SlotOf(look, dc);
+    const bool isShort = text.length() <= kShortText;
+    if (isShort) {
+        const auto found = slot.shortTexts.find(text);
+        if (found != slot.shortTexts.end())
+            return found->second;
+    }
+    dc.SetFont(slot.font.font);
+    std::vector<int> extents = ::Extents(dc, text);
+    if (isShort) {
+        if (slot.shortTexts.size() >= kShortTexts)
+            slot.shortTexts.clear();
+        slot.shortTexts.emplace(text, extents);
+    }
+    return extents;
+}
+
+TranscriptFonts::Slot& TranscriptFonts::SlotOf(const RunLook& look, wxDC& dc)
+{
     ++m_clock;
     for (Slot& slot : m_slots) {
         if (slot.look.SameFont(look)) {
             slot.used = m_clock;
-            return slot.font;
+            return slot;
         }
     }
     Slot* slot = nullptr;
@@ -143,13 +171,14 @@ const TranscriptFonts::Font& TranscriptFonts::Get(const RunLook& look, wxDC& dc)
     }
     slot->look = look;
     slot->used = m_clock;
+    slot->shortTexts.clear();
     slot->font.font = MakeFont(look);
     dc.SetFont(slot->font.font);
     wxCoord width = 0, height = 0, descent = 0;
     dc.GetTextExtent("Xg", &width, &height, &descent);
     slot->font.height = std::max(1, height);
     slot->font.ascent = std::max(0, height - descent);
-    return slot->font;
+    return *slot;
 }
 
 // ---- SessionViewer ----
@@ -168,6 +197,7 @@ SessionViewer::SessionViewer(wxWindow* parent, wxWindowID id, const TranscriptLo
             m_relayoutTimer.StartOnce(kRelayoutPause);
     });
     Bind(wxEVT_PAINT, &SessionViewer::OnPaint, this);
+    Bind(wxEVT_IDLE, &SessionViewer::OnIdle, this);
     Bind(wxEVT_SIZE, &SessionViewer::OnSize, this);
     for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
                              wxEVT_SCROLLWIN_LINEDOWN, wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN,
@@ -223,26 +253,55 @@ int SessionViewer::PictureAscent(const TranscriptRun& run, wxDC& dc)
 
 void SessionViewer::OnFrame()
 {
-    ShowPending();
+    ShowSlice();
+}
+
+bool SessionViewer::ShowSlice()
+{
+    m_frameTimer.Stop();
+    m_slicing = ShowWaiting(kSliceMilliseconds, kSliceCharacters);
+    if (m_slicing)
+        wxWakeUpIdle();
+    else
+        m_presenter.FrameShown();
+    return m_slicing;
+}
+
+void SessionViewer::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_slicing && ShowSlice())
+        event.RequestMore();
 }
 
 void SessionViewer::ShowPending()
 {
     m_frameTimer.Stop();
+    m_slicing = false;
+    ShowWaiting(-1, 0);
+    m_presenter.FrameShown();
+}
+
+bool SessionViewer::ShowWaiting(int milliseconds, size_t characters)
+{
     TranscriptModel& model = m_presenter.GetModel();
-    if (LayoutWidth() > 0 && model.FirstUnlaid() < model.Size()) {
-        LayOutPending();
-        // Keep the line at the top of the view where it is (entries that
-        // left the front moved it), unless the view follows the newest.
-        if (m_follow)
-            m_scrollY = MaxScroll();
-        else
-            m_scrollY = std::clamp<int64_t>(m_viewTop - FrontTop() + BannerHeight(), 0, MaxScroll());
-        RememberView();
+    if (LayoutWidth() <= 0 || model.FirstUnlaid() >= model.Size())
+        return false;
+    const bool more = LayOutPending(milliseconds, characters);
+    // Keep the line at the top of the view where it is (entries that
+    // left the front moved it), unless the view follows the newest.
+    if (m_follow)
+        m_scrollY = MaxScroll();
+    else
+        m_scrollY = std::clamp<int64_t>(m_viewTop - FrontTop() + BannerHeight(), 0, MaxScroll());
+    RememberView();
+    const auto now = std::chrono::steady_clock::now();
+    if (!more || now - m_lastShown >= std::chrono::milliseconds(kSlicePaintMilliseconds)) {
+        m_lastShown = now;
         UpdateScrollbar();
         Refresh();
     }
-    m_presenter.FrameShown();
+    return more;
 }
 
 void SessionViewer::RefreshTexts()
@@ -329,24 +388,34 @@ int SessionViewer::LayoutWidth() const
     return std::max(20, client - 2 * kMargin);
 }
 
-void SessionViewer::LayOutPending()
+bool SessionViewer::LayOutPending(int milliseconds, size_t characters)
 {
     TranscriptModel& model = m_presenter.GetModel();
     const int width = LayoutWidth();
     if (width <= 0)
-        return;
+        return false;
     MeasuringDC measuring(this);
     wxDC& dc = measuring.Get();
     if (TranscriptEntry* banner = model.GetBanner())
         if (banner->layoutWidth != width)
             LayOut(*banner, dc, width);
-    for (size_t i = model.FirstUnlaid(); i < model.Size(); ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
+    size_t measured = 0;
+    size_t i = model.FirstUnlaid();
+    for (; i < model.Size(); ++i) {
+        // A slice ends after its time or its characters, never before an entry.
+        if (milliseconds >= 0 && i > model.FirstUnlaid()
+            && (measured >= characters || std::chrono::steady_clock::now() >= end))
+            break;
         TranscriptEntry& entry = model.At(i);
-        if (entry.layoutWidth != width)
+        if (entry.layoutWidth != width) {
             LayOut(entry, dc, width);
+            measured += entry.GetLength();
+        }
         entry.top = i == 0 ? 0 : model.At(i - 1).top + model.At(i - 1).height;
     }
-    model.SetLaidOut(model.Size());
+    model.SetLaidOut(i);
+    return i < model.Size();
 }
 
 void SessionViewer::RestackFrom(size_t index)
@@ -492,7 +561,6 @@ void SessionViewer::LayOut(TranscriptEntry& entry, wxDC& dc, int width)
         }
         const TranscriptFonts::Font& font = m_fonts.Get(run.look, dc);
         metrics.push_back({font.height, font.ascent});
-        dc.SetFont(font.font);
         // Measured a line at a time: a line break measures nothing.
         size_t from = run.start;
         const size_t end = std::min<size_t>(run.start + run.length, length);
@@ -501,7 +569,7 @@ void SessionViewer::LayOut(TranscriptEntry& entry, wxDC& dc, int width)
             while (to < end && text[to] != '\n')
                 ++to;
             if (to > from) {
-                extents = Extents(dc, text.substr(from, to - from));
+                extents = m_fonts.Extents(run.look, dc, text.substr(from, to - from));
                 int previous = 0;
                 for (size_t i = 0; i < extents.size() && from + i < to; ++i) {
                     advance[from + i] = std::max(0, extents[i] - previous);
@@ -628,7 +696,7 @@ int64_t SessionViewer::FrontTop() const
 
 void SessionViewer::ScrollToEnd()
 {
-    ShowPending();
+    // Entries still waiting follow as they are laid out.
     m_follow = true;
     SetScroll(MaxScroll());
 }
@@ -692,7 +760,11 @@ void SessionViewer::LayOutAgain(bool all)
         if (!m_relayoutTimer.IsRunning())
             m_relayoutTimer.StartOnce(kRelayoutPause);
     }
-    LayOutPending();
+    // New entries a slice now, the rest in the next frames.
+    if (LayOutPending(kSliceMilliseconds, kSliceCharacters)) {
+        m_slicing = true;
+        wxWakeUpIdle();
+    }
     m_follow = follow;
     m_scrollY = follow ? MaxScroll() : std::min<int64_t>(m_scrollY, MaxScroll());
     RememberView();
@@ -708,9 +780,15 @@ std::vector<SessionViewer::Piece> SessionViewer::Pieces(int64_t row, const Trans
     // Every place where the look, a web address or the selection starts
     // or ends cuts the line.
     std::vector<size_t> cuts = {line.start, line.end};
-    for (const TranscriptRun& run : entry.GetRuns()) {
-        cuts.push_back(run.start);
-        cuts.push_back(run.start + run.length);
+    // The runs of this line only (an entry may hold hundreds of pictures).
+    const std::vector<TranscriptRun>& runs = entry.GetRuns();
+    auto run = std::upper_bound(runs.begin(), runs.end(), static_cast<size_t>(line.start),
+                                [](size_t at, const TranscriptRun& r) { return at < r.start; });
+    if (run != runs.begin())
+        --run;
+    for (; run != runs.end() && run->start <= line.end; ++run) {
+        cuts.push_back(run->start);
+        cuts.push_back(run->start + run->length);
     }
     const auto addresses = FindWebAddresses(text);
     for (const auto& address : addresses) {
@@ -751,8 +829,8 @@ std::vector<SessionViewer::Piece> SessionViewer::Pieces(int64_t row, const Trans
         if (piece.run->picture) {
             piece.width = piece.run->picture->GetWidth();
         } else {
-            dc.SetFont(m_fonts.Get(piece.run->look, dc).font);
-            piece.width = TextWidth(dc, text.substr(from, to - from));
+            const std::vector<int> extents = m_fonts.Extents(piece.run->look, dc, text.substr(from, to - from));
+            piece.width = extents.empty() ? 0 : extents.back();
         }
         x += piece.width;
         pieces.push_back(piece);
@@ -1032,7 +1110,6 @@ wxPoint SessionViewer::GetPointOf(long position)
 void SessionViewer::OnLeftDown(wxMouseEvent& event)
 {
     SetFocus();
-    ShowPending();
     const auto mark = HitTest(event.GetPosition());
     m_pressedAddress = AddressAt(event.GetPosition());
     if (mark) {

@@ -1,8 +1,9 @@
 #pragma once
 // The transcript of a conversation: a window of our own that shows the
 // entries of its TranscriptPresenter as a virtual list of wrapped lines.
-// Each entry is laid out once when it arrives (new entries in one batch
-// per frame) and again only when the width changes: then the entries in
+// Each entry is laid out once when it arrives (new entries in slices of a
+// few milliseconds per frame, the window handling input and painting
+// between them) and again only when the width changes: then the entries in
 // view at once, the others a few milliseconds' worth at a time from the
 // newest back (until then they keep the height of their old layout, and
 // the entry at the top of the view stays where it is). Painting and hit
@@ -20,7 +21,9 @@
 #include <wx/timer.h>
 #include <wx/window.h>
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -45,7 +48,8 @@ private:
 };
 
 // The fonts a transcript draws with, made once per look and kept in a
-// bounded cache (least recently used out), with their line metrics.
+// bounded cache (least recently used out), with their line metrics and the
+// measures of short texts (spaces between emoticons) in each.
 class TranscriptFonts
 {
 public:
@@ -62,6 +66,9 @@ public:
     const Font& Get(const RunLook& look, wxDC& dc);
     // The font of the look if it is kept; null otherwise.
     const Font* Find(const RunLook& look) const;
+    // Where each character of `text` ends in the look's font (the toolkit
+    // measures a short text once per font).
+    std::vector<int> Extents(const RunLook& look, wxDC& dc, const wxString& text);
     size_t Size() const { return m_slots.size(); }
 
 private:
@@ -70,7 +77,9 @@ private:
         RunLook look;
         Font font;
         uint64_t used = 0;
+        std::map<wxString, std::vector<int>> shortTexts;
     };
+    Slot& SlotOf(const RunLook& look, wxDC& dc);
     std::vector<Slot> m_slots;
     uint64_t m_clock = 0;
 };
@@ -91,8 +100,14 @@ public:
     // the note about older lines or past the end.
     const RunLook* GetLookAt(long position) const;
 
-    // Lays out and paints what waits now (a frame comes anyway).
+    // Lays out and paints all that waits now (a frame comes anyway).
     void ShowPending();
+    // One frame's work: lays out waiting entries for a few milliseconds
+    // (and at most kSliceCharacters of their text, at least one entry),
+    // then paints; true when more still wait for the next slice (which
+    // comes by itself, once the program is idle again).
+    bool ShowSlice();
+    static constexpr size_t kSliceCharacters = 32768;
     // After a language change: the program's own words in the new
     // language, laid out again as after a width change (the entries in
     // view at once, the others a little at a time). The selection ends.
@@ -157,6 +172,7 @@ private:
     int PictureAscent(const TranscriptRun& run, wxDC& dc);
 
     void OnFrame();
+    void OnIdle(wxIdleEvent& event);
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnScroll(wxScrollWinEvent& event);
@@ -179,8 +195,12 @@ private:
     int64_t RowAtY(int64_t y) const;
 
     int LayoutWidth() const;
-    // Lays out the entries that have none yet (new ones).
-    void LayOutPending();
+    // Lays out the entries that have none yet (new ones), all of them or
+    // (milliseconds >= 0) a slice; true when some still wait.
+    bool LayOutPending(int milliseconds = -1, size_t characters = 0);
+    // Lays out waiting entries as LayOutPending does, keeps the view's
+    // place and repaints; true when some still wait.
+    bool ShowWaiting(int milliseconds, size_t characters);
     // After a width change: lays out the entries in view now, keeping the
     // view's place; true when it laid out any.
     bool LayOutView();
@@ -234,6 +254,9 @@ private:
     wxTimer m_relayoutTimer;
     // The next row (going back) that may still have an old layout.
     int64_t m_relayoutRow = 0;
+    // Waiting entries are laid out a slice per idle time.
+    bool m_slicing = false;
+    std::chrono::steady_clock::time_point m_lastShown;
     int m_layoutWidth = -1;
     int m_widest = 0;
     int64_t m_scrollY = 0;

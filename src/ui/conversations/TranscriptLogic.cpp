@@ -23,6 +23,7 @@ void TranscriptEntry::AddPicture(std::shared_ptr<const TranscriptPicture> pictur
     run.look = look;
     run.picture = std::move(picture);
     m_runs.push_back(std::move(run));
+    ++m_pictures;
     m_text += wxString(wxUniChar(kPictureCharacter)).utf8_str().data();
     m_length += 1;
 }
@@ -106,15 +107,18 @@ wxString TranscriptEntry::GetCopyText(size_t from, size_t to) const
     return out;
 }
 
-TranscriptModel::TranscriptModel(size_t limit) : m_limit(std::max<size_t>(1, limit))
+TranscriptModel::TranscriptModel(size_t limit, size_t pictureLimit)
+    : m_limit(std::max<size_t>(1, limit)), m_pictureLimit(pictureLimit)
 {
 }
 
 size_t TranscriptModel::Add(TranscriptEntry entry)
 {
+    m_pictures += entry.GetPictureCount();
     m_entries.push_back(std::move(entry));
     size_t left = 0;
-    while (m_entries.size() > m_limit) {
+    while (m_entries.size() > m_limit || (m_pictures > m_pictureLimit && m_entries.size() > 1)) {
+        m_pictures -= m_entries.front().GetPictureCount();
         m_entries.pop_front();
         ++m_dropped;
         ++left;

@@ -1,8 +1,9 @@
 #pragma once
 // What a conversation's transcript holds, apart from any window: entries,
 // each a list of runs (text in one look, or a small picture) over the
-// entry's text, kept newest-last up to a limit. Entries past the limit
-// leave from the front, and from then on one banner (a note saying where
+// entry's text, kept newest-last up to a limit of entries and one of
+// pictures (a picture costs what a short line does). Entries past either
+// limit leave from the front, and from then on one banner (a note saying where
 // the older lines are) stands before the first entry. Each entry also
 // keeps the layout the view last made of it (its wrapped lines at one
 // width), so an entry is laid out when it arrives and again only when the
@@ -105,6 +106,7 @@ public:
     wxString GetCopyText(size_t from, size_t to) const;
     size_t GetLength() const { return m_length; }
     const std::vector<TranscriptRun>& GetRuns() const { return m_runs; }
+    size_t GetPictureCount() const { return m_pictures; }
     // The run holding the character.
     const TranscriptRun* RunAt(size_t character) const;
 
@@ -126,6 +128,7 @@ private:
     std::string m_text;
     uint32_t m_length = 0;
     std::vector<TranscriptRun> m_runs;
+    size_t m_pictures = 0;
     LocalText m_ownWords;
     // How many characters at the start the own words are.
     uint32_t m_ownLength = 0;
@@ -134,12 +137,14 @@ private:
 class TranscriptModel
 {
 public:
-    // At least this many entries stay.
+    // At most this many entries stay, fewer when they hold more pictures
+    // than the picture limit (the newest entry always stays).
     static constexpr size_t kDefaultLimit = 5000;
+    static constexpr size_t kDefaultPictureLimit = 20000;
 
-    explicit TranscriptModel(size_t limit = kDefaultLimit);
+    explicit TranscriptModel(size_t limit = kDefaultLimit, size_t pictureLimit = kDefaultPictureLimit);
 
-    // Adds at the end; past the limit the oldest entry leaves (and the
+    // Adds at the end; past either limit the oldest entries leave (and the
     // banner appears). Returns how many left.
     size_t Add(TranscriptEntry entry);
     // The note standing before the entries once older ones have left.
@@ -155,6 +160,8 @@ public:
     // Every entry ever added has a number; the first kept one's:
     uint64_t FirstNumber() const { return m_dropped; }
     size_t GetLimit() const { return m_limit; }
+    // The pictures of the entries kept.
+    size_t PictureCount() const { return m_pictures; }
     // Entries that have left.
     uint64_t DroppedCount() const { return m_dropped; }
 
@@ -175,6 +182,8 @@ public:
 
 private:
     size_t m_limit;
+    size_t m_pictureLimit;
+    size_t m_pictures = 0;
     std::deque<TranscriptEntry> m_entries;
     TranscriptEntry m_banner;
     uint64_t m_dropped = 0;

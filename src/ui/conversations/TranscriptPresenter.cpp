@@ -4,8 +4,9 @@
 #include "ui/conversations/EmoticonLogic.h"
 #include "util/SystemHelpers.h"
 
-TranscriptPresenter::TranscriptPresenter(TranscriptView& view, TranscriptLooks looks, size_t limit)
-    : m_view(view), m_looks(std::move(looks)), m_model(limit), m_opener(&OpenWebAddress)
+TranscriptPresenter::TranscriptPresenter(TranscriptView& view, TranscriptLooks looks, size_t limit,
+                                         size_t pictureLimit)
+    : m_view(view), m_looks(std::move(looks)), m_model(limit, pictureLimit), m_opener(&OpenWebAddress)
 {
     SetHistoryKept(false);
 }
@@ -36,7 +37,7 @@ void TranscriptPresenter::AddMessage(const wxString& label, const wxString& text
     if (m_emoticonsShown) {
         for (const EmoticonMatch& match : FindEmoticons(plain)) {
             const wxString shortcut = plain.substr(match.start, match.length);
-            auto picture = m_view.MakeEmoticon(match.index, shortcut, look);
+            auto picture = Emoticon(match.index, shortcut, look);
             if (!picture)
                 continue;
             entry.AddText(plain.substr(done, match.start - done), look);
@@ -46,6 +47,24 @@ void TranscriptPresenter::AddMessage(const wxString& label, const wxString& text
     }
     entry.AddText(plain.substr(done), look);
     Queue(std::move(entry));
+}
+
+std::shared_ptr<const TranscriptPicture> TranscriptPresenter::Emoticon(size_t index, const wxString& text,
+                                                                     const RunLook& look)
+{
+    // The picture depends on the font only (its height), not the colour.
+    const PictureKey key{index, text, look.face, look.pointSize, look.bold, look.italic, look.underline};
+    const auto found = m_pictures.find(key);
+    if (found != m_pictures.end())
+        return found->second;
+    auto picture = m_view.MakeEmoticon(index, text, look);
+    if (!picture)
+        return nullptr;
+    // A peer naming ever other fonts starts the sharing again.
+    if (m_pictures.size() >= kSharedPictures)
+        m_pictures.clear();
+    m_pictures.emplace(key, picture);
+    return picture;
 }
 
 void TranscriptPresenter::AddNote(LocalText words)

@@ -16,7 +16,10 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <tuple>
 
 // What the presenter asks of the transcript's window.
 class TranscriptView
@@ -46,11 +49,14 @@ public:
     using Opener = std::function<void(const wxString& address)>;
 
     TranscriptPresenter(TranscriptView& view, TranscriptLooks looks,
-                        size_t limit = TranscriptModel::kDefaultLimit);
+                        size_t limit = TranscriptModel::kDefaultLimit,
+                        size_t pictureLimit = TranscriptModel::kDefaultPictureLimit);
 
     // A message entry: header (["[HH:MM]"] " " label " says: " ["\n"] " ")
     // in the header look, then the text (made plain) in the sender's look,
-    // its emoticons as pictures unless they are shown as text.
+    // its emoticons as pictures unless they are shown as text (the view
+    // makes each emoticon's picture once per shortcut as typed and font;
+    // every run showing it shares that one).
     // With time stamps on, a day other than the last message's comes first
     // as a note with the full date.
     void AddMessage(const wxString& label, const wxString& text, const RunLook& look, const wxDateTime& when,
@@ -99,8 +105,15 @@ public:
     void OpenAddress(const wxString& address) const;
     void SetOpener(Opener opener) { m_opener = std::move(opener); }
 
+    // At most this many emoticon pictures are kept for sharing.
+    static constexpr size_t kSharedPictures = 256;
+
 private:
     void Queue(TranscriptEntry entry);
+    // The picture of an emoticon as typed in a look, made once.
+    std::shared_ptr<const TranscriptPicture> Emoticon(size_t index, const wxString& text, const RunLook& look);
+
+    using PictureKey = std::tuple<size_t, wxString, std::string, int, bool, bool, bool>;
 
     TranscriptView& m_view;
     TranscriptLooks m_looks;
@@ -109,6 +122,7 @@ private:
     bool m_framePending = false;
     bool m_historyKept = false;
     bool m_emoticonsShown = true;
+    std::map<PictureKey, std::shared_ptr<const TranscriptPicture>> m_pictures;
     // The day of the last message (invalid: none yet).
     wxDateTime m_lastDay;
 };

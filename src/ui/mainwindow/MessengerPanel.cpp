@@ -282,6 +282,8 @@ void MessengerPanel::ShowSignedOut()
 {
     ShowFormOrList();
     StopTimers();
+    // Nobody's presence is known while signed out.
+    m_conversations->RefreshTabs();
     SetPageImage(messengerpage::SignedOutImage());
     m_host.UpdateCommandStates();
     m_host.UpdateIcons();
@@ -444,6 +446,7 @@ void MessengerPanel::ShowOwnPicture()
 void MessengerPanel::OnSignInFailed(MsnEvent&)
 {
     m_login->UpdateState();
+    m_conversations->RefreshTabs();
 }
 
 void MessengerPanel::OnConnectionBroken(MsnEvent&)
