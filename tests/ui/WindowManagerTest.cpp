@@ -1,0 +1,159 @@
+// What only a real window manager shows, with real key presses (the X
+// server's test extension) against the local test server. These tests run
+// under openbox on a display of their own (tools/run-under-openbox.sh, the
+// ctest entry gui_window_manager); a bare X server hands out the keyboard
+// and places windows differently.
+//  - A file offer arriving while the user types shows the transfer window
+//    without taking the keyboard: the whole line, Enter included, reaches
+//    the contact. The transfer window asked for from the menu does take it.
+//  - Nudges from several conversations, overlapping: the window ends where
+//    it stood.
+#include "ConversationSupport.h"
+#include "MainWindowSupport.h"
+
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "ui/conversations/ConversationLogic.h"
+#include "ui/conversations/SessionEditor.h"
+#include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MessengerPanel.h"
+#include "ui/transfers/FileTransferWindow.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <vector>
+
+using namespace mainwindowtest;
+using namespace conversationtest;
+
+namespace {
+
+using UnderWindowManager = ConversationSuite;
+
+// Keys as a person types them, into whatever has the keyboard.
+void TypeKeys(const wxString& text)
+{
+    wxUIActionSimulator().Text(text.utf8_str());
+}
+
+// A file of a few bytes to offer.
+wxString SmallFile(const wxString& name)
+{
+    const wxString path = wxFileName::GetTempDir() + "/" + name;
+    wxFFile file(path, "wb");
+    file.Write(wxString("a few bytes"));
+    return path;
+}
+
+} // namespace
+
+TEST_F(UnderWindowManager, AFileOfferWhileTypingLeavesTheKeysInTheConversation)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    SessionNotebook& notebook = *page->GetConversationNotebook();
+    Peer bob(Server(), kBob);
+    Peer carol(Server(), kCarol);
+    // The window manager has given the main window the keyboard.
+    ASSERT_TRUE(LoopUntil([&] { return window.Frame().IsActive(); }));
+
+    bob.Engine().GetSessions().GetOrCreate(kAlice)->SendText("hi Alice");
+    ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 1; }));
+    SessionPanel* bobTab = notebook.GetTab(0);
+    ASSERT_TRUE(LoopUntil([&] { return wxWindow::FindFocus() == bobTab->GetEditor(); }));
+
+    // Halfway through a line Bob offers a file: the transfer window comes
+    // up for the first time; the rest of the line and Enter still go to
+    // Bob.
+    TypeKeys("the first half");
+    ASSERT_TRUE(LoopUntil([&] { return bobTab->GetEditor()->GetValue() == "the first half"; }))
+        << "typed: " << bobTab->GetEditor()->GetValue();
+    ASSERT_TRUE(bob.Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-from-bob.txt")));
+    ASSERT_TRUE(LoopUntil([&] { return page->GetTransferWindow() && page->GetTransferWindow()->GetRowCount() == 1; }));
+    FileTransferWindow& transfers = *page->GetTransferWindow();
+    EXPECT_TRUE(transfers.IsShown());
+    // Time for the window manager to map it (and hand it the keyboard, if
+    // it were asked to).
+    RunEventLoop(500);
+    TypeKeys(" and the rest");
+    wxUIActionSimulator().Char(WXK_RETURN);
+    ASSERT_TRUE(LoopUntil([&] { return bob.texts.size() == 1; }, 10000))
+        << "left in the input: " << bobTab->GetEditor()->GetValue();
+    EXPECT_EQ(bob.texts.back(), "the first half and the rest");
+    EXPECT_TRUE(window.Frame().IsActive());
+    EXPECT_FALSE(transfers.IsActive());
+    EXPECT_EQ(transfers.GetRow(0)->GetState(), transferrow::RowState::Waiting) << "Enter reached the row";
+
+    // Carol offers one with the window already up, in a conversation of
+    // its own: her tab opens behind Bob's with the message picture, and
+    // the keys go on to Bob.
+    TypeKeys("still typing");
+    ASSERT_TRUE(LoopUntil([&] { return bobTab->GetEditor()->GetValue() == "still typing"; }));
+    ASSERT_TRUE(carol.Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-from-carol.txt")));
+    ASSERT_TRUE(LoopUntil([&] { return transfers.GetRowCount() == 2 && notebook.GetPageCount() == 2; }));
+    RunEventLoop(500);
+    TypeKeys(" to Bob");
+    wxUIActionSimulator().Char(WXK_RETURN);
+    ASSERT_TRUE(LoopUntil([&] { return bob.texts.size() == 2; }, 10000))
+        << "left in the input: " << bobTab->GetEditor()->GetValue();
+    EXPECT_EQ(bob.texts.back(), "still typing to Bob");
+    EXPECT_EQ(notebook.GetCurrentTab(), bobTab);
+    SessionPanel* carolTab = notebook.GetTab(1);
+    EXPECT_EQ(notebook.GetPageImage(static_cast<size_t>(notebook.FindPageIndex(carolTab))),
+              conversation::ImageOnMessage(false));
+    EXPECT_TRUE(carol.texts.empty());
+
+    // Asked for from the menu, the window comes to the front with the
+    // keyboard.
+    ChooseMenu(window.Frame(), MainFrameIds::Get().transferWindow);
+    EXPECT_TRUE(LoopUntil([&] { return transfers.IsActive(); }, 10000));
+}
+
+// Three contacts nudge one after the other, each while the window still
+// shakes from the one before: one shake, and the window ends in its place.
+TEST_F(UnderWindowManager, OverlappingNudgesLeaveTheWindowInItsPlace)
+{
+    // Where the window was seen to move (outlives the window).
+    std::vector<wxPoint> moves;
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    SessionNotebook& notebook = *page->GetConversationNotebook();
+    Peer bob(Server(), kBob);
+    Peer carol(Server(), kCarol);
+    Peer dave(Server(), kDave);
+    window.Frame().Move(120, 90);
+    RunEventLoop(300);
+    const wxPoint origin = window.Frame().GetPosition();
+    window.Frame().Bind(wxEVT_MOVE, [&](wxMoveEvent& event) {
+        event.Skip();
+        moves.push_back(window.Frame().GetPosition());
+    });
+
+    int tabs = 0;
+    for (Peer* peer : {&bob, &carol, &dave}) {
+        peer->Engine().GetSessions().GetOrCreate(kAlice)->SendNudge();
+        ++tabs;
+        ASSERT_TRUE(LoopUntil([&] {
+            return notebook.GetPageCount() == static_cast<size_t>(tabs)
+                   && Transcript(*notebook.GetTab(static_cast<size_t>(tabs - 1))).Contains("sent you a nudge.");
+        }));
+        // Into the shake before the next one comes.
+        RunEventLoop(60);
+    }
+    // Long enough for every shake to end.
+    RunEventLoop(2000);
+    const wxPoint end = window.Frame().GetPosition();
+    std::printf("[ figures  ] %zu moves seen, ended %d px across and %d px down from its place\n", moves.size(),
+                end.x - origin.x, end.y - origin.y);
+    EXPECT_EQ(end, origin);
+    EXPECT_LE(moves.size(), std::size(WindowShakePresenter::kOffsets)) << "more than one shake";
+}
