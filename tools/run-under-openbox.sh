@@ -18,35 +18,32 @@ finish() {
 }
 trap finish EXIT INT TERM
 
+# Waits until FILE exists and is not empty, while process PID lives;
+# otherwise says that WHAT did not start, with its LOG, and fails.
+wait_for() {
+    tries=0
+    while [ ! -s "$1" ]; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 400 ] || ! kill -0 "$2" 2>/dev/null; then
+            echo "$3 did not start:" >&2
+            cat "$4" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+}
+
 # The server writes the number of the display it took.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-tries=0
-while [ ! -s "$work/display" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 200 ] || ! kill -0 "$xvfb" 2>/dev/null; then
-        echo "Xvfb did not start:" >&2
-        cat "$work/xvfb.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
+wait_for "$work/display" "$xvfb" Xvfb "$work/xvfb.log"
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
 # openbox runs its start-up command once it manages the screen.
-openbox --sm-disable --startup "touch $work/wm-ready" >"$work/openbox.log" 2>&1 &
+openbox --sm-disable --startup "sh -c 'echo up > $work/wm-ready'" >"$work/openbox.log" 2>&1 &
 wm=$!
-tries=0
-while [ ! -e "$work/wm-ready" ]; do
-    tries=$((tries + 1))
-    if [ "$tries" -gt 400 ] || ! kill -0 "$wm" 2>/dev/null; then
-        echo "openbox did not start:" >&2
-        cat "$work/openbox.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
+wait_for "$work/wm-ready" "$wm" openbox "$work/openbox.log"
 
 status=0
 "$@" || status=$?

@@ -5,7 +5,8 @@
 // and places windows differently.
 //  - A file offer arriving while the user types shows the transfer window
 //    without taking the keyboard: the whole line, Enter included, reaches
-//    the contact. The transfer window asked for from the menu does take it.
+//    the contact; so does the "added you" window. The transfer window asked
+//    for from the menu does take the keyboard.
 //  - Nudges from several conversations, overlapping: the window ends where
 //    it stood.
 #include "ConversationSupport.h"
@@ -18,6 +19,7 @@
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
+#include "ui/mainwindow/AddedYouWindow.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/transfers/FileTransferWindow.h"
@@ -28,6 +30,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace mainwindowtest;
@@ -70,51 +73,71 @@ TEST_F(UnderWindowManager, AFileOfferWhileTypingLeavesTheKeysInTheConversation)
     SessionPanel* bobTab = notebook.GetTab(0);
     ASSERT_TRUE(LoopUntil([&] { return wxWindow::FindFocus() == bobTab->GetEditor(); }));
 
-    // Halfway through a line Bob offers a file: the transfer window comes
-    // up for the first time; the rest of the line and Enter still go to
-    // Bob.
-    TypeKeys("the first half");
-    ASSERT_TRUE(LoopUntil([&] { return bobTab->GetEditor()->GetValue() == "the first half"; }))
-        << "typed: " << bobTab->GetEditor()->GetValue();
-    ASSERT_TRUE(bob.Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-from-bob.txt")));
-    ASSERT_TRUE(LoopUntil([&] { return page->GetTransferWindow() && page->GetTransferWindow()->GetRowCount() == 1; }));
-    FileTransferWindow& transfers = *page->GetTransferWindow();
-    EXPECT_TRUE(transfers.IsShown());
-    // Time for the window manager to map it (and hand it the keyboard, if
-    // it were asked to).
-    RunEventLoop(500);
-    TypeKeys(" and the rest");
-    wxUIActionSimulator().Char(WXK_RETURN);
-    ASSERT_TRUE(LoopUntil([&] { return bob.texts.size() == 1; }, 10000))
-        << "left in the input: " << bobTab->GetEditor()->GetValue();
-    EXPECT_EQ(bob.texts.back(), "the first half and the rest");
-    EXPECT_TRUE(window.Frame().IsActive());
-    EXPECT_FALSE(transfers.IsActive());
-    EXPECT_EQ(transfers.GetRow(0)->GetState(), transferrow::RowState::Waiting) << "Enter reached the row";
-
-    // Carol offers one with the window already up, in a conversation of
-    // its own: her tab opens behind Bob's with the message picture, and
-    // the keys go on to Bob.
-    TypeKeys("still typing");
-    ASSERT_TRUE(LoopUntil([&] { return bobTab->GetEditor()->GetValue() == "still typing"; }));
-    ASSERT_TRUE(carol.Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-from-carol.txt")));
-    ASSERT_TRUE(LoopUntil([&] { return transfers.GetRowCount() == 2 && notebook.GetPageCount() == 2; }));
-    RunEventLoop(500);
-    TypeKeys(" to Bob");
-    wxUIActionSimulator().Char(WXK_RETURN);
-    ASSERT_TRUE(LoopUntil([&] { return bob.texts.size() == 2; }, 10000))
-        << "left in the input: " << bobTab->GetEditor()->GetValue();
-    EXPECT_EQ(bob.texts.back(), "still typing to Bob");
+    // Halfway through a line something arrives that opens a window of its
+    // own; the rest of the line and Enter still go to Bob.
+    Peer erin(Server(), kErin);
+    struct Arrival
+    {
+        const char* what;
+        const char* first;
+        const char* rest;
+        std::function<void()> arrive;
+        std::function<wxTopLevelWindow*()> opened; // the window, once up
+    };
+    const auto transfers = [&]() -> FileTransferWindow* { return page->GetTransferWindow(); };
+    const auto rows = [&](size_t count) {
+        return [&, count]() -> wxTopLevelWindow* {
+            return transfers() && transfers()->GetRowCount() == count ? transfers() : nullptr;
+        };
+    };
+    const Arrival arrivals[] = {
+        {"Bob offers a file: the transfer window comes up", "the first half", " and the rest",
+         [&] { bob.Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-from-bob.txt")); },
+         rows(1)},
+        {"Carol offers one in a conversation of its own, the window up", "still typing", " to Bob",
+         [&] { carol.Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-from-carol.txt")); },
+         rows(2)},
+        {"Erin adds Alice: the \"added you\" window comes up", "one more", " line",
+         [&] { erin.Engine().AddContact(kAlice); },
+         [&]() -> wxTopLevelWindow* {
+             AddedYouWindow* added = page->GetAddedYouWindow();
+             return added && added->IsShown() ? added : nullptr;
+         }},
+    };
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.what);
+        const size_t sent = bob.texts.size();
+        TypeKeys(arrival.first);
+        ASSERT_TRUE(LoopUntil([&] { return bobTab->GetEditor()->GetValue() == arrival.first; }))
+            << "typed: " << bobTab->GetEditor()->GetValue();
+        arrival.arrive();
+        wxTopLevelWindow* opened = nullptr;
+        ASSERT_TRUE(LoopUntil([&] { return (opened = arrival.opened()) != nullptr; }));
+        EXPECT_TRUE(opened->IsShown());
+        // Time for the window manager to map it (and hand it the keyboard,
+        // if it were asked to).
+        RunEventLoop(500);
+        TypeKeys(arrival.rest);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        ASSERT_TRUE(LoopUntil([&] { return bob.texts.size() == sent + 1; }, 10000))
+            << "left in the input: " << bobTab->GetEditor()->GetValue();
+        EXPECT_EQ(bob.texts.back(), wxString(arrival.first) + arrival.rest);
+        EXPECT_TRUE(window.Frame().IsActive());
+        EXPECT_FALSE(opened->IsActive());
+    }
+    // Enter reached no row; Carol's tab opened behind Bob's with the
+    // message picture.
+    for (size_t i = 0; i < transfers()->GetRowCount(); ++i)
+        EXPECT_EQ(transfers()->GetRow(i)->GetState(), transferrow::RowState::Waiting);
     EXPECT_EQ(notebook.GetCurrentTab(), bobTab);
-    SessionPanel* carolTab = notebook.GetTab(1);
-    EXPECT_EQ(notebook.GetPageImage(static_cast<size_t>(notebook.FindPageIndex(carolTab))),
-              conversation::ImageOnMessage(false));
+    ASSERT_EQ(notebook.GetPageCount(), 2u);
+    EXPECT_EQ(notebook.GetPageImage(1), conversation::ImageOnMessage(false));
     EXPECT_TRUE(carol.texts.empty());
 
     // Asked for from the menu, the window comes to the front with the
     // keyboard.
     ChooseMenu(window.Frame(), MainFrameIds::Get().transferWindow);
-    EXPECT_TRUE(LoopUntil([&] { return transfers.IsActive(); }, 10000));
+    EXPECT_TRUE(LoopUntil([&] { return transfers()->IsActive(); }, 10000));
 }
 
 // Three contacts nudge one after the other, each while the window still
