@@ -31,6 +31,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace mainwindowtest;
@@ -38,7 +39,33 @@ using namespace conversationtest;
 
 namespace {
 
-using UnderWindowManager = ConversationSuite;
+// Alice signed in in a window of her own, Bob and Carol online.
+class UnderWindowManager : public ConversationSuite
+{
+protected:
+    void SetUpTest() override
+    {
+        window = std::make_unique<Window>();
+        page = SignIn(*window, kAlice);
+        ASSERT_TRUE(page);
+        bob = std::make_unique<Peer>(Server(), kBob);
+        carol = std::make_unique<Peer>(Server(), kCarol);
+    }
+    void TearDown() override
+    {
+        bob.reset();
+        carol.reset();
+        window.reset();
+    }
+
+    SessionNotebook& Notebook() const { return *page->GetConversationNotebook(); }
+
+    // Where the window was seen to move (outlives the window).
+    std::vector<wxPoint> moves;
+    std::unique_ptr<Window> window;
+    MessengerPanel* page = nullptr;
+    std::unique_ptr<Peer> bob, carol;
+};
 
 // Keys as a person types them, into whatever has the keyboard.
 void TypeKeys(const wxString& text)
@@ -59,14 +86,11 @@ wxString SmallFile(const wxString& name)
 
 TEST_F(UnderWindowManager, AFileOfferWhileTypingLeavesTheKeysInTheConversation)
 {
-    Window window;
-    MessengerPanel* page = SignIn(window, kAlice);
-    ASSERT_TRUE(page);
-    SessionNotebook& notebook = *page->GetConversationNotebook();
-    Peer bob(Server(), kBob);
-    Peer carol(Server(), kCarol);
+    SessionNotebook& notebook = Notebook();
+    Peer& bob = *this->bob;
+    Peer& carol = *this->carol;
     // The window manager has given the main window the keyboard.
-    ASSERT_TRUE(LoopUntil([&] { return window.Frame().IsActive(); }));
+    ASSERT_TRUE(LoopUntil([&] { return window->Frame().IsActive(); }));
 
     bob.Engine().GetSessions().GetOrCreate(kAlice)->SendText("hi Alice");
     ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 1; }));
@@ -122,7 +146,7 @@ TEST_F(UnderWindowManager, AFileOfferWhileTypingLeavesTheKeysInTheConversation)
         ASSERT_TRUE(LoopUntil([&] { return bob.texts.size() == sent + 1; }, 10000))
             << "left in the input: " << bobTab->GetEditor()->GetValue();
         EXPECT_EQ(bob.texts.back(), wxString(arrival.first) + arrival.rest);
-        EXPECT_TRUE(window.Frame().IsActive());
+        EXPECT_TRUE(window->Frame().IsActive());
         EXPECT_FALSE(opened->IsActive());
     }
     // Enter reached no row; Carol's tab opened behind Bob's with the
@@ -136,7 +160,7 @@ TEST_F(UnderWindowManager, AFileOfferWhileTypingLeavesTheKeysInTheConversation)
 
     // Asked for from the menu, the window comes to the front with the
     // keyboard.
-    ChooseMenu(window.Frame(), MainFrameIds::Get().transferWindow);
+    ChooseMenu(window->Frame(), MainFrameIds::Get().transferWindow);
     EXPECT_TRUE(LoopUntil([&] { return transfers()->IsActive(); }, 10000));
 }
 
@@ -144,25 +168,18 @@ TEST_F(UnderWindowManager, AFileOfferWhileTypingLeavesTheKeysInTheConversation)
 // shakes from the one before: one shake, and the window ends in its place.
 TEST_F(UnderWindowManager, OverlappingNudgesLeaveTheWindowInItsPlace)
 {
-    // Where the window was seen to move (outlives the window).
-    std::vector<wxPoint> moves;
-    Window window;
-    MessengerPanel* page = SignIn(window, kAlice);
-    ASSERT_TRUE(page);
-    SessionNotebook& notebook = *page->GetConversationNotebook();
-    Peer bob(Server(), kBob);
-    Peer carol(Server(), kCarol);
+    SessionNotebook& notebook = Notebook();
     Peer dave(Server(), kDave);
-    window.Frame().Move(120, 90);
+    window->Frame().Move(120, 90);
     RunEventLoop(300);
-    const wxPoint origin = window.Frame().GetPosition();
-    window.Frame().Bind(wxEVT_MOVE, [&](wxMoveEvent& event) {
+    const wxPoint origin = window->Frame().GetPosition();
+    window->Frame().Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
         event.Skip();
-        moves.push_back(window.Frame().GetPosition());
+        moves.push_back(event.GetPosition());
     });
 
     int tabs = 0;
-    for (Peer* peer : {&bob, &carol, &dave}) {
+    for (Peer* peer : {bob.get(), carol.get(), &dave}) {
         peer->Engine().GetSessions().GetOrCreate(kAlice)->SendNudge();
         ++tabs;
         ASSERT_TRUE(LoopUntil([&] {
@@ -174,7 +191,7 @@ TEST_F(UnderWindowManager, OverlappingNudgesLeaveTheWindowInItsPlace)
     }
     // Long enough for every shake to end.
     RunEventLoop(2000);
-    const wxPoint end = window.Frame().GetPosition();
+    const wxPoint end = window->Frame().GetPosition();
     std::printf("[ figures  ] %zu moves seen, ended %d px across and %d px down from its place\n", moves.size(),
                 end.x - origin.x, end.y - origin.y);
     EXPECT_EQ(end, origin);
