@@ -122,7 +122,7 @@ bool App::OnInit()
         DataPaths::SetDataFolderOverride(options.dataDir);
     if (options.help) {
         // In the stored language, without creating anything on disk.
-        SetLanguage(GlobalSettings(DataPaths::GetGlobalSettingsFile()).GetLanguage());
+        SetLanguage(GlobalSettings::ReadStoredLanguage(DataPaths::GetGlobalSettingsFile()));
         PrintTo(stdout, AppUsage());
         m_earlyExitStatus = 0;
         return true;

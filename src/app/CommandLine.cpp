@@ -141,7 +141,7 @@ void Print(FILE* stream, const wxString& text)
 // The program's catalog in the stored language, for the help text.
 void LoadStoredLanguage()
 {
-    const int language = GlobalSettings(DataPaths::GetGlobalSettingsFile()).GetLanguage();
+    const int language = GlobalSettings::ReadStoredLanguage(DataPaths::GetGlobalSettingsFile());
     if (language != GlobalSettings::LanguageChineseSimplified)
         return;
     auto* translations = new wxTranslations;

@@ -5,9 +5,11 @@
 // that socket, to bring its window to the front, and ends.
 //
 // The socket is "instance" in the data folder, or, where that path is too
-// long for a socket, a name in the temporary folder made from the user id
-// and the data folder's path. The exchange is one line each way: "raise"
-// and "ok".
+// long for a socket, a name made from the data folder's path in the user's
+// private runtime folder ($XDG_RUNTIME_DIR), else an abstract socket name
+// made from the user id and that path (never a file in a shared folder).
+// Both ends talk only to a peer of the same user. The exchange is one line
+// each way: "raise" and "ok".
 //
 // Thread: the server listens on a thread of its own and hands each
 // request to the GUI thread; it stops and joins the thread when it goes.
@@ -47,5 +49,5 @@ private:
 // wrenlix-cli, or the program hangs).
 bool AskRunningInstanceToRaise(const wxString& dataFolder);
 
-// The socket's path for a data folder.
+// The socket's path for a data folder; "@name" is an abstract socket name.
 wxString InstanceSocketPath(const wxString& dataFolder);

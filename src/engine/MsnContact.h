@@ -50,6 +50,13 @@ public:
     bool IsOnList(int bit) const { return (m_lists & bit) != 0; }
     void AddToList(int bit) { m_lists |= bit; }
     void RemoveFromList(int bit) { m_lists &= ~bit; }
+    // Has the user on their list while the user has neither allowed nor
+    // blocked them: they wait for the user's answer (at every sign-in too,
+    // until there is one).
+    bool AwaitsAnswer() const
+    {
+        return IsOnList(kReverseList) && !IsOnList(kAllowList) && !IsOnList(kBlockList);
+    }
 
     // The display picture the contact announced last (kept while the
     // contact is offline); none when it announced none.

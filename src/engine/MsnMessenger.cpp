@@ -45,7 +45,7 @@ int ContactListBit(MsnList list)
 MsnMessenger::MsnMessenger()
     : m_connectionChoice(DefaultConnectionChoice())
     , m_clock(MakeSystemClock(*this))
-    , m_listSync(*m_clock, [this] { Post(EVT_MSN_CONTACT_LIST_READY); })
+    , m_listSync(*m_clock, [this] { OnContactListReady(); })
     , m_reconnect([this] { return m_clock->NowMilliseconds(); })
     , m_sessions(std::make_unique<MsnSessionList>(static_cast<SessionHost&>(*this)))
     , m_pictures(static_cast<DisplayPicturesHost&>(*this))
@@ -588,6 +588,7 @@ void MsnMessenger::OnSignedIn(const wxString& address, const wxString& name, con
         m_account = address;
 
     m_accountSettings = DataPaths::OpenAccount(m_account);
+    m_askedRequests.clear();
 
     // The server's copy of the name wins over the one stored here: it may
     // have been changed from another client.
@@ -716,6 +717,9 @@ void MsnMessenger::OnListChanged(const ListChange& change)
         contact->RemoveFromList(bit);
         if (change.list == MsnList::Block)
             Post(EVT_MSN_CONTACT_UNBLOCKED, contact);
+        // Added again later, the person is asked again.
+        if (change.list == MsnList::Reverse)
+            m_askedRequests.erase(contact->GetAddress().Lower());
         return;
     }
     if (change.address.empty())
@@ -731,8 +735,32 @@ void MsnMessenger::OnListChanged(const ListChange& change)
     }
     if (change.list == MsnList::Block)
         Post(EVT_MSN_CONTACT_BLOCKED, contact);
-    else if (change.list == MsnList::Reverse && !known)
+    else if (change.list == MsnList::Reverse && contact->AwaitsAnswer())
+        AskForAnswer(contact);
+}
+
+void MsnMessenger::OnContactListReady()
+{
+    Post(EVT_MSN_CONTACT_LIST_READY);
+    for (const auto& contact : GetWaitingRequests())
+        AskForAnswer(contact);
+}
+
+void MsnMessenger::AskForAnswer(const std::shared_ptr<MsnContact>& contact)
+{
+    if (m_askedRequests.insert(contact->GetAddress().Lower()).second)
         Post(EVT_MSN_ADDED_BY_CONTACT, contact);
+}
+
+std::vector<std::shared_ptr<MsnContact>> MsnMessenger::GetWaitingRequests() const
+{
+    std::vector<std::shared_ptr<MsnContact>> waiting;
+    if (!m_contactList)
+        return waiting;
+    for (const auto& entry : m_contactList->GetContacts())
+        if (entry.second->AwaitsAnswer())
+            waiting.push_back(entry.second);
+    return waiting;
 }
 
 void MsnMessenger::OnForwardListChanged(const ListChange& change)

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <wx/event.h>
@@ -261,6 +262,9 @@ public:
     wxString GetClientIP() const override { return m_clientIP; }
     // This machine's own address, taken when the profile arrives.
     wxString GetLocalIP() const override { return m_localIP; }
+    // The people who added the user and wait for an answer (each posted
+    // once a sign-in as EVT_MSN_ADDED_BY_CONTACT), in address order.
+    std::vector<std::shared_ptr<MsnContact>> GetWaitingRequests() const;
     // LST plus LSG lines still expected.
     int GetPendingListItems() const { return m_listSync.GetPendingItems(); }
     // Changes whenever the notification connection is replaced or dropped;
@@ -347,6 +351,12 @@ private:
     void Post(const wxEventType& type, const std::shared_ptr<MsnContact>& contact = nullptr,
               const wxString& text = wxString());
     void OnForwardListChanged(const ListChange& change);
+    // The whole list is in: the views get it, then everybody who waits for
+    // an answer is asked (again).
+    void OnContactListReady();
+    // Posts EVT_MSN_ADDED_BY_CONTACT for the contact unless it was asked
+    // about since the sign-in.
+    void AskForAnswer(const std::shared_ptr<MsnContact>& contact);
     void OnContactAddedToGroup(const wxString& id, const wxString& groupId);
     void OnContactRemovedFromGroup(const wxString& id, const wxString& groupId);
     bool SendIfConnected(const MsnCommand& command);
@@ -393,6 +403,9 @@ private:
     // into once the server confirms it. Kept while signed in, one entry per
     // address the user asked for.
     std::map<wxString, wxString> m_groupsOfAdded;
+    // Addresses (lower case) asked about since the last sign-in, so each
+    // waiting person is asked once however often the list is announced.
+    std::set<wxString> m_askedRequests;
     // Declared after the clock and the conversations it uses.
     DisplayPictures m_pictures;
 };

@@ -22,6 +22,11 @@ GlobalSettings::~GlobalSettings()
     g_current.compare_exchange_strong(self, nullptr);
 }
 
+int GlobalSettings::ReadStoredLanguage(const wxString& fileName)
+{
+    return SettingsFile(fileName, SettingsFile::Oversized::ReadAsEmpty).ReadInt(KeyLanguage, -1);
+}
+
 GlobalSettings* GlobalSettings::Get()
 {
     return g_current.load();

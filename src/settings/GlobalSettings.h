@@ -113,6 +113,10 @@ public:
     explicit GlobalSettings(const wxString& fileName);
     ~GlobalSettings();
 
+    // The stored language (-1 when none), read without changing anything on
+    // disk, for answers given before the program really starts (--help).
+    static int ReadStoredLanguage(const wxString& fileName);
+
     // The instance the program runs with; null before start-up made one.
     static GlobalSettings* Get();
     // Registers (or, with null, clears) the current instance. The instance

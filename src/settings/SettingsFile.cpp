@@ -1,6 +1,10 @@
 #include "settings/SettingsFile.h"
 
+#include "util/Warnings.h"
+
+#include <wx/datetime.h>
 #include <wx/fileconf.h>
+#include <wx/intl.h>
 #include <wx/mstream.h>
 #include <wx/strconv.h>
 
@@ -15,13 +19,21 @@
 
 namespace {
 
+enum class ReadResult { Read, Missing, TooLarge };
+
 // The file's text as UTF-8 bytes, after the byte-order mark (if any) has
-// chosen the encoding. Returns false when the file cannot be read.
-bool ReadFileAsUtf8(const wxString& fileName, std::string& utf8)
+// chosen the encoding. Reads at most `limit` bytes: a larger file (or one
+// that grows past it while being read) is TooLarge and nothing is kept.
+ReadResult ReadFileAsUtf8(const wxString& fileName, size_t limit, std::string& utf8)
 {
     const int fd = ::open(fileName.utf8_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return ReadResult::Missing;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<unsigned long long>(info.st_size) > limit) {
+        ::close(fd);
+        return ReadResult::TooLarge;
+    }
     std::string bytes;
     char chunk[8192];
     for (;;) {
@@ -31,6 +43,10 @@ bool ReadFileAsUtf8(const wxString& fileName, std::string& utf8)
         if (got <= 0)
             break;
         bytes.append(chunk, static_cast<size_t>(got));
+        if (bytes.size() > limit) {
+            ::close(fd);
+            return ReadResult::TooLarge;
+        }
     }
     ::close(fd);
 
@@ -54,7 +70,34 @@ bool ReadFileAsUtf8(const wxString& fileName, std::string& utf8)
     } else {
         utf8 = bytes;
     }
-    return true;
+    return ReadResult::Read;
+}
+
+// Moves an oversized file out of the way under a name no file has yet:
+// "<name>.too-large-<date>-<time>", with a number after it when needed.
+// Returns the new name, or an empty string when it could not be moved.
+wxString SetAside(const wxString& fileName)
+{
+    const wxString stem = fileName + wxT(".too-large-") + wxDateTime::Now().Format(wxT("%Y%m%d-%H%M%S"));
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const wxString target = attempt == 0 ? stem : wxString::Format(wxT("%s-%d"), stem, attempt + 1);
+        const std::string path(target.utf8_str());
+        // link() never replaces an existing file; the unlink then finishes
+        // the move.
+        if (::link(fileName.utf8_str(), path.c_str()) == 0) {
+            ::unlink(fileName.utf8_str());
+            return target;
+        }
+        if (errno == EEXIST)
+            continue;
+        // A file system without hard links: a plain rename to a name that
+        // is still free.
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 && errno == ENOENT && ::rename(fileName.utf8_str(), path.c_str()) == 0)
+            return target;
+        break;
+    }
+    return wxString();
 }
 
 } // namespace
@@ -92,18 +135,30 @@ bool ReplacePrivateFile(const wxString& fileName, const void* data, size_t lengt
 }
 
 
-SettingsFile::SettingsFile(const wxString& fileName)
+SettingsFile::SettingsFile(const wxString& fileName, Oversized oversized)
     : m_fileName(fileName)
 {
-    Load();
+    Load(oversized);
 }
 
 SettingsFile::~SettingsFile() = default;
 
-void SettingsFile::Load()
+void SettingsFile::Load(Oversized oversized)
 {
     std::string utf8;
-    if (ReadFileAsUtf8(m_fileName, utf8)) {
+    const ReadResult result = ReadFileAsUtf8(m_fileName, kMaxFileBytes, utf8);
+    if (result == ReadResult::TooLarge && oversized == Oversized::SetAside) {
+        const wxString movedTo = SetAside(m_fileName);
+        if (movedTo.empty())
+            ReportWarning(wxString::Format(_("The settings file %s is too large to be a settings file of Wrenlix and "
+                                             "could not be moved aside; Wrenlix uses the default settings."),
+                                           m_fileName));
+        else
+            ReportWarning(wxString::Format(_("The settings file %s was too large to be a settings file of Wrenlix. "
+                                             "It has been kept as %s, and Wrenlix starts with the default settings."),
+                                           m_fileName, movedTo));
+    }
+    if (result == ReadResult::Read) {
         wxMemoryInputStream stream(utf8.data(), utf8.size());
         m_config = std::make_unique<wxFileConfig>(stream, wxConvUTF8);
     } else {

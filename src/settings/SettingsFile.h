@@ -5,6 +5,10 @@
 // always holds the last change; a failing write or flush is not reported.
 // Missing files, missing keys and unparsable values read as the default.
 // A byte-order mark (UTF-8 or UTF-16) at the start of the file is honoured.
+// A file larger than kMaxFileBytes is no settings file of ours (a runaway
+// writer, a file put there by mistake): it is never read whole. It is set
+// aside under a new name beside it, kept for the user, and the store starts
+// with defaults; one warning says so.
 // The file is replaced atomically and is readable by the user only (0600).
 //
 // Thread: any. One mutex serialises all access, because the program-wide
@@ -26,7 +30,15 @@ bool ReplacePrivateFile(const wxString& fileName, const void* data, size_t lengt
 class SettingsFile
 {
 public:
-    explicit SettingsFile(const wxString& fileName);
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
+
+    // What opening does with a file larger than kMaxFileBytes.
+    enum class Oversized {
+        SetAside,   // rename it out of the way, warn once, start with defaults
+        ReadAsEmpty // leave it where it is, quietly (a glance at one value)
+    };
+
+    explicit SettingsFile(const wxString& fileName, Oversized oversized = Oversized::SetAside);
     ~SettingsFile();
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
@@ -48,7 +60,7 @@ public:
     void Remove(const wxString& key);
 
 private:
-    void Load();
+    void Load(Oversized oversized);
     void FlushLocked();
 
     wxString m_fileName;

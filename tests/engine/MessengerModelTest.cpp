@@ -223,6 +223,39 @@ TEST_F(MessengerModelTest, ListChangesAndTheirEvents)
     EXPECT_FALSE(Contact("nobody@x.com"));
 }
 
+// Whoever has the user on their list while the user neither allowed nor
+// blocked them waits for an answer: the list's arrival asks about each of
+// them once (however often the server announces the list), a contact who
+// adds the user later is asked too, and somebody who left the reverse list
+// and comes back is asked again.
+TEST_F(MessengerModelTest, PeopleWaitingForAnAnswerAreAskedOncePerSignIn)
+{
+    for (int announcements = 0; announcements < 2; ++announcements) {
+        Feed(*connection, "SYN 1 v1 v2 4 0");
+        Feed(*connection, "LST N=ann@x.com F=Ann 8");
+        Feed(*connection, "LST N=ben@x.com F=Ben 10");
+        Feed(*connection, "LST N=cy@x.com F=Cy 12");
+        Feed(*connection, "LST N=di@x.com F=Di C=id-di 9");
+    }
+    EXPECT_EQ(recorder.Count("list_ready"), 2u);
+    EXPECT_EQ(recorder.Count("added_by"), 2u);
+    std::vector<std::string> asked;
+    for (const std::string& line : recorder.Trace())
+        if (line.rfind("added_by:", 0) == 0)
+            asked.push_back(line);
+    EXPECT_EQ(asked, (std::vector<std::string>{"added_by:ann@x.com", "added_by:di@x.com"}));
+    ASSERT_EQ(messenger.GetWaitingRequests().size(), 2u);
+    recorder.events.clear();
+
+    Feed(*connection, "ADC 0 RL N=ev@x.com F=Ev");        // a contact of no list yet
+    Feed(*connection, "ADC 0 RL N=ann@x.com F=Ann");      // still waiting: not again
+    Feed(*connection, "REM 0 RL di@x.com");
+    Feed(*connection, "ADC 0 RL N=di@x.com F=Di");        // back: asked again
+    Feed(*connection, "ADC 41 AL N=ann@x.com");           // answered
+    EXPECT_EQ(recorder.Trace(), (std::vector<std::string>{"added_by:ev@x.com", "added_by:di@x.com"}));
+    EXPECT_EQ(messenger.GetWaitingRequests().size(), 2u);
+}
+
 TEST_F(MessengerModelTest, OwnNameAndStatus)
 {
     LoadList();

@@ -5,11 +5,13 @@
 
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
+#include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
 #include "ui/mainwindow/AddedYouPresenter.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 using namespace uitest;
@@ -106,4 +108,84 @@ TEST_F(AddedYouPresenterTest, AnswersReachTheServer)
     EXPECT_FALSE(lists("dave@example.com") & MsnContact::kForwardList);
     EXPECT_FALSE(lists("dave@example.com") & MsnContact::kAllowList);
     EXPECT_EQ(window.closed, 1);
+}
+
+namespace {
+
+// alice is on the lists of 1,003 people she has neither allowed nor blocked
+// (only on her reverse list), of one she allowed and of one she blocked.
+class WaitingPeopleTest : public ServerSuite
+{
+protected:
+    static constexpr size_t kWaitingPeople = AddedYouPresenter::kMaxWaiting + 3;
+
+    static void SetUpTestSuite()
+    {
+        std::string contacts = R"({"address": "bob@example.com", "name": "Bob", "lists": 10},)"
+                               R"({"address": "carol@example.com", "name": "Carol", "lists": 12})";
+        for (size_t i = 0; i < kWaitingPeople; ++i)
+            contacts += wxString::Format(R"(,{"address": "%s", "name": "Person %zu", "lists": 8})", Address(i), i)
+                            .ToStdString();
+        StartServer(R"({"accounts": [{"address": "alice@example.com", "password": "secret", "name": "Alice",
+                        "contacts": [)" + contacts + R"(]}]})");
+    }
+    void TearDown() override { ForgetAccounts(); }
+};
+
+// Hands the engine's "added you" events to the presenter, as the page does.
+struct PageStandIn : wxEvtHandler
+{
+    explicit PageStandIn(AddedYouPresenter& presenter)
+    {
+        Bind(EVT_MSN_ADDED_BY_CONTACT, [this, &presenter](MsnEvent& event) {
+            ++arrivals;
+            presenter.OnAddedBy(event.GetContact()->GetAddress(), event.GetContact()->GetName());
+        });
+    }
+    size_t arrivals = 0;
+};
+
+} // namespace
+
+// Whoever waits for an answer is asked at every sign-in, each once, and
+// nobody else: the people past the window's thousand take the places the
+// answers free, and those left when the window closes come back at the
+// next sign-in.
+TEST_F(WaitingPeopleTest, EverybodyWaitingIsAskedAtSignInAndNobodyIsDropped)
+{
+    size_t waiting = kWaitingPeople;
+    for (int signIn = 0; signIn < 2; ++signIn) {
+        MsnMessenger engine;
+        FakeWindow window;
+        AddedYouPresenter presenter(engine, window);
+        PageStandIn page(presenter);
+        engine.SetEventSink(&page);
+        engine.SignIn("alice@example.com", kPassword, "NLN");
+        ASSERT_TRUE(PumpUntil([&] { return page.arrivals == waiting; })) << page.arrivals;
+        PumpUntil([] { return false; }, 300);
+        EXPECT_EQ(page.arrivals, waiting) << "each person once; bob (allowed) and carol (blocked) never";
+        EXPECT_EQ(window.shown, 1);
+        ASSERT_EQ(window.rows.size(), AddedYouPresenter::kMaxWaiting);
+        EXPECT_EQ(window.more, waiting - AddedYouPresenter::kMaxWaiting);
+        if (signIn == 1)
+            break;
+
+        // Two answers list two of the three beyond the thousand.
+        const wxString allowed = window.rows[0];
+        presenter.OnAnswer(0, false, false);
+        const wxString blocked = window.rows[0];
+        presenter.OnAnswer(0, true, false);
+        EXPECT_EQ(window.rows.size(), AddedYouPresenter::kMaxWaiting);
+        EXPECT_EQ(window.more, 1u);
+        const std::set<wxString> listed(window.rows.begin(), window.rows.end());
+        EXPECT_EQ(listed.size(), window.rows.size());
+        EXPECT_FALSE(listed.count(allowed) || listed.count(blocked)) << "answered people are not listed again";
+
+        // The rest stay unanswered: the window closes, and the next sign-in
+        // asks about them again once the answers are in at the server.
+        presenter.OnWindowClosed();
+        waiting -= 2;
+        ASSERT_TRUE(PumpUntil([&] { return engine.GetWaitingRequests().size() == waiting; }));
+        engine.SignOut();
+    }
 }

@@ -3,6 +3,7 @@
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
 #include "settings/TempFolder.h"
+#include "support/ScopedEnv.h"
 
 #include <wx/utils.h>
 
@@ -17,33 +18,6 @@ unsigned Mode(const wxString& path)
         return 0;
     return info.st_mode & 0777;
 }
-
-// Restores an environment variable when the test ends.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const wxString& name, const wxString* value)
-        : m_name(name)
-    {
-        m_had = wxGetEnv(name, &m_old);
-        if (value)
-            wxSetEnv(name, *value);
-        else
-            wxUnsetEnv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            wxSetEnv(m_name, m_old);
-        else
-            wxUnsetEnv(m_name);
-    }
-
-private:
-    wxString m_name;
-    wxString m_old;
-    bool m_had = false;
-};
 
 class DataPathsTest : public ::testing::Test
 {

@@ -2,9 +2,12 @@
 // unparsable values, privacy of the file.
 #include <gtest/gtest.h>
 
+#include "settings/GlobalSettings.h"
 #include "settings/SettingsFile.h"
 #include "settings/TempFolder.h"
+#include "support/WarningRecorder.h"
 
+#include <wx/dir.h>
 #include <wx/ffile.h>
 
 #include <sys/stat.h>
@@ -118,4 +121,54 @@ TEST(SettingsFile, FileIsPrivateAndAnUnwritableFolderIsNoError)
     lost.WriteInt("number", 5);
     EXPECT_EQ(lost.ReadInt("number", 0), 5);
     EXPECT_FALSE(wxFileName::FileExists(folder.File("missing/folder/store")));
+}
+
+// A file far larger than any settings file is never read whole: it is kept
+// under a new name beside the store, the store starts with its defaults and
+// says so once; a file at the bound is still read.
+TEST(SettingsFile, OversizedFileIsSetAsideAndTheStoreStartsWithDefaults)
+{
+    TempFolder folder;
+    const wxString name = folder.File("globals");
+    std::string huge = "language=44\nuser=someone@example.com\n";
+    huge.append(SettingsFile::kMaxFileBytes, '#');
+    WriteBytes(name, huge);
+    // A set-aside file of an earlier start keeps its name.
+    const wxString earlier = name + ".too-large-earlier";
+    WriteBytes(earlier, "earlier");
+
+    WarningRecorder recorder;
+    {
+        // A glance at one value (--help) changes nothing on disk.
+        EXPECT_EQ(GlobalSettings::ReadStoredLanguage(name), -1);
+        EXPECT_TRUE(recorder.warnings.empty());
+        EXPECT_EQ(ReadBytes(name).size(), huge.size());
+
+        GlobalSettings settings(name);
+        EXPECT_EQ(settings.GetLanguage(), -1);
+        EXPECT_EQ(settings.GetUser(), "");
+        ASSERT_EQ(recorder.warnings.size(), 1u);
+        EXPECT_FALSE(wxFileName::FileExists(name));
+
+        // The old file is whole under its new name, which the warning gives.
+        wxArrayString kept;
+        wxDir::GetAllFiles(folder.Path(), &kept, "globals.too-large-*");
+        kept.Remove(earlier);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(ReadBytes(kept[0]), huge);
+        EXPECT_NE(recorder.warnings[0].find(kept[0]), wxString::npos) << recorder.warnings[0];
+        EXPECT_EQ(ReadBytes(earlier), "earlier");
+
+        // The store goes on as a fresh one.
+        settings.SetLanguage(GlobalSettings::LanguageChineseSimplified);
+    }
+    EXPECT_EQ(GlobalSettings(name).GetLanguage(), GlobalSettings::LanguageChineseSimplified);
+    EXPECT_EQ(recorder.warnings.size(), 1u);
+
+    // At the bound the file is a settings file like any other.
+    std::string atBound = "language=56\n#";
+    atBound.append(SettingsFile::kMaxFileBytes - atBound.size(), '#');
+    WriteBytes(name, atBound);
+    EXPECT_EQ(GlobalSettings(name).GetLanguage(), GlobalSettings::LanguageEnglish);
+    EXPECT_EQ(recorder.warnings.size(), 1u);
 }

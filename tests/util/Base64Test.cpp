@@ -4,32 +4,11 @@
 #include <string>
 #include <vector>
 
-#include <wx/log.h>
-
+#include "support/WarningRecorder.h"
 #include "util/Base64.h"
 
 namespace
 {
-// Records the warnings logged while it is the active log target.
-class WarningRecorder : public wxLog
-{
-public:
-    WarningRecorder() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~WarningRecorder() override { wxLog::SetActiveTarget(m_previous); }
-
-    std::vector<wxString> warnings;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override
-    {
-        if (level == wxLOG_Warning)
-            warnings.push_back(message);
-    }
-
-private:
-    wxLog* m_previous;
-};
-
 struct DecodeOutcome
 {
     wxString decoded;

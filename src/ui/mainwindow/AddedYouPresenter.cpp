@@ -1,5 +1,6 @@
 #include "ui/mainwindow/AddedYouPresenter.h"
 
+#include "engine/MsnContact.h"
 #include "engine/MsnMessenger.h"
 #include "ui/mainwindow/NotifyWindowLogic.h"
 
@@ -11,11 +12,17 @@ void AddedYouPresenter::OnAddedBy(const wxString& address, const wxString& name)
         m_view.ShowMoreCount(++m_more);
         return;
     }
-    m_addresses.insert(address);
-    m_waiting.push_back({address, name});
-    m_view.AppendPerson(m_waiting.back());
+    m_answered.erase(address);
+    Append({address, name});
     if (m_waiting.size() == 1)
         m_view.ShowWindow();
+}
+
+void AddedYouPresenter::Append(const AddedPerson& person)
+{
+    m_addresses.insert(person.address);
+    m_waiting.push_back(person);
+    m_view.AppendPerson(m_waiting.back());
 }
 
 void AddedYouPresenter::OnAnswer(size_t index, bool block, bool addBack)
@@ -38,17 +45,42 @@ void AddedYouPresenter::OnAnswer(size_t index, bool block, bool addBack)
     }
     m_waiting.erase(m_waiting.begin() + static_cast<std::ptrdiff_t>(index));
     m_addresses.erase(address);
+    m_answered.insert(address);
     m_view.RemovePerson(index);
+    if (m_more > 0)
+        TakeFromEngine();
     if (m_waiting.empty()) {
+        m_answered.clear();
         m_more = 0;
         m_view.ShowMoreCount(0);
         m_view.CloseWindow();
     }
 }
 
+void AddedYouPresenter::TakeFromEngine()
+{
+    // Signed out, the engine's list is not the server's: the rest are
+    // asked at the next sign-in.
+    if (!m_engine.IsSignedIn())
+        return;
+    size_t more = 0;
+    for (const auto& contact : m_engine.GetWaitingRequests()) {
+        const wxString& address = contact->GetAddress();
+        if (m_addresses.count(address) || m_answered.count(address))
+            continue;
+        if (m_waiting.size() < kMaxWaiting)
+            Append({address, contact->GetName()});
+        else
+            ++more;
+    }
+    m_more = more;
+    m_view.ShowMoreCount(m_more);
+}
+
 void AddedYouPresenter::OnWindowClosed()
 {
     m_waiting.clear();
     m_addresses.clear();
+    m_answered.clear();
     m_more = 0;
 }

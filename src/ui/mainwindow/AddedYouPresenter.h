@@ -4,9 +4,12 @@
 // joins the queue once (a second one for a waiting address changes
 // nothing); past kMaxWaiting people only the number of further requests
 // is kept, so a server that sends thousands keeps memory and the window
-// small (the server lists them again at the next sign-in). An answer (allow or
-// block, and whether to add the person back) goes to the engine as
-// NotifyWindowLogic.h says, and the person leaves the queue; the window
+// small. As people are answered, those not listed yet take their places
+// from the engine's list of waiting people. Whoever is left unanswered
+// (the window closed, or the account signed out) is asked again at the
+// next sign-in: the engine asks about everybody who still waits. An answer
+// (allow or block, and whether to add the person back) goes to the engine
+// as NotifyWindowLogic.h says, and the person leaves the queue; the window
 // closes when the queue is empty. Its view is the page's AddedYouWindow.
 //
 // Thread: GUI (the engine's owner thread).
@@ -49,8 +52,8 @@ public:
     void OnAddedBy(const wxString& address, const wxString& name);
     // The answer for the person at `index` of the queue.
     void OnAnswer(size_t index, bool block, bool addBack);
-    // The window closed without answering the rest: they are asked again
-    // when they next arrive (the server lists them at every sign-in).
+    // The window closed without answering the rest: the engine asks about
+    // them again at the next sign-in.
     void OnWindowClosed();
 
     size_t CountWaiting() const { return m_waiting.size(); }
@@ -58,9 +61,17 @@ public:
     const AddedPerson& GetWaiting(size_t index) const { return m_waiting[index]; }
 
 private:
+    void Append(const AddedPerson& person);
+    // Lists people the engine still has waiting in the places answers
+    // freed, and counts the rest.
+    void TakeFromEngine();
+
     MsnMessenger& m_engine;
     AddedYouView& m_view;
     std::deque<AddedPerson> m_waiting;
     std::set<wxString> m_addresses;
+    // Answered since the window opened (the server's confirmation may
+    // still be on its way).
+    std::set<wxString> m_answered;
     size_t m_more = 0;
 };

@@ -130,10 +130,10 @@ void AddedYouWindow::ShowMoreCount(size_t more)
 {
     m_moreCount = more;
     const wxString text = more == 0 ? wxString()
-                                    : wxString::Format(wxPLURAL("%zu more request is not listed: it comes again at "
-                                                                "your next sign-in.",
-                                                                "%zu more requests are not listed: they come again "
-                                                                "at your next sign-in.",
+                                    : wxString::Format(wxPLURAL("%zu more person is waiting for an answer and is "
+                                                                "listed here as you answer the people above.",
+                                                                "%zu more people are waiting for an answer and are "
+                                                                "listed here as you answer the people above.",
                                                                 more),
                                                        more);
     m_more->SetLabel(WrapToWindow(m_more, text));
