@@ -176,6 +176,16 @@ wxString DisplayPictures::FindCachedPicture(const MsnObject& object) const
     return path;
 }
 
+std::set<wxString> DisplayPictures::PicturesOfListedContacts() const
+{
+    std::set<wxString> pictures;
+    if (MsnContactList* list = m_host.GetContactList())
+        for (const auto& entry : list->GetContacts())
+            if (entry.second->GetPicture())
+                pictures.insert(entry.second->GetPicture()->Sha1dHex());
+    return pictures;
+}
+
 wxString DisplayPictures::GetPicturePath(const wxString& address) const
 {
     auto contact = FindContact(address);
@@ -288,7 +298,7 @@ void DisplayPictures::OnPictureFetched(MsnSession& session, const wxString& peer
     const wxString sha1Hex = object.Sha1dHex();
     wxString path;
     if (!data.empty() && PictureCache::IsValidName(sha1Hex) && CheckPicture(data, object) == PictureVerdict::Usable)
-        path = PictureCache(DataPaths::GetPictureCacheFolder()).Store(sha1Hex, data);
+        path = PictureCache(DataPaths::GetPictureCacheFolder()).Store(sha1Hex, data, PicturesOfListedContacts());
     if (path.empty()) {
         m_queue.MarkFailed(sha1Hex);
     } else {

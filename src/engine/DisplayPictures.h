@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include <wx/string.h>
@@ -136,6 +137,9 @@ private:
     // The verified cached file of `object`; empty when not cached (or the
     // stored bytes do not pass the checks).
     wxString FindCachedPicture(const MsnObject& object) const;
+    // The names (SHA-1 digits) of the pictures the listed contacts announce:
+    // the cache keeps them when it makes room.
+    std::set<wxString> PicturesOfListedContacts() const;
     void PostPicture(const wxString& address, const wxString& sha1Hex, const wxString& path);
     // Starts fetching the contact's current picture in its conversation
     // (a quiet one when there is none). False when nothing was started.

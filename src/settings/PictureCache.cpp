@@ -1,15 +1,23 @@
 #include "settings/PictureCache.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "settings/SettingsFile.h"
 #include "util/SystemHelpers.h"
 
 PictureCache::PictureCache(const wxString& folder)
-    : m_folder(folder)
+    : PictureCache(folder, Limits())
+{
+}
+
+PictureCache::PictureCache(const wxString& folder, Limits limits)
+    : m_folder(folder), m_limits(limits)
 {
 }
 
@@ -35,7 +43,12 @@ wxString PictureCache::Find(const wxString& sha1Hex) const
         return wxString();
     struct stat info;
     const wxString path = PathOf(sha1Hex);
-    return ::stat(path.utf8_str(), &info) == 0 && S_ISREG(info.st_mode) ? path : wxString();
+    if (::lstat(path.utf8_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return wxString();
+    // Used now: the modification time is the last use.
+    const timespec times[2] = {{0, UTIME_OMIT}, {0, UTIME_NOW}};
+    ::utimensat(AT_FDCWD, path.utf8_str(), times, AT_SYMLINK_NOFOLLOW);
+    return path;
 }
 
 bool PictureCache::Load(const wxString& sha1Hex, size_t maxBytes, std::vector<uint8_t>& data) const
@@ -67,11 +80,57 @@ bool PictureCache::Load(const wxString& sha1Hex, size_t maxBytes, std::vector<ui
     return ok;
 }
 
-wxString PictureCache::Store(const wxString& sha1Hex, const std::vector<uint8_t>& data)
+wxString PictureCache::Store(const wxString& sha1Hex, const std::vector<uint8_t>& data,
+                             const std::set<wxString>& keep)
 {
     if (!IsValidName(sha1Hex))
         return wxString();
     EnsurePrivateDirectory(m_folder);
     const wxString path = PathOf(sha1Hex);
-    return ReplacePrivateFile(path, data.data(), data.size()) ? path : wxString();
+    if (!ReplacePrivateFile(path, data.data(), data.size()))
+        return wxString();
+    std::set<wxString> kept = keep;
+    kept.insert(sha1Hex);
+    Trim(kept);
+    return path;
+}
+
+void PictureCache::Trim(const std::set<wxString>& keep) const
+{
+    struct Entry
+    {
+        timespec used;
+        uint64_t bytes;
+        wxString name;
+    };
+    std::vector<Entry> entries;
+    uint64_t total = 0;
+    const std::string folder(m_folder.utf8_str());
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* item = ::readdir(dir)) {
+        const wxString name = wxString::FromUTF8(item->d_name);
+        struct stat info;
+        if (!IsValidName(name) || ::lstat((folder + "/" + item->d_name).c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        entries.push_back({info.st_mtim, static_cast<uint64_t>(info.st_size), name});
+        total += static_cast<uint64_t>(info.st_size);
+    }
+    ::closedir(dir);
+    if (entries.size() <= m_limits.pictures && total <= m_limits.bytes)
+        return;
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        return a.used.tv_sec != b.used.tv_sec ? a.used.tv_sec < b.used.tv_sec : a.used.tv_nsec < b.used.tv_nsec;
+    });
+    size_t count = entries.size();
+    for (const Entry& entry : entries) {
+        if (count <= m_limits.pictures && total <= m_limits.bytes)
+            break;
+        if (keep.count(entry.name) || ::unlink(PathOf(entry.name).utf8_str()) != 0)
+            continue;
+        --count;
+        total -= entry.bytes;
+    }
 }

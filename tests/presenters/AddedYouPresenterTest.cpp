@@ -46,9 +46,9 @@ wxString Address(size_t i)
 
 } // namespace
 
-// 10,000 people arriving twice each open one window; the queue keeps the
-// first thousand people once each and only counts the requests beyond
-// them, so memory stays bounded.
+// 10,000 people arriving twice each open one window; the queue lists the
+// first thousand people once each and only counts the people beyond them,
+// each once.
 // Answering them all closes the window; a new arrival opens it again.
 TEST_F(AddedYouPresenterTest, OneWindowAndABoundedQueueHoweverManyArrive)
 {
@@ -64,7 +64,7 @@ TEST_F(AddedYouPresenterTest, OneWindowAndABoundedQueueHoweverManyArrive)
     EXPECT_EQ(window.rows.size(), AddedYouPresenter::kMaxWaiting);
     EXPECT_EQ(window.rows.front(), Address(0));
     EXPECT_EQ(window.rows.back(), Address(AddedYouPresenter::kMaxWaiting - 1));
-    EXPECT_EQ(presenter.CountMore(), 2 * (10000 - AddedYouPresenter::kMaxWaiting));
+    EXPECT_EQ(presenter.CountMore(), 10000 - AddedYouPresenter::kMaxWaiting);
     EXPECT_EQ(window.more, presenter.CountMore());
 
     // Signed out: the answers send nothing, and each person leaves the queue.
@@ -169,6 +169,11 @@ TEST_F(WaitingPeopleTest, EverybodyWaitingIsAskedAtSignInAndNobodyIsDropped)
         EXPECT_EQ(window.more, waiting - AddedYouPresenter::kMaxWaiting);
         if (signIn == 1)
             break;
+        // Asked again (a sign-in of the same page): nobody counts twice.
+        for (const auto& contact : engine.GetWaitingRequests())
+            presenter.OnAddedBy(contact->GetAddress(), contact->GetName());
+        EXPECT_EQ(window.rows.size(), AddedYouPresenter::kMaxWaiting);
+        EXPECT_EQ(window.more, waiting - AddedYouPresenter::kMaxWaiting);
 
         // Two answers list two of the three beyond the thousand.
         const wxString allowed = window.rows[0];

@@ -9,7 +9,8 @@ void AddedYouPresenter::OnAddedBy(const wxString& address, const wxString& name)
     if (address.empty() || m_addresses.count(address))
         return;
     if (m_waiting.size() >= kMaxWaiting) {
-        m_view.ShowMoreCount(++m_more);
+        if (m_beyond.insert(address).second)
+            m_view.ShowMoreCount(m_beyond.size());
         return;
     }
     m_answered.erase(address);
@@ -47,11 +48,11 @@ void AddedYouPresenter::OnAnswer(size_t index, bool block, bool addBack)
     m_addresses.erase(address);
     m_answered.insert(address);
     m_view.RemovePerson(index);
-    if (m_more > 0)
+    if (!m_beyond.empty())
         TakeFromEngine();
     if (m_waiting.empty()) {
         m_answered.clear();
-        m_more = 0;
+        m_beyond.clear();
         m_view.ShowMoreCount(0);
         m_view.CloseWindow();
     }
@@ -63,7 +64,7 @@ void AddedYouPresenter::TakeFromEngine()
     // asked at the next sign-in.
     if (!m_engine.IsSignedIn())
         return;
-    size_t more = 0;
+    m_beyond.clear();
     for (const auto& contact : m_engine.GetWaitingRequests()) {
         const wxString& address = contact->GetAddress();
         if (m_addresses.count(address) || m_answered.count(address))
@@ -71,10 +72,9 @@ void AddedYouPresenter::TakeFromEngine()
         if (m_waiting.size() < kMaxWaiting)
             Append({address, contact->GetName()});
         else
-            ++more;
+            m_beyond.insert(address);
     }
-    m_more = more;
-    m_view.ShowMoreCount(m_more);
+    m_view.ShowMoreCount(m_beyond.size());
 }
 
 void AddedYouPresenter::OnWindowClosed()
@@ -82,5 +82,5 @@ void AddedYouPresenter::OnWindowClosed()
     m_waiting.clear();
     m_addresses.clear();
     m_answered.clear();
-    m_more = 0;
+    m_beyond.clear();
 }

@@ -2,9 +2,10 @@
 // The people who added the user to their contact lists, waiting for an
 // answer: one window holds them all, however many arrive. Each arrival
 // joins the queue once (a second one for a waiting address changes
-// nothing); past kMaxWaiting people only the number of further requests
-// is kept, so a server that sends thousands keeps memory and the window
-// small. As people are answered, those not listed yet take their places
+// nothing); past kMaxWaiting people the window shows only how many more
+// wait (each counted once: their addresses are kept, no more than the
+// engine's list already holds), so a server that sends thousands keeps the
+// window small. As people are answered, those not listed yet take their places
 // from the engine's list of waiting people. Whoever is left unanswered
 // (the window closed, or the account signed out) is asked again at the
 // next sign-in: the engine asks about everybody who still waits. An answer
@@ -57,7 +58,7 @@ public:
     void OnWindowClosed();
 
     size_t CountWaiting() const { return m_waiting.size(); }
-    size_t CountMore() const { return m_more; }
+    size_t CountMore() const { return m_beyond.size(); }
     const AddedPerson& GetWaiting(size_t index) const { return m_waiting[index]; }
 
 private:
@@ -70,8 +71,9 @@ private:
     AddedYouView& m_view;
     std::deque<AddedPerson> m_waiting;
     std::set<wxString> m_addresses;
+    // Waiting beyond the listed ones.
+    std::set<wxString> m_beyond;
     // Answered since the window opened (the server's confirmation may
     // still be on its way).
     std::set<wxString> m_answered;
-    size_t m_more = 0;
 };
