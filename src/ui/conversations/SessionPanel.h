@@ -10,7 +10,6 @@
 #include "ui/conversations/ConversationPresenter.h"
 
 #include <wx/panel.h>
-#include <wx/timer.h>
 
 #include <memory>
 
@@ -20,6 +19,7 @@ class MsnSession;
 class IncomingText;
 class SessionEditor;
 class SessionViewer;
+class WindowShaker;
 struct TransferSnapshot;
 class wxBitmapButton;
 class wxButton;
@@ -31,8 +31,9 @@ class SessionPanel : public wxPanel, private ConversationView
 {
 public:
     SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared_ptr<MsnSession> session);
-    // A window still shaking goes back to its place.
-    ~SessionPanel() override;
+    // Whom a received nudge asks to shake the window (not owned; null:
+    // nothing shakes).
+    void SetWindowShaker(WindowShaker* shaker) { m_shaker = shaker; }
 
     MsnSession& GetSession() const { return *m_session; }
     const std::shared_ptr<MsnSession>& GetSessionPtr() const { return m_session; }
@@ -75,7 +76,6 @@ public:
     wxButton* GetNudgeButton() const { return m_nudgeButton; }
     // The address whose picture the tab shows; empty for none.
     const wxString& GetShownPartner() const { return m_shownPartner; }
-    bool IsShaking() const { return m_shakeTimer.IsRunning(); }
 
 private:
     // ConversationView
@@ -93,7 +93,6 @@ private:
     wxUniChar GetInputBeforeCaret() const override;
     void ShowNote(LocalText words) override;
     void Shake() override;
-    void OnShakeStep();
 
     void AppendLine(const wxString& senderAddress, const wxString& text, const RunLook& look);
 
@@ -109,7 +108,5 @@ private:
     wxStaticBitmap* m_ownPicture = nullptr;
     wxString m_shownPartner;
     wxString m_lastSender;
-    wxTimer m_shakeTimer;
-    int m_shakeStep = 0;
-    wxPoint m_shakeOrigin;
+    WindowShaker* m_shaker = nullptr;
 };
