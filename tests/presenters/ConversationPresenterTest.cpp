@@ -41,8 +41,8 @@ class ConversationPresenterTest : public ServerSuite
 // "Send a Nudge" is offered while the partner can be reached: it goes to the
 // partner and writes a note; a second one within five seconds is neither
 // offered nor sent, one after that is. A received nudge writes a note and
-// shakes the window, at most once in five seconds on the driven clock, and
-// never while the account turned shaking off.
+// asks the window to shake (the window keeps the interval between shakes,
+// WindowShakePresenterTest), never while the account turned shaking off.
 TEST_F(ConversationPresenterTest, NudgesBothWaysWithTheirIntervals)
 {
     OtherPerson alice(Server(), kAlice);
@@ -73,7 +73,7 @@ TEST_F(ConversationPresenterTest, NudgesBothWaysWithTheirIntervals)
         int64_t advance;
         int shakes;
     };
-    for (const Step& step : {Step{0, 1}, Step{1000, 1}, Step{3999, 1}, Step{1, 2}, Step{6000, 3}}) {
+    for (const Step& step : {Step{0, 1}, Step{1000, 2}, Step{3999, 3}, Step{1, 4}, Step{6000, 5}}) {
         *now += step.advance;
         presenter.OnNudgeReceived(kBob);
         EXPECT_EQ(tab.shakes, step.shakes) << step.advance;
@@ -85,7 +85,7 @@ TEST_F(ConversationPresenterTest, NudgesBothWaysWithTheirIntervals)
     settings.SetShakeOnNudge(false);
     *now += 10000;
     presenter.OnNudgeReceived(kBob);
-    EXPECT_EQ(tab.shakes, 3);
+    EXPECT_EQ(tab.shakes, 5);
     EXPECT_EQ(tab.notes.size(), 8u);
     settings.SetShakeOnNudge(true);
 

@@ -5,6 +5,7 @@
 #include "settings/AccountSettings.h"
 #include "ui/conversations/ConversationPresenter.h"
 
+#include <functional>
 #include <vector>
 
 // Holds the input box; records what it is told and answers the choosers.
@@ -41,7 +42,12 @@ struct FakeConversationTab : ConversationView
         ++fontsUsed;
     }
     void ShowNote(LocalText words) override { notes.push_back(words()); }
-    void Shake() override { ++shakes; }
+    void Shake() override
+    {
+        ++shakes;
+        if (shaker)
+            shaker();
+    }
 
     int ChooseEmoticon() override
     {
@@ -67,4 +73,6 @@ struct FakeConversationTab : ConversationView
     int fontsUsed = 0;
     std::vector<wxString> notes;
     int shakes = 0;
+    // What a shake asks of the window, when set.
+    std::function<void()> shaker;
 };

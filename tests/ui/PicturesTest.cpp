@@ -295,8 +295,8 @@ TEST_F(Pictures, NudgesWriteNotesAndShakeTheWindow)
         tab = page->GetConversationNotebook()->GetPageCount() ? page->GetConversationNotebook()->GetTab(0) : nullptr;
         return tab && Transcript(*tab).Contains("Bob sent you a nudge.");
     })) << (tab ? Transcript(*tab) : wxString());
-    EXPECT_TRUE(tab->IsShaking());
-    ASSERT_TRUE(LoopUntil([&] { return !tab->IsShaking(); }, 5000));
+    EXPECT_TRUE(window.Frame().GetShakes().IsShaking());
+    ASSERT_TRUE(LoopUntil([&] { return !window.Frame().GetShakes().IsShaking(); }, 5000));
     EXPECT_EQ(window.Frame().GetPosition(), origin) << "back in its place";
 
     // Alice answers with the button: Bob receives it, the note is written,

@@ -879,7 +879,7 @@ TEST_F(Screenshots, DISABLED_PicturesAndNudges)
     tab->GetPresenter().SendNudge();
     bobSide->SendNudge();
     ASSERT_TRUE(PumpUntil([&] { return tab->GetViewer()->GetValue().Contains("sent you a nudge"); }));
-    PumpUntil([&] { return !tab->IsShaking(); }, 3000);
+    PumpUntil([&] { return !frame.GetShakes().IsShaking(); }, 3000);
     // Five seconds later the button sends again.
     tab->GetPresenter().SetClock([] { return std::numeric_limits<int64_t>::max() / 2; });
     Paint(200);

@@ -99,8 +99,9 @@ bool EditorEditable(const wxString& partnerStatus);
 wxString WaitingForSignInNote();
 wxString SignedOutNote();
 
-// Nudges: a note for each one sent and received; a window shakes at most
-// once in this time per conversation, and the user sends at most one in it.
+// Nudges: a note for each one sent and received; the main window shakes at
+// most once in this time, and the user sends at most one in it per
+// conversation.
 constexpr int64_t kNudgeIntervalMillis = 5000;
 wxString NudgeSentNote();
 wxString NudgeReceivedNote(const wxString& senderLabel);

@@ -150,11 +150,6 @@ void ConversationPresenter::OnNudgeReceived(const wxString& senderAddress)
     const AccountSettings* settings = m_engine.GetAccountSettings();
     if (settings && !settings->GetShakeOnNudge())
         return;
-    const int64_t now = m_clock();
-    if (!conversation::NudgeIntervalPassed(m_shaken, m_lastShake, now))
-        return;
-    m_shaken = true;
-    m_lastShake = now;
     m_view.Shake();
 }
 

@@ -57,7 +57,8 @@ public:
     virtual wxUniChar GetInputBeforeCaret() const = 0;
     // A note in the transcript, in the language of the moment.
     virtual void ShowNote(LocalText words) = 0;
-    // Shakes the window holding the conversation briefly.
+    // Asks the window holding the conversation to shake briefly (the
+    // window decides whether it does).
     virtual void Shake() = 0;
 };
 
@@ -114,10 +115,11 @@ public:
     bool CanNudge() const;
     void SendNudge();
     // A nudge arrived (the engine lets at most one through in five
-    // seconds): a note, and the window shakes unless the account turned
-    // shaking off or it shook less than five seconds ago.
+    // seconds): a note, and the window is asked to shake unless the
+    // account turned shaking off (the window shakes at most once in five
+    // seconds, whichever conversation asks).
     void OnNudgeReceived(const wxString& senderAddress);
-    // The clock the nudge intervals are measured on.
+    // The clock the interval between sent nudges is measured on.
     void SetClock(ConversationClock clock) { m_clock = std::move(clock); }
 
     // The tab closes: the conversation leaves the engine (its connection
@@ -134,6 +136,4 @@ private:
     ConversationClock m_clock;
     bool m_nudgeSent = false;
     int64_t m_lastNudgeSent = 0;
-    bool m_shaken = false;
-    int64_t m_lastShake = 0;
 };

@@ -125,6 +125,7 @@ SessionPanel* SessionNotebook::FindTab(const MsnSession* session) const
 SessionPanel* SessionNotebook::InsertTab(const std::shared_ptr<MsnSession>& session, bool select)
 {
     auto* tab = new SessionPanel(this, m_engine, session);
+    tab->SetWindowShaker(m_shaker);
     const int current = GetSelection();
     const size_t at = current == wxNOT_FOUND ? GetPageCount() : static_cast<size_t>(current) + 1;
     InsertPage(at, tab, wxEmptyString, select);
@@ -178,10 +179,15 @@ bool SessionNotebook::ShowMessage(MsnEvent& event)
     if (created)
         tab = ShowConversation(text->session);
     tab->ShowReceived(*text);
+    MarkArrival(tab);
+    return created;
+}
+
+void SessionNotebook::MarkArrival(SessionPanel* tab)
+{
     const int image = conversation::ImageOnMessage(GetCurrentTab() == tab);
     if (image >= 0)
         SetPageImage(static_cast<size_t>(FindPageIndex(tab)), image);
-    return created;
 }
 
 void SessionNotebook::OnConversationEvent(MsnEvent& event)
@@ -211,7 +217,9 @@ void SessionNotebook::OnConversationEvent(MsnEvent& event)
     if (type == EVT_MSN_FILE_INVITE_SENT) {
         ShowConversation(session)->OnFileOfferSent(*transfer);
     } else if (type == EVT_MSN_FILE_INVITE_RECEIVED) {
-        ShowConversation(session)->OnFileOfferReceived(*transfer);
+        SessionPanel* tab = ShowConversation(session);
+        tab->OnFileOfferReceived(*transfer);
+        MarkArrival(tab);
     } else if (SessionPanel* tab = FindTab(session.get())) {
         if (type == EVT_MSN_TRANSFER_COMPLETED)
             tab->OnTransferFinished(*transfer);
@@ -236,9 +244,7 @@ void SessionNotebook::ShowNudge(MsnEvent& event)
     if (!tab)
         tab = ShowConversation(session);
     tab->OnNudgeReceived(event.GetString());
-    const int image = conversation::ImageOnMessage(GetCurrentTab() == tab);
-    if (image >= 0)
-        SetPageImage(static_cast<size_t>(FindPageIndex(tab)), image);
+    MarkArrival(tab);
 }
 
 void SessionNotebook::RefreshTexts()

@@ -18,6 +18,7 @@ class MsnEvent;
 class MsnMessenger;
 class MsnSession;
 class SessionPanel;
+class WindowShaker;
 
 class SessionNotebook : public NotebookCtrl, private ConversationTabsView
 {
@@ -69,9 +70,14 @@ public:
     // The account's transfer window, once it has one (not owned; null:
     // nothing is moving).
     void SetTransfers(ConversationTransfers* transfers) { m_closing.SetTransfers(transfers); }
+    // Whom the tabs ask to shake the window on a nudge (not owned).
+    void SetWindowShaker(WindowShaker* shaker) { m_shaker = shaker; }
 
 private:
     SessionPanel* InsertTab(const std::shared_ptr<MsnSession>& session, bool select);
+    // Something arrived in the tab (a line, a nudge, a file offer): a tab
+    // behind the one in front shows the message picture.
+    void MarkArrival(SessionPanel* tab);
     // ConversationTabsView
     CloseAnswer AskCloseWhileTransferring() override;
     size_t CountTabs() const override { return GetPageCount(); }
@@ -83,4 +89,5 @@ private:
 
     MsnMessenger& m_engine;
     ConversationTabsPresenter m_closing;
+    WindowShaker* m_shaker = nullptr;
 };

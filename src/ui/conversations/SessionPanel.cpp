@@ -14,6 +14,7 @@
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionViewer.h"
 #include "ui/conversations/TextStyle.h"
+#include "ui/conversations/WindowShaker.h"
 #include "ui/pictures/PictureImages.h"
 #include "ui/pictures/PictureLogic.h"
 
@@ -46,10 +47,6 @@ const WindowIds& Ids()
 constexpr int kEditorHeight = 50;
 // The picture on the emoticon button.
 constexpr int kButtonPicture = 20;
-
-// A shake: the window's offsets from its place, one step each kShakeStepMs.
-constexpr int kShakeOffsets[] = {10, -10, 8, -8, 6, -6, 3, -3, 0};
-constexpr int kShakeStepMs = 40;
 
 // The transcript's looks: grey headers, black notes, red bold failures, in
 // the normal size of the desktop's font.
@@ -127,20 +124,9 @@ SessionPanel::SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared
         if (!key.empty() && (key == m_partnerKey || key == m_ownKey))
             RefreshPictures();
     });
-    m_shakeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnShakeStep(); });
     // The tab coming to the front (a click on it, Ctrl+Tab, a new tab)
     // gives the keyboard to the input box, never to the transcript.
     Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent&) { m_editor->SetFocus(); });
-}
-
-SessionPanel::~SessionPanel()
-{
-    if (m_shakeTimer.IsRunning()) {
-        m_shakeTimer.Stop();
-        wxWindow* window = wxGetTopLevelParent(this);
-        if (window && !window->IsBeingDeleted())
-            window->Move(m_shakeOrigin);
-    }
 }
 
 void SessionPanel::AppendMessage(const wxString& senderAddress, const wxString& text, const wxFont& font,
@@ -354,23 +340,6 @@ void SessionPanel::ShowNote(LocalText words)
 
 void SessionPanel::Shake()
 {
-    wxWindow* window = wxGetTopLevelParent(this);
-    if (!window || m_shakeTimer.IsRunning())
-        return;
-    m_shakeOrigin = window->GetPosition();
-    m_shakeStep = 0;
-    m_shakeTimer.Start(kShakeStepMs);
-}
-
-void SessionPanel::OnShakeStep()
-{
-    wxWindow* window = wxGetTopLevelParent(this);
-    const int steps = static_cast<int>(sizeof(kShakeOffsets) / sizeof(kShakeOffsets[0]));
-    if (!window || m_shakeStep >= steps) {
-        m_shakeTimer.Stop();
-        return;
-    }
-    window->Move(m_shakeOrigin.x + kShakeOffsets[m_shakeStep], m_shakeOrigin.y);
-    if (++m_shakeStep >= steps)
-        m_shakeTimer.Stop();
+    if (m_shaker)
+        m_shaker->ShakeWindow();
 }

@@ -11,7 +11,6 @@
 #include "ui/pictures/PictureImages.h"
 
 #include <wx/panel.h>
-#include <wx/timer.h>
 
 #include <memory>
 
@@ -21,6 +20,7 @@ class MsnSession;
 class IncomingText;
 class SessionEditor;
 class SessionViewer;
+class WindowShaker;
 struct TransferSnapshot;
 class wxBitmapButton;
 class wxButton;
@@ -32,8 +32,9 @@ class SessionPanel : public wxPanel, private ConversationView
 {
 public:
     SessionPanel(wxWindow* notebook, MsnMessenger& engine, std::shared_ptr<MsnSession> session);
-    // A window still shaking goes back to its place.
-    ~SessionPanel() override;
+    // Whom a received nudge asks to shake the window (not owned; null:
+    // nothing shakes).
+    void SetWindowShaker(WindowShaker* shaker) { m_shaker = shaker; }
 
     MsnSession& GetSession() const { return *m_session; }
     const std::shared_ptr<MsnSession>& GetSessionPtr() const { return m_session; }
@@ -76,7 +77,6 @@ public:
     wxButton* GetNudgeButton() const { return m_nudgeButton; }
     // The address whose picture the tab shows; empty for none.
     const wxString& GetShownPartner() const { return m_shownPartner; }
-    bool IsShaking() const { return m_shakeTimer.IsRunning(); }
 
 private:
     // ConversationView
@@ -94,7 +94,6 @@ private:
     wxUniChar GetInputBeforeCaret() const override;
     void ShowNote(LocalText words) override;
     void Shake() override;
-    void OnShakeStep();
 
     void AppendLine(const wxString& senderAddress, const wxString& text, const RunLook& look);
 
@@ -114,7 +113,5 @@ private:
     wxString m_ownKey;
     std::unique_ptr<PictureImages::Subscription> m_pictureArrivals;
     wxString m_lastSender;
-    wxTimer m_shakeTimer;
-    int m_shakeStep = 0;
-    wxPoint m_shakeOrigin;
+    WindowShaker* m_shaker = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/AddedYouWindow.h"
 
 #include "ui/mainwindow/LoginPanelLogic.h"
+#include "ui/mainwindow/QuietWindow.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -100,8 +101,8 @@ void AddedYouWindow::ShowWindow()
 {
     // Opened anew: adding back is offered again.
     m_addBack->SetValue(true);
-    Show();
-    Raise();
+    // It comes up by itself: the keyboard stays where the user types.
+    ShowWithoutFocus(*this);
 }
 
 void AddedYouWindow::AppendPerson(const AddedPerson& person)

@@ -140,6 +140,7 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
     BindCommands();
     m_noticeClearer = std::make_unique<mainframe::StatusNoticeClearer>(m_clock());
     m_statusTimer.Start(1000);
+    m_shakeTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_shakes.OnShakeStep(); });
     RefreshHintTexts();
     ShowNotebookOrHint();
     UpdateCommandStates();
@@ -150,6 +151,7 @@ MainFrame::~MainFrame()
 {
     m_closing = true;
     m_statusTimer.Stop();
+    m_shakeTimer.Stop();
     // The pages go first, while the frame is whole: each one signs its
     // account out and tells the frame it closed. Their connections finish
     // signing off side by side and are joined when m_closingConnections
@@ -304,10 +306,10 @@ void MainFrame::BindCommands()
             m_attentionRequested = false;
     });
     // The place to keep is the one the window has while neither maximised
-    // nor minimised.
+    // nor minimised, nor moved by a shake.
     auto keepNormalRect = [this](wxEvent& event) {
         event.Skip();
-        if (IsShown() && !IsMaximized() && !IsIconized())
+        if (IsShown() && !IsMaximized() && !IsIconized() && !m_shakes.IsShaking())
             m_normalRect = GetRect();
     };
     Bind(wxEVT_SIZE, [keepNormalRect](wxSizeEvent& event) { keepNormalRect(event); });
@@ -540,6 +542,17 @@ bool MainFrame::AnyTransferRunning() const
             return true;
     }
     return false;
+}
+
+bool MainFrame::CanMoveWindow() const
+{
+    return IsShown() && !IsIconized() && !IsMaximized() && !IsFullScreen();
+}
+
+WindowPlace MainFrame::GetWindowPlace() const
+{
+    const wxPoint place = GetPosition();
+    return {place.x, place.y};
 }
 
 bool MainFrame::Quit()

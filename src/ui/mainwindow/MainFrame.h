@@ -11,6 +11,7 @@
 #include "ui/mainwindow/MainFrameLogic.h"
 #include "ui/mainwindow/MessengerPageHost.h"
 #include "ui/mainwindow/TrayOwner.h"
+#include "ui/mainwindow/WindowShakePresenter.h"
 
 #include <wx/bookctrl.h>
 #include <wx/frame.h>
@@ -41,7 +42,11 @@ struct MainFrameIds
     static const MainFrameIds& Get();
 };
 
-class MainFrame : public wxFrame, private MessengerPageHost, private ArrivalView, private TrayOwner
+class MainFrame : public wxFrame,
+                  private MessengerPageHost,
+                  private ArrivalView,
+                  private TrayOwner,
+                  private WindowShakeView
 {
 public:
     // Builds the tray icon, menus, toolbar, the notebook with its first
@@ -102,6 +107,8 @@ public:
     // interval.
     void SetClock(mainframe::SecondsClock clock);
     wxTimer& GetStatusTimer() { return m_statusTimer; }
+    // The shakes on nudges (its clock can be replaced).
+    WindowShakePresenter& GetShakes() { return m_shakes; }
 
 private:
     // MessengerPageHost
@@ -112,6 +119,14 @@ private:
     void ShowOptions() override;
     void PageClosing() override;
     std::shared_ptr<ClosingConnections> GetClosingConnections() override { return m_closingConnections; }
+    // WindowShaker (through MessengerPageHost)
+    void ShakeWindow() override { m_shakes.RequestShake(); }
+    // WindowShakeView
+    bool CanMoveWindow() const override;
+    WindowPlace GetWindowPlace() const override;
+    void MoveWindowTo(const WindowPlace& place) override { Move(place.x, place.y); }
+    void StartShakeSteps(int stepMillis) override { m_shakeTimer.Start(stepMillis); }
+    void StopShakeSteps() override { m_shakeTimer.Stop(); }
     // ArrivalView
     bool IsWindowShown() const override { return IsShown(); }
     void ShowNewMessagePicture() override { SetTrayPicture(mainframe::TrayPicture::NewMessage); }
@@ -146,6 +161,8 @@ private:
     bool m_trayShown = false;
     mainframe::TrayPicture m_trayPicture = mainframe::TrayPicture::Offline;
     wxTimer m_statusTimer;
+    wxTimer m_shakeTimer;
+    WindowShakePresenter m_shakes{*this};
     mainframe::SecondsClock m_clock;
     std::unique_ptr<mainframe::StatusNoticeClearer> m_noticeClearer;
     ArrivalPresenter m_arrivals{*this};

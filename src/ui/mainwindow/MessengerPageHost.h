@@ -1,11 +1,14 @@
 #pragma once
 // What an account page asks of the main window that holds it: its own tab
 // (text, image, whether it is in front), the window's command states,
-// icons, status notice and attention, the Options dialog, word that the
+// icons, status notice and attention, a shake on a nudge (WindowShaker:
+// the conversation tabs ask the window), the Options dialog, word that the
 // page is going, and where its connections finish signing off. The main window implements it; a page never reaches the
 // window's or the notebook's classes.
 //
 // Thread: GUI.
+#include "ui/conversations/WindowShaker.h"
+
 #include <memory>
 
 #include <wx/string.h>
@@ -13,7 +16,7 @@
 class ClosingConnections;
 class wxWindow;
 
-class MessengerPageHost
+class MessengerPageHost : public WindowShaker
 {
 public:
     virtual ~MessengerPageHost() = default;

@@ -19,6 +19,7 @@
 #include "ui/mainwindow/LoginPanel.h"
 #include "ui/mainwindow/MessengerPageHost.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
+#include "ui/mainwindow/QuietWindow.h"
 #include "ui/mainwindow/AddedYouWindow.h"
 #include "ui/conversations/ConversationTransfers.h"
 #include "ui/transfers/FileTransferWindow.h"
@@ -107,6 +108,7 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
     m_conversations = new SessionNotebook(m_splitter, *m_engine);
     m_pageTransfers = std::make_unique<PageTransfers>(*this);
     m_conversations->SetTransfers(m_pageTransfers.get());
+    m_conversations->SetWindowShaker(&m_host);
     m_splitter->SetMinimumPaneSize(100);
     // The form needs its own width where the texts are long.
     const int sash = std::max(200, m_login->GetBestSize().GetWidth());
@@ -371,10 +373,15 @@ std::shared_ptr<MsnSession> MessengerPanel::GetCurrentConversation() const
 
 void MessengerPanel::OpenTransferWindow()
 {
-    if (!m_transferWindow)
-        m_transferWindow = new FileTransferWindow(this, *m_engine);
+    MakeTransferWindow();
     m_transferWindow->Show();
     m_transferWindow->Raise();
+}
+
+void MessengerPanel::MakeTransferWindow()
+{
+    if (!m_transferWindow)
+        m_transferWindow = new FileTransferWindow(this, *m_engine);
 }
 
 void MessengerPanel::RefreshTexts()
@@ -519,7 +526,10 @@ void MessengerPanel::OnFileInvite(MsnEvent& event)
     event.Skip();
     if (!event.GetTransfer())
         return;
-    OpenTransferWindow();
+    // The offer shows the window, but the keyboard stays where the user
+    // is typing; the conversation's tab and the window ask for attention.
+    MakeTransferWindow();
+    ShowWithoutFocus(*m_transferWindow);
     m_transferWindow->AddTransfer(event.GetTransfer(), event.GetSession());
     if (event.GetEventType() == EVT_MSN_FILE_INVITE_RECEIVED) {
         m_host.RequestAttention();

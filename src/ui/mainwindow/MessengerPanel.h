@@ -51,7 +51,8 @@ public:
     void FocusCurrent();
     // The conversation of the tab in front, or null.
     std::shared_ptr<MsnSession> GetCurrentConversation() const override;
-    // The account's file-transfer window (it plugs in here).
+    // The account's file-transfer window, on the user's command: shown,
+    // raised and focused. An offer shows it without the keyboard.
     void OpenTransferWindow();
     // After the Options dialog: the pictures as the account's settings say.
     void ShowSettingsChanges();
@@ -102,6 +103,8 @@ private:
     void RequestSignOut() override;
 
     void StopTimers();
+    // The transfer window exists (hidden until shown).
+    void MakeTransferWindow();
     // The contact groups the user left open are opened again after the
     // list is rebuilt; opening or closing one is kept per account.
     void RestoreOpenGroups();

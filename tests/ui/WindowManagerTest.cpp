@@ -1,0 +1,199 @@
+// What only a real window manager shows, with real key presses (the X
+// server's test extension) against the local test server. These tests run
+// under openbox on a display of their own (tools/run-under-openbox.sh, the
+// ctest entry gui_window_manager); a bare X server hands out the keyboard
+// and places windows differently.
+//  - A file offer arriving while the user types shows the transfer window
+//    without taking the keyboard: the whole line, Enter included, reaches
+//    the contact; so does the "added you" window. The transfer window asked
+//    for from the menu does take the keyboard.
+//  - Nudges from several conversations, overlapping: the window ends where
+//    it stood.
+#include "ConversationSupport.h"
+#include "MainWindowSupport.h"
+
+#include "engine/MsnMessenger.h"
+#include "engine/MsnSession.h"
+#include "engine/MsnSessionList.h"
+#include "ui/conversations/ConversationLogic.h"
+#include "ui/conversations/SessionEditor.h"
+#include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/mainwindow/AddedYouWindow.h"
+#include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MessengerPanel.h"
+#include "ui/transfers/FileTransferWindow.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace mainwindowtest;
+using namespace conversationtest;
+
+namespace {
+
+// Alice signed in in a window of her own, Bob and Carol online.
+class UnderWindowManager : public ConversationSuite
+{
+protected:
+    void SetUpTest() override
+    {
+        window = std::make_unique<Window>();
+        page = SignIn(*window, kAlice);
+        ASSERT_TRUE(page);
+        bob = std::make_unique<Peer>(Server(), kBob);
+        carol = std::make_unique<Peer>(Server(), kCarol);
+    }
+    void TearDown() override
+    {
+        bob.reset();
+        carol.reset();
+        window.reset();
+    }
+
+    SessionNotebook& Notebook() const { return *page->GetConversationNotebook(); }
+
+    // Where the window was seen to move (outlives the window).
+    std::vector<wxPoint> moves;
+    std::unique_ptr<Window> window;
+    MessengerPanel* page = nullptr;
+    std::unique_ptr<Peer> bob, carol;
+};
+
+// Keys as a person types them, into whatever has the keyboard.
+void TypeKeys(const wxString& text)
+{
+    wxUIActionSimulator().Text(text.utf8_str());
+}
+
+// A file of a few bytes to offer.
+wxString SmallFile(const wxString& name)
+{
+    const wxString path = wxFileName::GetTempDir() + "/" + name;
+    wxFFile file(path, "wb");
+    file.Write(wxString("a few bytes"));
+    return path;
+}
+
+} // namespace
+
+TEST_F(UnderWindowManager, AFileOfferWhileTypingLeavesTheKeysInTheConversation)
+{
+    SessionNotebook& notebook = Notebook();
+    Peer& bob = *this->bob;
+    Peer& carol = *this->carol;
+    // The window manager has given the main window the keyboard.
+    ASSERT_TRUE(LoopUntil([&] { return window->Frame().IsActive(); }));
+
+    bob.Engine().GetSessions().GetOrCreate(kAlice)->SendText("hi Alice");
+    ASSERT_TRUE(PumpUntil([&] { return notebook.GetPageCount() == 1; }));
+    SessionPanel* bobTab = notebook.GetTab(0);
+    ASSERT_TRUE(LoopUntil([&] { return wxWindow::FindFocus() == bobTab->GetEditor(); }));
+
+    // Halfway through a line something arrives that opens a window of its
+    // own; the rest of the line and Enter still go to Bob.
+    Peer erin(Server(), kErin);
+    struct Arrival
+    {
+        const char* what;
+        const char* first;
+        const char* rest;
+        std::function<void()> arrive;
+        std::function<wxTopLevelWindow*()> opened; // the window, once up
+    };
+    const auto transfers = [&]() -> FileTransferWindow* { return page->GetTransferWindow(); };
+    const auto rows = [&](size_t count) {
+        return [&, count]() -> wxTopLevelWindow* {
+            return transfers() && transfers()->GetRowCount() == count ? transfers() : nullptr;
+        };
+    };
+    const Arrival arrivals[] = {
+        {"Bob offers a file: the transfer window comes up", "the first half", " and the rest",
+         [&] { bob.Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-from-bob.txt")); },
+         rows(1)},
+        {"Carol offers one in a conversation of its own, the window up", "still typing", " to Bob",
+         [&] { carol.Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-from-carol.txt")); },
+         rows(2)},
+        {"Erin adds Alice: the \"added you\" window comes up", "one more", " line",
+         [&] { erin.Engine().AddContact(kAlice); },
+         [&]() -> wxTopLevelWindow* {
+             AddedYouWindow* added = page->GetAddedYouWindow();
+             return added && added->IsShown() ? added : nullptr;
+         }},
+    };
+    for (const Arrival& arrival : arrivals) {
+        SCOPED_TRACE(arrival.what);
+        const size_t sent = bob.texts.size();
+        TypeKeys(arrival.first);
+        ASSERT_TRUE(LoopUntil([&] { return bobTab->GetEditor()->GetValue() == arrival.first; }))
+            << "typed: " << bobTab->GetEditor()->GetValue();
+        arrival.arrive();
+        wxTopLevelWindow* opened = nullptr;
+        ASSERT_TRUE(LoopUntil([&] { return (opened = arrival.opened()) != nullptr; }));
+        EXPECT_TRUE(opened->IsShown());
+        // Time for the window manager to map it (and hand it the keyboard,
+        // if it were asked to).
+        RunEventLoop(500);
+        TypeKeys(arrival.rest);
+        wxUIActionSimulator().Char(WXK_RETURN);
+        ASSERT_TRUE(LoopUntil([&] { return bob.texts.size() == sent + 1; }, 10000))
+            << "left in the input: " << bobTab->GetEditor()->GetValue();
+        EXPECT_EQ(bob.texts.back(), wxString(arrival.first) + arrival.rest);
+        EXPECT_TRUE(window->Frame().IsActive());
+        EXPECT_FALSE(opened->IsActive());
+    }
+    // Enter reached no row; Carol's tab opened behind Bob's with the
+    // message picture.
+    for (size_t i = 0; i < transfers()->GetRowCount(); ++i)
+        EXPECT_EQ(transfers()->GetRow(i)->GetState(), transferrow::RowState::Waiting);
+    EXPECT_EQ(notebook.GetCurrentTab(), bobTab);
+    ASSERT_EQ(notebook.GetPageCount(), 2u);
+    EXPECT_EQ(notebook.GetPageImage(1), conversation::ImageOnMessage(false));
+    EXPECT_TRUE(carol.texts.empty());
+
+    // Asked for from the menu, the window comes to the front with the
+    // keyboard.
+    ChooseMenu(window->Frame(), MainFrameIds::Get().transferWindow);
+    EXPECT_TRUE(LoopUntil([&] { return transfers()->IsActive(); }, 10000));
+}
+
+// Three contacts nudge one after the other, each while the window still
+// shakes from the one before: one shake, and the window ends in its place.
+TEST_F(UnderWindowManager, OverlappingNudgesLeaveTheWindowInItsPlace)
+{
+    SessionNotebook& notebook = Notebook();
+    Peer dave(Server(), kDave);
+    window->Frame().Move(120, 90);
+    RunEventLoop(300);
+    const wxPoint origin = window->Frame().GetPosition();
+    window->Frame().Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        event.Skip();
+        moves.push_back(event.GetPosition());
+    });
+
+    int tabs = 0;
+    for (Peer* peer : {bob.get(), carol.get(), &dave}) {
+        peer->Engine().GetSessions().GetOrCreate(kAlice)->SendNudge();
+        ++tabs;
+        ASSERT_TRUE(LoopUntil([&] {
+            return notebook.GetPageCount() == static_cast<size_t>(tabs)
+                   && Transcript(*notebook.GetTab(static_cast<size_t>(tabs - 1))).Contains("sent you a nudge.");
+        }));
+        // Into the shake before the next one comes.
+        RunEventLoop(60);
+    }
+    // Long enough for every shake to end.
+    RunEventLoop(2000);
+    const wxPoint end = window->Frame().GetPosition();
+    std::printf("[ figures  ] %zu moves seen, ended %d px across and %d px down from its place\n", moves.size(),
+                end.x - origin.x, end.y - origin.y);
+    EXPECT_EQ(end, origin);
+    EXPECT_LE(moves.size(), std::size(WindowShakePresenter::kOffsets)) << "more than one shake";
+}
