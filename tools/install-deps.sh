@@ -7,6 +7,7 @@ set -e
 # libsecret-1-dev: remembered passwords in the desktop's keyring; the
 # keyring tests run their own dbus-daemon and gnome-keyring-daemon.
 # libx11-dev: the window tests stand in for a system tray.
+# zlib1g-dev: the picture checks inflate PNG image data to bound it.
 # openbox: the window tests that need a real window manager (keyboard
 # focus, window places) run under it (tools/run-under-openbox.sh).
 # dpkg-dev (dpkg-shlibdeps for the package's dependencies), file, gzip,
@@ -15,6 +16,7 @@ PACKAGES="build-essential cmake ninja-build pkg-config gettext python3 openssl
 libwxgtk3.2-dev libcurl4-openssl-dev libssl-dev libgtest-dev libgmock-dev
 libbenchmark-dev clang libclang-rt-14-dev xvfb xauth xdg-utils tinyproxy
 fonts-wqy-microhei wx3.2-i18n libsecret-1-dev dbus gnome-keyring libx11-dev openbox
+zlib1g-dev
 dpkg-dev file gzip man-db desktop-file-utils appstream lintian"
 missing=""
 for p in $PACKAGES; do
