@@ -139,14 +139,16 @@ TEST_F(ContactList, SearchFindsNameAddressOrNicknameAnywhere)
         const bool searching = !contacttree::SearchText(c.typed).empty();
         EXPECT_EQ(Panel().GetSearchTree()->IsShown(), searching);
         EXPECT_EQ(Tree().IsShown(), !searching);
-        if (searching)
+        if (searching) {
             EXPECT_EQ(Texts(*Panel().GetSearchTree()), c.shown);
-        else
+        } else {
             EXPECT_EQ(Texts(*Panel().GetSearchTree()).size(), 0u);
+        }
         // A search that finds nobody says so.
         EXPECT_EQ(Panel().GetNoMatchLine()->IsShown(), searching && c.shown.empty());
-        if (searching && c.shown.empty())
+        if (searching && c.shown.empty()) {
             EXPECT_EQ(Panel().GetNoMatchLine()->GetLabel(), "No contacts match");
+        }
     }
     // The search tree stands apart from the engine's updates; the full tree
     // is untouched.
