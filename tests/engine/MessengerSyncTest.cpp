@@ -526,7 +526,9 @@ TEST_F(MessengerSyncTest, ASecondEngineCannotTakeASignedInAddress)
     FakeServer server;
     ScriptSignedIn(server).WaitForRelease();
     SignIn(server);
-    ASSERT_TRUE(WaitFor("signed_in"));
+    // The list is in once the status went out (the server expects it
+    // before the sign-out at the end).
+    ASSERT_TRUE(WaitFor("list_ready"));
 
     testsupport::EventRecorder secondEvents;
     {
