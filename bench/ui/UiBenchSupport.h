@@ -3,6 +3,9 @@
 // toolkit started in a throw-away home folder, the real event loop run
 // until a condition holds, and menu clicks with real X input, timed until
 // the menu opens.
+#include "app/App.h"
+#include "ui/mainwindow/MainFrame.h"
+
 #include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -240,5 +243,33 @@ private:
     // GUI thread only.
     std::vector<double> m_opens;
 };
+
+// Runs what is queued and the idle handlers, a few rounds.
+inline void PumpPending()
+{
+    for (int i = 0; i < 20; ++i) {
+        wxTheApp->ProcessPendingEvents();
+        while (wxEventLoopBase::GetActive() && wxEventLoopBase::GetActive()->Pending())
+            wxEventLoopBase::GetActive()->Dispatch();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+// Starts the program (after StartInPrivateHome) and shows its main window
+// at the top left, 900x700, in front and settled; null when it did not
+// start.
+inline MainFrame* ShowMainWindow()
+{
+    if (!wxTheApp->CallOnInit())
+        return nullptr;
+    MainFrame* frame = static_cast<App&>(*wxTheApp).GetMainFrame();
+    if (!frame)
+        return nullptr;
+    frame->SetSize(0, 0, 900, 700);
+    frame->Show();
+    frame->Raise();
+    RunUntil([] { return false; }, 300);
+    return frame;
+}
 
 } // namespace uibench

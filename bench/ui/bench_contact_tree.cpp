@@ -44,23 +44,13 @@ double Milliseconds(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-void Pump()
-{
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxEventLoopBase::GetActive() && wxEventLoopBase::GetActive()->Pending())
-            wxEventLoopBase::GetActive()->Dispatch();
-        wxTheApp->ProcessIdle();
-    }
-}
-
 // A page whose engine holds `contacts` contacts spread over `groups`
 // groups (none: all at the top level), fed as the server's list would be.
 void Fill(MessengerPanel& page, const wxString& account, int contacts, int groups)
 {
     NotificationHandler& engine = page.GetEngine().GetNotificationHandler();
     engine.OnSignedIn(account, "Bench", "127.0.0.1", 1863);
-    Pump();
+    uibench::PumpPending();
     engine.OnSyncReply(wxString::Format("%d", contacts + groups), contacts, groups);
     for (int g = 0; g < groups; ++g)
         engine.OnGroupListed(wxString::Format("%08d-0000-0000-0000-000000000000", g), wxString::Format("Group %03d", g));
@@ -74,7 +64,7 @@ void Fill(MessengerPanel& page, const wxString& account, int contacts, int group
             contact.groups = {wxString::Format("%08d-0000-0000-0000-000000000000", c % groups)};
         engine.OnContactListed(contact);
     }
-    Pump();
+    uibench::PumpPending();
 }
 
 // Returns false when the tree shows wrong counts after the burst.
@@ -86,14 +76,14 @@ bool Run(MainFrame& frame, int contactCount, int groups)
     MsnContactList& list = *page.GetEngine().GetContactList();
     for (int g = 0; g < groups; ++g)
         tree.Expand(tree.FindGroupItem(wxString::Format("%08d-0000-0000-0000-000000000000", g)));
-    Pump();
+    uibench::PumpPending();
 
     std::vector<double> rebuilds;
     for (int i = 0; i < 5; ++i) {
         const auto start = Clock::now();
         tree.Rebuild();
         rebuilds.push_back(Milliseconds(Clock::now() - start));
-        Pump();
+        uibench::PumpPending();
     }
     std::sort(rebuilds.begin(), rebuilds.end());
 
@@ -113,18 +103,18 @@ bool Run(MainFrame& frame, int contactCount, int groups)
         change(contact, contact->IsOnline() ? wxString() : wxString("NLN"));
         singles.push_back(Milliseconds(Clock::now() - start));
         if (i % 20 == 0)
-            Pump();
+            uibench::PumpPending();
     }
     std::sort(singles.begin(), singles.end());
     for (const auto& contact : contacts)
         change(contact, wxString());
-    Pump();
+    uibench::PumpPending();
 
     const auto burstStart = Clock::now();
     for (const auto& contact : contacts)
         change(contact, "NLN");
     const double burst = Milliseconds(Clock::now() - burstStart);
-    Pump();
+    uibench::PumpPending();
     const double burstShown = Milliseconds(Clock::now() - burstStart);
 
     // Every group counts all its contacts online.
@@ -167,14 +157,14 @@ int main(int argc, char** argv)
     for (int groups : {100, 0}) {
         auto* frame = new MainFrame("Wrenlix", wxPoint(0, 0), wxSize(800, 900));
         frame->Show();
-        Pump();
+        uibench::PumpPending();
         correct = Run(*frame, contactCount, groups) && correct;
         frame->Destroy();
-        Pump();
+        uibench::PumpPending();
     }
     if (MainFrame* main = static_cast<App&>(*wxTheApp).GetMainFrame())
         main->Destroy();
-    Pump();
+    uibench::PumpPending();
     wxEntryCleanup();
     wxFileName::Rmdir(home, wxPATH_RMDIR_RECURSIVE);
     return correct ? 0 : 1;

@@ -178,15 +178,9 @@ int main(int argc, char** argv)
     const std::string home = uibench::StartInPrivateHome(argv);
     if (home.empty())
         return 2;
-    if (!wxTheApp->CallOnInit())
-        return 1;
-    MainFrame* frame = static_cast<App&>(*wxTheApp).GetMainFrame();
+    MainFrame* frame = uibench::ShowMainWindow();
     if (!frame)
         return 1;
-    frame->SetSize(0, 0, 900, 700);
-    frame->Show();
-    frame->Raise();
-    uibench::RunUntil([] { return false; }, 300);
     MessengerPanel& page = *frame->GetCurrentPanel();
     auto session = page.GetEngine().GetSessions().GetOrCreate("bob@example.com");
 

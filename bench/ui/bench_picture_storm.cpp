@@ -58,16 +58,6 @@ wxString Name(int c)
     return wxString::Format("Contact %05d", c);
 }
 
-void Pump()
-{
-    for (int i = 0; i < 20; ++i) {
-        wxTheApp->ProcessPendingEvents();
-        while (wxEventLoopBase::GetActive() && wxEventLoopBase::GetActive()->Pending())
-            wxEventLoopBase::GetActive()->Dispatch();
-        wxTheApp->ProcessIdle();
-    }
-}
-
 // The picture announced in the `round`th line of a contact.
 std::optional<MsnObject> Picture(int c, int round)
 {
@@ -91,7 +81,7 @@ double PerLine(NotificationHandler& engine, int contacts, int round, bool newPic
     const auto start = Clock::now();
     for (int c = 0; c < contacts; ++c)
         Deliver(engine, c, Picture(c, newPicture ? round : round - 1));
-    Pump();
+    uibench::PumpPending();
     return Milliseconds(Clock::now() - start) / contacts;
 }
 
@@ -104,21 +94,15 @@ int main(int argc, char** argv)
     const std::string home = uibench::StartInPrivateHome(argv);
     if (home.empty())
         return 2;
-    if (!wxTheApp->CallOnInit())
-        return 1;
-    MainFrame* frame = static_cast<App&>(*wxTheApp).GetMainFrame();
+    MainFrame* frame = uibench::ShowMainWindow();
     if (!frame)
         return 1;
-    frame->SetSize(0, 0, 900, 700);
-    frame->Show();
-    frame->Raise();
-    uibench::RunUntil([] { return false; }, 300);
     MessengerPanel& page = *frame->GetCurrentPanel();
     NotificationHandler& engine = page.GetEngine().GetNotificationHandler();
 
     // The list, as the server's lines give it, everybody online.
     engine.OnSignedIn("storm@example.com", "Storm", "127.0.0.1", 1863);
-    Pump();
+    uibench::PumpPending();
     engine.OnSyncReply("1", contacts, 1);
     engine.OnGroupListed(kGroup, "Friends");
     for (int c = 0; c < contacts; ++c) {
@@ -130,12 +114,12 @@ int main(int argc, char** argv)
         contact.groups = {kGroup};
         engine.OnContactListed(contact);
     }
-    Pump();
+    uibench::PumpPending();
     ContactTreeCtrl& tree = *page.GetContactPanel()->GetContactTree();
     tree.Expand(tree.FindGroupItem(kGroup));
     for (int c = 0; c < contacts; ++c)
         Deliver(engine, c, Picture(c, 0));
-    Pump();
+    uibench::PumpPending();
 
     // The cost of one line, each kind measured over a line of every contact.
     int round = 1;
@@ -174,7 +158,7 @@ int main(int argc, char** argv)
     uibench::RunUntil([&] { return caughtUp; }, 600000);
     const double catchUp = Milliseconds(Clock::now() - stormEnd);
     menu.Stop();
-    Pump();
+    uibench::PumpPending();
 
     const wxString expected = contacttree::GroupLabel("Friends", contacts, contacts);
     const wxString shown = tree.GetItemText(tree.FindGroupItem(kGroup));
