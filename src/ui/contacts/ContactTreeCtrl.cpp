@@ -9,6 +9,7 @@
 #include "ui/pictures/PictureImages.h"
 #include "ui/pictures/PictureLogic.h"
 #include "ui/mainwindow/AppHost.h"
+#include "ui/mainwindow/StockLabels.h"
 #include "util/SystemHelpers.h"
 
 #include <wx/menu.h>
@@ -787,7 +788,7 @@ void ContactTreeCtrl::ToggleChosenGroup()
 
 bool ContactTreeCtrl::Confirm(const wxString& question)
 {
-    return wxMessageBox(question, wxT("Wrenlix"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
+    return MessageBoxInInterfaceLanguage(question, wxT("Wrenlix"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
 }
 
 void ContactTreeCtrl::ShowChosenLabel(const wxString& text)
@@ -811,12 +812,13 @@ void ContactTreeCtrl::ShowMovedContact(const ContactListItem& contact, const wxS
 wxString ContactTreeCtrl::AskGroupName()
 {
     wxTextEntryDialog dialog(this, _("Name of the new group:"), wxString(), wxString(), wxOK | wxCANCEL);
+    UseInterfaceLanguageOnStockButtons(dialog);
     return dialog.ShowModal() == wxID_OK ? dialog.GetValue() : wxString();
 }
 
 void ContactTreeCtrl::ShowRefusal(const wxString& text)
 {
-    wxMessageBox(text, _("Message"), wxOK | wxCENTRE, this);
+    MessageBoxInInterfaceLanguage(text, _("Message"), wxOK | wxCENTRE, this);
 }
 
 void ContactTreeCtrl::OpenFile(const wxString& path)

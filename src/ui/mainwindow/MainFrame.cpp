@@ -1,6 +1,7 @@
 #include "ui/mainwindow/MainFrame.h"
 
 #include "ui/mainwindow/AppHost.h"
+#include "ui/mainwindow/StockLabels.h"
 #include "ui/mainwindow/AddContactDialog.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnEvent.h"
@@ -202,6 +203,13 @@ void MainFrame::BuildMenuBar()
         break;
     case mainframe::LanguageItem::None:
         break;
+    }
+    // The desktop's own dialogs keep the language the program started in.
+    const AppHost* host = GetAppHost();
+    if (host && host->LanguageChangedSinceStart()) {
+        language->AppendSeparator();
+        language->Append(wxID_ANY, _("File choosers and other desktop dialogs change language at the next start."))
+            ->Enable(false);
     }
 
     auto* help = new wxMenu;
@@ -688,6 +696,7 @@ void MainFrame::OnAddContact(wxCommandEvent&)
 void MainFrame::OnAddGroup(wxCommandEvent&)
 {
     wxTextEntryDialog dialog(this, _("Name of the new group:"), _("Add Group"), wxString(), wxOK | wxCANCEL);
+    UseInterfaceLanguageOnStockButtons(dialog);
     if (dialog.ShowModal() != wxID_OK || dialog.GetValue().empty())
         return;
     MsnMessenger* engine = GetCurrentEngine();
