@@ -6,6 +6,7 @@
 
 #include "engine/PresenceStatus.h"
 #include "keyring/KeyringStore.h"
+#include "resources/EmoticonPictures.h"
 #include "resources/PresenceIcons.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
@@ -202,8 +203,10 @@ int App::OnRun()
 
 int App::OnExit()
 {
-    // The picture decoder's worker, before the toolkit goes.
+    // The picture decoder's worker and every shared bitmap, before the
+    // toolkit goes.
     PictureImages::Get().Shutdown();
+    ReleaseEmoticonBitmaps();
     m_presenceIcons.reset();
     wxTranslations::Set(nullptr);
     m_locale.reset();
