@@ -320,12 +320,12 @@ TEST_F(ContactList, StatusMenuChangesTheStatusAtOnce)
     Panel().GetEventHandler()->ProcessEvent(choose);
     EXPECT_EQ(Panel().GetStatusLink()->GetLabel(), "Alice (Away)");
     ASSERT_TRUE(WaitFor([&] { return Engine().GetOwnContact()->GetStatus() == "AWY"; }));
-    // Every status with its presence picture.
+    // Every status, the current one checked.
     for (int i = 0; i < PresenceStatus::Count; ++i) {
         const wxMenuItem* item = menu.FindItem(2000 + i);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetItemLabelText(), PresenceStatus::GetDisplayNameAt(i));
-        EXPECT_TRUE(item->GetBitmap().IsOk()) << i;
+        EXPECT_EQ(item->IsChecked(), 2000 + i == away) << i;
     }
 
     // After a language switch the menu and the search hint are translated.

@@ -60,6 +60,8 @@ public:
     wxStaticBitmap* GetPicture() const { return m_picture; }
     wxMenu* GetStatusMenu() const { return m_statusMenu.get(); }
     int GetStatusIndex() const { return m_statusIndex; }
+    // Sets the status as its menu item does.
+    void ChooseStatus(int index) { m_presenter.OnStatusChosen(index); }
 
 private:
     // ContactPanelView
@@ -79,6 +81,8 @@ private:
     ContactPanelPresenter m_presenter;
     wxString m_displayName;
     int m_statusIndex = 0;
+    // The status menu is to open below the link (opened by a key).
+    bool m_statusLinkKeyed = false;
     wxStaticBitmap* m_picture = nullptr;
     // The name of the own picture shown, redrawn when its decode comes back.
     wxString m_ownKey;
