@@ -372,6 +372,41 @@ TEST_F(ContactListPresenterTest, ADropShowsTheMoveAtOnceAndSendsAddThenRemove)
     }, 20000));
 }
 
+// "Move to Group" offers the groups the contact is not in and moves it as
+// a drop does; "Copy to Group" adds it to another group and keeps it where
+// it was; a group not offered (its own) changes nothing.
+TEST_F(ContactListPresenterTest, MoveAndCopyToGroupFromTheMenu)
+{
+    const ContactListItem carol = Contact("carol@example.com", "Friends");
+    const wxString friends = carol.groupId;
+    const wxString work = Group("Work", true).key;
+    auto names = [&](MenuItem submenu) {
+        std::vector<wxString> shown;
+        for (const ContactListPresenter::GroupChoice& choice : m_presenter->GroupChoices(carol, submenu))
+            shown.push_back(choice.name);
+        return shown;
+    };
+    EXPECT_EQ(names(MenuItem::MoveToGroup), std::vector<wxString>{"Work"});
+    EXPECT_EQ(names(MenuItem::CopyToGroup), std::vector<wxString>{"Work"});
+    EXPECT_TRUE(names(MenuItem::SendMessage).empty());
+
+    m_presenter->OnGroupChosen(carol, MenuItem::MoveToGroup, friends);
+    EXPECT_TRUE(m_tree.moves.empty());
+    m_presenter->OnGroupChosen(carol, MenuItem::CopyToGroup, work);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Contact("carol@example.com").contact->GetGroups() == std::vector<wxString>{friends, work};
+    }, 20000));
+    EXPECT_TRUE(m_tree.moves.empty());
+    // In both groups now: nothing left to copy to.
+    EXPECT_TRUE(names(MenuItem::CopyToGroup).empty());
+
+    const ContactListItem inWork = Contact("carol@example.com", "Work");
+    ASSERT_EQ(inWork.groupId, work);
+    EXPECT_TRUE(m_presenter->GroupChoices(inWork, MenuItem::MoveToGroup).empty());
+    m_presenter->OnGroupChosen(carol, MenuItem::MoveToGroup, work);
+    EXPECT_TRUE(m_tree.moves.empty()) << "already in that group";
+}
+
 // The status link pops the status menu up; a status chosen there is shown
 // at once and goes to the server; "Options" and "Sign out" go to the page.
 TEST_F(ContactListPresenterTest, TheStatusMenuChangesTheStatusAtOnce)

@@ -5,6 +5,7 @@
 // Commands are checked by what the server answers (the engine's events
 // that come back) or what a peer sees.
 #include "ContactListSupport.h"
+#include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
 #include "app/GuiTestSupport.h"
@@ -32,6 +33,9 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 using namespace mainwindowtest;
 using namespace contactlisttest;
@@ -212,6 +216,39 @@ TEST_F(ContactList, ContextMenusOfferWhatFitsAndSendTheirCommands)
     ASSERT_TRUE(WaitFor([&] { return !Find(Tree(), "Dave", Group("Friends")).IsOk(); }));
     EXPECT_FALSE(Engine().GetContactList()->FindContact("dave@example.com")->IsOnList(MsnContact::kForwardList));
     EXPECT_EQ(Tree().GetItemText(Group("Friends")), "Friends (2/4)");
+}
+
+// Moving a contact needs no mouse: the menu key on the selected contact,
+// "Move to Group" by its access key, the group by Enter; the contact lands
+// in that group and leaves its old one.
+TEST_F(ContactList, MoveToGroupByTheKeyboard)
+{
+    MsnContactList& list = *Engine().GetContactList();
+    wxString work;
+    for (const auto& group : list.GetGroups())
+        if (group->GetName() == "Work")
+            work = group->GetId();
+    const wxRect screen = m_window->Frame().GetScreenRect();
+    wxUIActionSimulator().MouseMove(screen.GetLeft() + screen.GetWidth() / 2, screen.GetTop() + 10);
+    Tree().SetFocus();
+    Tree().SelectItem(Find(Tree(), "Carol", Group("Friends")));
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return wxWindow::FindFocus() == &Tree(); }));
+
+    // The menu runs its own loop: the keys in it are pressed once it is up.
+    wxTimer inMenu;
+    inMenu.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        wxUIActionSimulator keys;
+        keys.Char('v');
+        wxMilliSleep(200);
+        keys.Char(WXK_RETURN);
+    });
+    inMenu.StartOnce(500);
+    wxUIActionSimulator().Char(WXK_MENU);
+    ASSERT_TRUE(conversationtest::LoopUntil(
+        [&] { return list.FindContact("carol@example.com")->GetGroups() == std::vector<wxString>{work}; }))
+        << "groups: " << list.FindContact("carol@example.com")->GetGroupsText();
+    EXPECT_TRUE(Find(Tree(), "Carol", Group("Work")).IsOk());
+    EXPECT_FALSE(Find(Tree(), "Carol", Group("Friends")).IsOk());
 }
 
 TEST_F(ContactList, DragAndDropMovesBetweenGroupsWithAddThenRemove)

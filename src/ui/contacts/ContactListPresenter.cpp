@@ -1,5 +1,7 @@
 #include "ui/contacts/ContactListPresenter.h"
 
+#include <algorithm>
+
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnGroup.h"
@@ -25,6 +27,8 @@ std::vector<contacttree::MenuEntry> ContactListPresenter::MenuFor(const ContactL
         context.hasNickname = !contact->GetNickname().empty();
         context.inGroup = !item.groupId.empty();
         context.blocked = contact->IsOnList(MsnContact::kBlockList);
+        context.groupsToMoveTo = !GroupChoices(item, MenuItem::MoveToGroup).empty();
+        context.groupsToCopyTo = !GroupChoices(item, MenuItem::CopyToGroup).empty();
         if (const std::shared_ptr<MsnSession> conversation = m_owner.GetCurrentConversation()) {
             context.hasConversation = true;
             context.conversationCanInvite = conversation->CanInviteDirectly();
@@ -35,6 +39,42 @@ std::vector<contacttree::MenuEntry> ContactListPresenter::MenuFor(const ContactL
         context.groupHasChildren = item.hasChildren;
     }
     return contacttree::ContextMenu(context);
+}
+
+std::vector<ContactListPresenter::GroupChoice> ContactListPresenter::GroupChoices(const ContactListItem& item,
+                                                                                  MenuItem submenu) const
+{
+    std::vector<GroupChoice> choices;
+    const MsnContactList* list = m_engine.GetContactList();
+    if (!item.contact || !list)
+        return choices;
+    for (const auto& group : list->GetGroups()) {
+        const wxString id = group->GetId();
+        const bool offered = submenu == MenuItem::MoveToGroup ? id != item.groupId && !item.contact->IsInGroup(id)
+                             : submenu == MenuItem::CopyToGroup ? !item.contact->IsInGroup(id)
+                                                                : false;
+        if (offered)
+            choices.push_back({id, group->GetName()});
+    }
+    return choices;
+}
+
+void ContactListPresenter::OnGroupChosen(const ContactListItem& item, MenuItem submenu, const wxString& groupId)
+{
+    const std::vector<GroupChoice> choices = GroupChoices(item, submenu);
+    const bool offered = std::any_of(choices.begin(), choices.end(),
+                                     [&](const GroupChoice& choice) { return choice.id == groupId; });
+    if (!offered)
+        return;
+    if (submenu == MenuItem::CopyToGroup) {
+        m_engine.AddContactToGroup(item.key, groupId);
+        return;
+    }
+    // A move is an add to the new group, then a removal from the old one,
+    // as a drop onto the group does.
+    ContactListItem target;
+    target.key = groupId;
+    OnDrop(item, &target);
 }
 
 void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem choice)
@@ -108,6 +148,8 @@ void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem ch
         else
             m_view.ShowRefusal(_("The group is not empty."));
         break;
+    case MenuItem::MoveToGroup:
+    case MenuItem::CopyToGroup:
     case MenuItem::Separator:
         break;
     }

@@ -82,8 +82,20 @@ public:
     // The item's context menu, in order, with what is enabled.
     std::vector<contacttree::MenuEntry> MenuFor(const ContactListItem& item) const;
 
+    // A group a contact can be moved or copied to: its id and name.
+    struct GroupChoice
+    {
+        wxString id;
+        wxString name;
+    };
+    // The groups of the "Move to Group" or "Copy to Group" submenu of a
+    // contact item, in the list's order.
+    std::vector<GroupChoice> GroupChoices(const ContactListItem& item, contacttree::MenuItem submenu) const;
+
     // The user's gestures.
     void OnMenuChoice(const ContactListItem& item, contacttree::MenuItem choice);
+    // A group chosen in the "Move to Group" or "Copy to Group" submenu.
+    void OnGroupChosen(const ContactListItem& item, contacttree::MenuItem submenu, const wxString& groupId);
     // A double click on a contact: a conversation when it is online; true
     // when one was opened.
     bool OnActivated(const ContactListItem& item);

@@ -27,6 +27,7 @@ namespace {
 
 constexpr MenuItem kCommands[] = {MenuItem::SendMessage,  MenuItem::SendFile,       MenuItem::SendNudge, MenuItem::Invite,
                                   MenuItem::ViewHistory,  MenuItem::SetNickname,    MenuItem::CancelNickname,
+                                  MenuItem::MoveToGroup,  MenuItem::CopyToGroup,
                                   MenuItem::RemoveFromGroup, MenuItem::Block,       MenuItem::Unblock,
                                   MenuItem::DeleteContact, MenuItem::AddGroup,      MenuItem::RenameGroup,
                                   MenuItem::DeleteGroup};
@@ -44,6 +45,17 @@ const std::unordered_map<int, wxWindowID>& CommandIds()
         return made;
     }();
     return ids;
+}
+
+// The items of the "Move to Group" and "Copy to Group" submenus, one id
+// per place in the menu; more groups than this are not offered there (they
+// can still be reached by dragging).
+constexpr int kGroupChoiceIds = 100;
+
+wxWindowID FirstGroupChoiceId()
+{
+    static const wxWindowID first = wxIdManager::ReserveId(kGroupChoiceIds);
+    return first;
 }
 
 MenuItem CommandOfId(int id)
@@ -126,6 +138,14 @@ ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& 
     Bind(wxEVT_TREE_END_DRAG, &ContactTreeCtrl::OnEndDrag, this);
     for (MenuItem item : kCommands)
         Bind(wxEVT_MENU, &ContactTreeCtrl::OnMenu, this, MenuId(item));
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        const size_t index = static_cast<size_t>(event.GetId() - FirstGroupChoiceId());
+        const wxTreeItemId item = GetSelection();
+        if (index >= m_groupChoices.size() || !GetData(item))
+            return;
+        const auto [submenu, groupId] = m_groupChoices[index];
+        m_presenter.OnGroupChosen(ItemOf(item), submenu, groupId);
+    }, FirstGroupChoiceId(), FirstGroupChoiceId() + kGroupChoiceIds - 1);
 }
 
 ContactTreeCtrl::~ContactTreeCtrl()
@@ -579,12 +599,27 @@ ContactListItem ContactTreeCtrl::ItemOf(const wxTreeItemId& item) const
 std::unique_ptr<wxMenu> ContactTreeCtrl::BuildContextMenu(const wxTreeItemId& item)
 {
     auto menu = std::make_unique<wxMenu>();
+    m_groupChoices.clear();
     for (const contacttree::MenuEntry& entry : m_presenter.MenuFor(ItemOf(item))) {
         if (entry.item == MenuItem::Separator) {
             menu->AppendSeparator();
             continue;
         }
-        menu->Append(MenuId(entry.item), wxGetTranslation(contacttree::MenuLabel(entry.item)));
+        const wxString label = wxGetTranslation(contacttree::MenuLabel(entry.item));
+        if (entry.item == MenuItem::MoveToGroup || entry.item == MenuItem::CopyToGroup) {
+            auto* groups = new wxMenu;
+            for (const ContactListPresenter::GroupChoice& choice : m_presenter.GroupChoices(ItemOf(item), entry.item)) {
+                if (m_groupChoices.size() >= static_cast<size_t>(kGroupChoiceIds))
+                    break;
+                // A group's name is shown as it stands, never as an access key.
+                groups->Append(FirstGroupChoiceId() + static_cast<int>(m_groupChoices.size()),
+                               wxControl::EscapeMnemonics(choice.name));
+                m_groupChoices.emplace_back(entry.item, choice.id);
+            }
+            menu->Append(MenuId(entry.item), label, groups);
+        } else {
+            menu->Append(MenuId(entry.item), label);
+        }
         menu->Enable(MenuId(entry.item), entry.enabled);
     }
     return menu;

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class MsnContact;
@@ -204,6 +205,8 @@ private:
     PropertyWindow* m_popup = nullptr;
     wxTreeItemId m_iconItem;
     wxTreeItemId m_dragItem;
+    // What each item of the last menu's group submenus stands for.
+    std::vector<std::pair<contacttree::MenuItem, wxString>> m_groupChoices;
     // Contact items by address, for the presence updates of thousands.
     ContactItemIndex m_itemsByAddress;
     // What the group labels count, kept as items come, go and change.
