@@ -137,7 +137,11 @@ struct FakePanel : ContactPanelView
         std::sort(shown.begin(), shown.end());
         noMatch = line;
         done.push_back("matches");
+        first = matches.empty() ? nullptr : matches.front();
     }
+    std::shared_ptr<MsnContact> ChosenMatch() const override { return first; }
+    void SelectFirstMatch() override { done.push_back("select first"); }
+    std::shared_ptr<MsnContact> first;
     bool cardOpen = false;
     bool searching = false;
     std::vector<wxString> shown; // addresses, sorted
@@ -485,4 +489,33 @@ TEST_F(ContactListPresenterTest, SearchShowsTheMatchesOrSaysNoneMatch)
     std::sort(expected.begin(), expected.end());
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(panel.shown, expected);
+
+    // Enter in the search box talks to the chosen match when online, else
+    // selects it; Down goes to the matches; with none, both do nothing.
+    struct KeyCase
+    {
+        wxString typed;
+        int key;
+        bool acts;
+        std::vector<wxString> opened;
+        std::vector<wxString> done;
+    };
+    const KeyCase keys[] = {
+        {"bob@", WXK_RETURN, true, {"bob@example.com"}, {}},
+        {"bob@", WXK_NUMPAD_ENTER, true, {"bob@example.com"}, {}},
+        {"erin@", WXK_RETURN, true, {}, {"select first"}},
+        {"bob@", WXK_DOWN, true, {}, {"select first"}},
+        {"nobody by this name", WXK_RETURN, false, {}, {}},
+        {"nobody by this name", WXK_DOWN, false, {}, {}},
+        {"bob@", WXK_UP, false, {}, {}},
+    };
+    for (const KeyCase& c : keys) {
+        SCOPED_TRACE(c.typed.utf8_string() + " " + std::to_string(c.key));
+        presenter.OnSearchChanged(c.typed);
+        panel.done.clear();
+        m_page->opened.clear();
+        EXPECT_EQ(presenter.OnSearchKey(c.key), c.acts);
+        EXPECT_EQ(m_page->opened, c.opened);
+        EXPECT_EQ(panel.done, c.done);
+    }
 }

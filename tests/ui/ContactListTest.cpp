@@ -20,6 +20,7 @@
 #include "ui/contacts/ContactPanel.h"
 #include "ui/contacts/ContactTreeCtrl.h"
 #include "ui/contacts/PropertyWindow.h"
+#include "ui/conversations/SessionNotebook.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MessengerPanel.h"
 
@@ -249,6 +250,39 @@ TEST_F(ContactList, MoveToGroupByTheKeyboard)
         << "groups: " << list.FindContact("carol@example.com")->GetGroupsText();
     EXPECT_TRUE(Find(Tree(), "Carol", Group("Work")).IsOk());
     EXPECT_FALSE(Find(Tree(), "Carol", Group("Friends")).IsOk());
+}
+
+// The search by the keyboard alone: Ctrl+F, a few letters and Enter talk to
+// the match; Down from the search box goes to the matches.
+TEST_F(ContactList, SearchEnterTalksToTheMatchAndDownGoesToTheMatches)
+{
+    SignInOther("bob@example.com");
+    ASSERT_TRUE(WaitFor([&] { return Engine().GetContactList()->FindContact("bob@example.com")->IsOnline(); }));
+    const wxRect screen = m_window->Frame().GetScreenRect();
+    wxUIActionSimulator keys;
+    keys.MouseMove(screen.GetLeft() + screen.GetWidth() / 2, screen.GetTop() + 10);
+    Tree().SetFocus();
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return wxWindow::FindFocus() == &Tree(); }));
+
+    keys.Char('f', wxMOD_CONTROL);
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return Panel().GetSearchBox()->HasFocus(); }));
+    keys.Text("bob@");
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return Panel().GetSearchTree()->IsShown(); }));
+    keys.Char(WXK_RETURN);
+    SessionNotebook& tabs = *m_page->GetConversationNotebook();
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return tabs.GetPageCount() == 1; }));
+    EXPECT_EQ(tabs.GetPageText(0), "Bob");
+
+    Panel().GetSearchBox()->SetFocus();
+    Panel().GetSearchBox()->SetValue(wxString());
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return Panel().GetSearchBox()->HasFocus(); }));
+    keys.Text("carol");
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return Panel().GetSearchTree()->IsShown(); }));
+    keys.Char(WXK_DOWN);
+    ContactTreeCtrl& matches = *Panel().GetSearchTree();
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return wxWindow::FindFocus() == &matches; }));
+    ASSERT_TRUE(matches.GetSelection().IsOk());
+    EXPECT_TRUE(matches.GetItemText(matches.GetSelection()).StartsWith("Carol"));
 }
 
 TEST_F(ContactList, DragAndDropMovesBetweenGroupsWithAddThenRemove)

@@ -116,6 +116,12 @@ ContactPanel::ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOw
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_presenter.OnOptionsChosen(); }, ids.options);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_presenter.OnSignOutChosen(); }, ids.signOut);
     m_searchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_presenter.OnSearchChanged(m_searchBox->GetValue()); });
+    // Enter talks to the first match; Down goes to the matches.
+    m_searchBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { m_presenter.OnSearchKey(WXK_RETURN); });
+    m_searchBox->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.HasAnyModifiers() || event.GetKeyCode() != WXK_DOWN || !m_presenter.OnSearchKey(WXK_DOWN))
+            event.Skip();
+    });
     // The clear button.
     m_searchBox->Bind(wxEVT_SEARCH_CANCEL, [this](wxCommandEvent&) { m_searchBox->SetValue(wxString()); });
 
@@ -260,4 +266,15 @@ void ContactPanel::ShowMatches(const std::vector<std::shared_ptr<MsnContact>>& m
     m_noMatch->SetLabel(noMatch);
     m_noMatch->Show(!noMatch.empty());
     Layout();
+}
+
+std::shared_ptr<MsnContact> ContactPanel::ChosenMatch() const
+{
+    return Searching() ? m_searchTree->SelectedOrFirstContact() : nullptr;
+}
+
+void ContactPanel::SelectFirstMatch()
+{
+    if (Searching())
+        m_searchTree->SelectFirstContact();
 }

@@ -72,6 +72,8 @@ private:
     bool ClearSearch() override;
     void ShowFullList() override;
     void ShowMatches(const std::vector<std::shared_ptr<MsnContact>>& matches, const wxString& noMatch) override;
+    std::shared_ptr<MsnContact> ChosenMatch() const override;
+    void SelectFirstMatch() override;
 
     void BuildStatusMenu();
     void UpdateStatusLink();

@@ -571,6 +571,28 @@ void ContactTreeCtrl::ShowContacts(const std::vector<std::shared_ptr<MsnContact>
     Thaw();
 }
 
+std::shared_ptr<MsnContact> ContactTreeCtrl::SelectedOrFirstContact() const
+{
+    wxTreeItemId item = GetSelection();
+    if (!item.IsOk() || !GetData(item) || !GetData(item)->IsContact()) {
+        wxTreeItemIdValue cookie;
+        item = GetFirstChild(GetRootItem(), cookie);
+    }
+    const MsnTreeData* data = item.IsOk() ? GetData(item) : nullptr;
+    return data && data->IsContact() ? data->GetSharedContact() : nullptr;
+}
+
+void ContactTreeCtrl::SelectFirstContact()
+{
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = GetFirstChild(GetRootItem(), cookie);
+    if (!first.IsOk())
+        return;
+    SelectItem(first);
+    EnsureVisible(first);
+    SetFocus();
+}
+
 bool ContactTreeCtrl::ClosePopup()
 {
     if (!m_popup)

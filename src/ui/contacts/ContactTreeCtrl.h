@@ -108,6 +108,11 @@ public:
     void UpdateGroupLabels(const MsnContact& contact);
     // The search tree: these contacts at the top level, sorted.
     void ShowContacts(const std::vector<std::shared_ptr<MsnContact>>& contacts);
+    // Of a list of contacts (ShowContacts): the selected contact, else the
+    // first one shown; null when none is shown.
+    std::shared_ptr<MsnContact> SelectedOrFirstContact() const;
+    // Selects the first contact shown and takes the focus.
+    void SelectFirstContact();
     // After a language change: the heading of the contacts in no group.
     void RefreshTexts();
     // Deletes the items under the root (and the index of them).
