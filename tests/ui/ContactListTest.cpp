@@ -21,11 +21,21 @@
 #include "ui/contacts/ContactTreeCtrl.h"
 #include "ui/contacts/PropertyWindow.h"
 #include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionEditor.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/mainwindow/AddContactDialog.h"
 #include "ui/mainwindow/MainFrame.h"
+#include "ui/options/ConfigWindow.h"
 #include "ui/mainwindow/MessengerPanel.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/ffile.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
 #include <wx/filename.h>
 #include <wx/hyperlink.h>
 #include <wx/generic/hyperlink.h>
@@ -557,4 +567,112 @@ TEST_F(OfflineList, GroupLabelsFollowEveryChangeWithoutCountingAGroupAgain)
     ExpectLabels();
     Server().OnGroupRemoved("g2");
     ExpectLabels();
+}
+
+namespace {
+
+// The access key of a label ("&File", "文件(&F)"), upper case; 0 for none.
+wxChar AccessKeyOf(const wxString& label)
+{
+    for (size_t i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != '&')
+            continue;
+        if (label[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return static_cast<wxChar>(wxToupper(label[i + 1]));
+    }
+    return 0;
+}
+
+// No two items of the menu share an access key; each submenu likewise.
+void ExpectDistinctKeys(const wxMenu& menu, const wxString& where)
+{
+    std::map<wxChar, wxString> seen;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        const wxString label = item->GetItemLabel().BeforeFirst('\t');
+        if (const wxChar key = AccessKeyOf(label)) {
+            const auto [first, fresh] = seen.emplace(key, label);
+            EXPECT_TRUE(fresh) << where << ": \"" << label << "\" and \"" << first->second << "\"";
+        }
+        if (item->GetSubMenu())
+            ExpectDistinctKeys(*item->GetSubMenu(), where + " > " + label);
+    }
+}
+
+// The labels of the controls below `window` that carry access keys, each
+// page of a notebook apart.
+void CollectKeys(wxWindow& window, const wxString& where, std::map<wxChar, wxString>& seen)
+{
+    for (wxWindow* child : window.GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        if (auto* book = wxDynamicCast(child, wxBookCtrlBase)) {
+            for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                std::map<wxChar, wxString> page = seen;
+                CollectKeys(*book->GetPage(i), where + " > " + book->GetPageText(i), page);
+            }
+            continue;
+        }
+        const bool labelled = wxDynamicCast(child, wxStaticText) || wxDynamicCast(child, wxButton) ||
+                              wxDynamicCast(child, wxCheckBox) || wxDynamicCast(child, wxRadioButton) ||
+                              wxDynamicCast(child, wxStaticBox);
+        if (labelled)
+            if (const wxChar key = AccessKeyOf(child->GetLabel())) {
+                const auto [first, fresh] = seen.emplace(key, child->GetLabel());
+                EXPECT_TRUE(fresh) << where << ": \"" << child->GetLabel() << "\" and \"" << first->second << "\"";
+            }
+        CollectKeys(*child, where, seen);
+    }
+}
+
+void ExpectDistinctKeys(wxWindow& window, const wxString& where)
+{
+    std::map<wxChar, wxString> seen;
+    CollectKeys(window, where, seen);
+}
+
+} // namespace
+
+// In both languages, no two items of one menu, and no two controls of one
+// window or page, share an access key.
+TEST_F(ContactList, NoTwoItemsOfAMenuOrWindowShareAnAccessKey)
+{
+    MainFrame& frame = m_window->Frame();
+    SessionPanel* tab = m_page->OpenConversation("bob@example.com");
+    ASSERT_TRUE(tab);
+    for (int language : {MainFrameIds::Get().chinese, MainFrameIds::Get().english}) {
+        ChooseMenu(frame, language);
+        SCOPED_TRACE(frame.GetMenuBar()->GetMenuLabel(0).utf8_string());
+        wxMenuBar& bar = *frame.GetMenuBar();
+        std::map<wxChar, wxString> titles;
+        for (size_t i = 0; i < bar.GetMenuCount(); ++i) {
+            const wxChar key = AccessKeyOf(bar.GetMenuLabel(i));
+            EXPECT_TRUE(titles.emplace(key, bar.GetMenuLabel(i)).second) << bar.GetMenuLabel(i);
+            ExpectDistinctKeys(*bar.GetMenu(i), bar.GetMenuLabel(i));
+        }
+        for (const wxString& item : {wxString("Carol"), wxString("Friends")}) {
+            const wxTreeItemId id = item == "Friends" ? Group("Friends") : Find(Tree(), item, Group("Friends"));
+            ExpectDistinctKeys(*Tree().BuildContextMenu(id), item + " menu");
+        }
+        ExpectDistinctKeys(*Panel().GetStatusMenu(), "status menu");
+        std::unique_ptr<wxMenu> editorMenu(tab->GetEditor()->CreateContextMenu());
+        ExpectDistinctKeys(*editorMenu, "input box menu");
+        std::unique_ptr<wxMenu> tabMenu(m_page->GetConversationNotebook()->CreateTabMenu(0));
+        ExpectDistinctKeys(*tabMenu, "tab menu");
+        ExpectDistinctKeys(*tab, "conversation");
+        ExpectDistinctKeys(*Panel().GetParent(), "page");
+        {
+            ConfigWindow options(&frame, &Engine());
+            options.LoadValues();
+            ExpectDistinctKeys(options, "Options");
+        }
+        {
+            AddContactDialog add(&frame, Engine());
+            ExpectDistinctKeys(add, "Add Contact");
+        }
+    }
 }
