@@ -14,6 +14,7 @@
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
 #include "engine/PresenceStatus.h"
+#include "settings/AccountSettings.h"
 #include "ui/contacts/ContactListPresenter.h"
 #include "ui/contacts/ContactPanelPresenter.h"
 #include "ui/conversations/ConversationPresenter.h"
@@ -48,8 +49,13 @@ struct FakeTree : ContactListView
         return groupName;
     }
     void ShowRefusal(const wxString& text) override { refusals.push_back(text); }
-    void OpenFile(const wxString& path) override { opened.push_back(path); }
+    void OpenFile(const wxString& path, std::function<void(bool)> done) override
+    {
+        opened.push_back(path);
+        openDone = std::move(done);
+    }
     void PopUpChosenMenu() override { ++menus; }
+    std::function<void(bool)> openDone;
     void ToggleChosenGroup() override { ++toggles; }
     bool Confirm(const wxString& question) override
     {
@@ -272,9 +278,35 @@ TEST_F(ContactListPresenterTest, SendFileGoesThroughTheConversationOfTheContact)
 // edit that changes nothing sends nothing.
 TEST_F(ContactListPresenterTest, ChoicesAskTheViewThenSendTheirCommands)
 {
+    // The history log: without one the user is told why (history off, or
+    // nothing written yet); with one it goes to the desktop, and a desktop
+    // without an application for it is reported too.
     const ContactListItem dave = Contact("dave@example.com", "Friends");
+    const wxString log = Engine().GetHistoryFolder() + "/dave@example.com.log";
+    AccountSettings& settings = *Engine().GetAccountSettings();
+    for (bool keep : {false, true}) {
+        settings.SetKeepHistory(keep);
+        m_tree.refusals.clear();
+        m_presenter->OnMenuChoice(dave, MenuItem::ViewHistory);
+        EXPECT_TRUE(m_tree.opened.empty());
+        EXPECT_EQ(m_tree.refusals, std::vector<wxString>{keep ? wxString("There is no message history with Dave yet.")
+                                                              : wxString("Message history is off. Turn it on in "
+                                                                         "Options to keep your conversations.")});
+    }
+    ASSERT_TRUE(wxFileName::Mkdir(Engine().GetHistoryFolder(), 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFFile(log, "w").Write(wxString("a line\n")));
+    m_tree.refusals.clear();
     m_presenter->OnMenuChoice(dave, MenuItem::ViewHistory);
-    EXPECT_EQ(m_tree.opened, std::vector<wxString>{Engine().GetHistoryFolder() + "/dave@example.com.log"});
+    EXPECT_EQ(m_tree.opened, std::vector<wxString>{log});
+    ASSERT_TRUE(m_tree.openDone);
+    m_tree.openDone(true);
+    EXPECT_TRUE(m_tree.refusals.empty());
+    m_tree.openDone(false);
+    EXPECT_EQ(m_tree.refusals,
+              std::vector<wxString>{"No application on this computer opens the message history file " + log + "."});
+    m_tree.refusals.clear();
+    wxRemoveFile(log);
+    settings.SetKeepHistory(false);
 
     const size_t groups = Engine().GetContactList()->GetGroups().size();
     m_presenter->OnMenuChoice(Group("Work", true), MenuItem::AddGroup);

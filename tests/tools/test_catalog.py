@@ -78,6 +78,12 @@ class ChineseCatalog(unittest.TestCase):
             extra = sorted(texts_of(catalog) - used)
             self.assertEqual(extra, [], language + ": texts the code does not use")
 
+    def test_the_chinese_texts_address_the_user_one_way(self):
+        # The informal "你" throughout, never the polite "您" beside it.
+        with open(CHINESE, encoding="utf-8") as catalog:
+            polite = [line for line in catalog if not line.startswith("#") and "\u60a8" in line]
+        self.assertEqual(polite, [])
+
     def test_a_text_without_translation_is_found(self):
         with open(CHINESE, encoding="utf-8") as catalog:
             text = catalog.read()

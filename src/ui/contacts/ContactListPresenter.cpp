@@ -7,8 +7,10 @@
 #include "engine/MsnGroup.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
+#include "settings/AccountSettings.h"
 #include "ui/conversations/ConversationPresenter.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 using contacttree::MenuItem;
@@ -104,7 +106,7 @@ void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem ch
         break;
     case MenuItem::ViewHistory:
         if (contact)
-            m_view.OpenFile(contacttree::HistoryPath(m_engine.GetHistoryFolder(), address));
+            ViewHistory(*contact);
         break;
     case MenuItem::SetNickname:
     case MenuItem::RenameGroup:
@@ -153,6 +155,26 @@ void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem ch
     case MenuItem::Separator:
         break;
     }
+}
+
+void ContactListPresenter::ViewHistory(const MsnContact& contact)
+{
+    const wxString name = contact.GetLabel();
+    const wxString path = contacttree::HistoryPath(m_engine.GetHistoryFolder(), contact.GetAddress());
+    if (!wxFileName::FileExists(path)) {
+        const AccountSettings* settings = m_engine.GetAccountSettings();
+        m_view.ShowRefusal(settings && settings->GetKeepHistory()
+                               ? wxString::Format(_("There is no message history with %s yet."), name)
+                               : wxString(_("Message history is off. Turn it on in Options to keep your "
+                                            "conversations.")));
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_view.OpenFile(path, [this, alive, path](bool opened) {
+        if (!opened && alive.lock())
+            m_view.ShowRefusal(wxString::Format(
+                _("No application on this computer opens the message history file %s."), path));
+    });
 }
 
 bool ContactListPresenter::OnActivated(const ContactListItem& item)

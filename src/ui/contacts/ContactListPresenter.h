@@ -11,6 +11,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,8 +54,9 @@ public:
     // The name of a new group; empty when cancelled.
     virtual wxString AskGroupName() = 0;
     virtual void ShowRefusal(const wxString& text) = 0;
-    // Opens a file with the desktop's application.
-    virtual void OpenFile(const wxString& path) = 0;
+    // Opens an existing file with the desktop's application; `done` is
+    // called later with false when no application took it.
+    virtual void OpenFile(const wxString& path, std::function<void(bool opened)> done) = 0;
 };
 
 // What the contact list asks of the page holding it.
@@ -114,7 +116,12 @@ private:
     // Asks, then deletes the contact or the empty group.
     void DeleteAfterAsking(const ContactListItem& item);
 
+    // Opens the contact's history log, or says why it cannot.
+    void ViewHistory(const MsnContact& contact);
+
     MsnMessenger& m_engine;
     ContactListView& m_view;
     ContactListOwner& m_owner;
+    // Held while the presenter lives: an answer that comes later checks it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -878,9 +878,9 @@ void ContactTreeCtrl::ShowRefusal(const wxString& text)
     MessageBoxInInterfaceLanguage(text, _("Message"), wxOK | wxCENTRE, this);
 }
 
-void ContactTreeCtrl::OpenFile(const wxString& path)
+void ContactTreeCtrl::OpenFile(const wxString& path, std::function<void(bool opened)> done)
 {
-    OpenWithDefaultApplication(path);
+    OpenWithDefaultApplication(path, std::move(done));
 }
 
 // ---- small pictures ----

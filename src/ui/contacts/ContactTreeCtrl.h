@@ -152,7 +152,7 @@ private:
     void ShowMovedContact(const ContactListItem& contact, const wxString& newGroup) override;
     wxString AskGroupName() override;
     void ShowRefusal(const wxString& text) override;
-    void OpenFile(const wxString& path) override;
+    void OpenFile(const wxString& path, std::function<void(bool opened)> done) override;
 
     // What the presenter is told of an item.
     ContactListItem ItemOf(const wxTreeItemId& item) const;
