@@ -153,7 +153,7 @@ TEST_F(MainWindow, FailuresShowTheirMessageAndUnlockTheForm)
     const std::vector<Case> cases = {
         {"wrong password", [] {}, "wrong", "The address or the password is wrong."},
         {"nothing listening", [&] { UseServerPort(refusing.Port()); }, kPassword,
-         wxString::Format("The server 127.0.0.1:%d cannot be reached: Connection refused.", refusing.Port())},
+         wxString::Format("The server 127.0.0.1:%d cannot be reached. Details: Connection refused", refusing.Port())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
