@@ -37,6 +37,7 @@
 #include <wx/ffile.h>
 #include <wx/menu.h>
 #include <wx/regex.h>
+#include <wx/stattext.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -193,6 +194,29 @@ TEST_F(Conversation, ALanguageSwitchWhileLinesFlowLosesNothing)
             ASSERT_NE(at, wxString::npos) << "missing or out of order: " << round << "." << line;
             from = at;
         }
+}
+
+// The conversation area is never a blank: before sign-in and while no
+// conversation is open, a line says what to do.
+TEST_F(Conversation, TheEmptyConversationAreaSaysWhatToDo)
+{
+    Window window;
+    MessengerPanel& page = *window.CurrentPage();
+    auto hint = [&] {
+        guitest::PumpEvents(20);
+        const wxStaticText* line = page.GetEmptyConversationsHint();
+        return line && line->IsShownOnScreen() ? line->GetLabelText() : wxString();
+    };
+    EXPECT_EQ(hint(), "Sign in with your address and password to see your contacts.");
+    ASSERT_TRUE(SignIn(window, kAlice));
+    ASSERT_TRUE(PumpUntil([&] { return hint() == "Double-click a contact to start a conversation."; })) << hint();
+    SessionPanel* tab = page.OpenConversation(kBob);
+    ASSERT_TRUE(tab);
+    ASSERT_TRUE(PumpUntil([&] { return hint().empty(); }));
+    EXPECT_TRUE(page.GetConversationNotebook()->IsShownOnScreen());
+    page.GetConversationNotebook()->ClosePage(0);
+    ASSERT_TRUE(PumpUntil([&] { return hint() == "Double-click a contact to start a conversation."; })) << hint();
+    EXPECT_FALSE(page.GetConversationNotebook()->IsShown());
 }
 
 TEST_F(Conversation, TheByteLimitRefusesLongTextAndKeepsIt)

@@ -25,7 +25,9 @@
 #include "ui/transfers/FileTransferWindow.h"
 
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/splitter.h>
+#include <wx/stattext.h>
 
 namespace {
 
@@ -105,14 +107,32 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
     if (const GlobalSettings* settings = GlobalSettings::Get())
         m_login->SetAddress(settings->GetUser());
 
-    m_conversations = new SessionNotebook(m_splitter, *m_engine);
+    // The conversations, or a line saying how to start one while there is
+    // none.
+    m_rightPane = new wxPanel(m_splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
+    m_conversations = new SessionNotebook(m_rightPane, *m_engine);
+    m_emptyHint = new wxStaticText(m_rightPane, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                   wxALIGN_CENTRE_HORIZONTAL);
+    m_emptyHint->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    auto* rightSizer = new wxBoxSizer(wxVERTICAL);
+    rightSizer->Add(m_conversations, 1, wxEXPAND);
+    rightSizer->AddStretchSpacer();
+    rightSizer->Add(m_emptyHint, 0, wxALIGN_CENTRE_HORIZONTAL | wxALL, FromDIP(12));
+    rightSizer->AddStretchSpacer();
+    m_rightPane->SetSizer(rightSizer);
+    // Tabs come and go from many places; the area follows on idle time.
+    m_rightPane->Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
+        event.Skip();
+        ShowConversationsOrHint();
+    });
     m_pageTransfers = std::make_unique<PageTransfers>(*this);
     m_conversations->SetTransfers(m_pageTransfers.get());
     m_conversations->SetWindowShaker(&m_host);
     m_splitter->SetMinimumPaneSize(100);
     // The form needs its own width where the texts are long.
     const int sash = std::max(200, m_login->GetBestSize().GetWidth());
-    m_splitter->SplitVertically(m_leftPane, m_conversations, sash);
+    m_splitter->SplitVertically(m_leftPane, m_rightPane, sash);
+    ShowConversationsOrHint();
 
     Bind(wxEVT_CHAR_HOOK, &MessengerPanel::OnCharHook, this);
     Bind(EVT_MSN_SIGNED_IN, &MessengerPanel::OnSignedIn, this);
@@ -134,6 +154,8 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
         Bind(type, [this](MsnEvent& event) {
             event.Skip();
             m_conversations->OnConversationEvent(event);
+    ShowConversationsOrHint();
+            ShowConversationsOrHint();
         });
     Bind(EVT_MSN_CONTACT_STATUS_CHANGED, [this](MsnEvent& event) {
         event.Skip();
@@ -142,6 +164,7 @@ MessengerPanel::MessengerPanel(wxWindow* notebook, MessengerPageHost& host)
     });
     Bind(EVT_MSN_NUDGE_RECEIVED, [this](MsnEvent& event) {
         m_conversations->ShowNudge(event);
+        ShowConversationsOrHint();
         m_host.RequestAttention();
     });
     Bind(EVT_MSN_CONTACT_PICTURE_CHANGED, [this](MsnEvent& event) {
@@ -322,6 +345,27 @@ void MessengerPanel::ShowFormOrList()
     m_leftPane->Layout();
 }
 
+const wxStaticText* MessengerPanel::GetEmptyConversationsHint() const
+{
+    return m_emptyHint->IsShown() ? m_emptyHint : nullptr;
+}
+
+void MessengerPanel::ShowConversationsOrHint()
+{
+    const bool empty = m_conversations->GetPageCount() == 0;
+    const wxString hint = messengerpage::EmptyConversationsHint(m_engine->IsSignedIn());
+    if (empty == m_emptyHint->IsShown() && m_emptyHint->GetLabel() == hint && m_hintWidth == m_rightPane->GetClientSize().x)
+        return;
+    m_conversations->Show(!empty);
+    m_emptyHint->Show(empty);
+    m_hintWidth = m_rightPane->GetClientSize().x;
+    m_emptyHint->SetLabel(hint);
+    m_emptyHint->Wrap(std::max(FromDIP(120), m_hintWidth - FromDIP(24)));
+    m_rightPane->GetSizer()->Show(static_cast<size_t>(1), empty);
+    m_rightPane->GetSizer()->Show(static_cast<size_t>(3), empty);
+    m_rightPane->Layout();
+}
+
 size_t MessengerPanel::CountConversations() const
 {
     return m_conversations->GetPageCount();
@@ -348,6 +392,7 @@ void MessengerPanel::FocusCurrent()
 SessionPanel* MessengerPanel::OpenConversation(const wxString& address)
 {
     SessionPanel* tab = m_conversations->OpenConversation(address);
+    ShowConversationsOrHint();
     FocusCurrent();
     return tab;
 }
@@ -355,6 +400,7 @@ SessionPanel* MessengerPanel::OpenConversation(const wxString& address)
 SessionPanel* MessengerPanel::ShowConversation(const std::shared_ptr<MsnSession>& session)
 {
     SessionPanel* tab = m_conversations->ShowConversation(session);
+    ShowConversationsOrHint();
     FocusCurrent();
     return tab;
 }
@@ -522,7 +568,9 @@ void MessengerPanel::OnMessageReceived(MsnEvent& event)
     // unseen.
     // A tab opened by the line stays behind the one in front, but the
     // keyboard ends in the input box of the tab in front.
-    if (m_conversations->ShowMessage(event)) {
+    const bool shown = m_conversations->ShowMessage(event);
+    ShowConversationsOrHint();
+    if (shown) {
         m_host.RequestAttention();
         FocusCurrent();
     }
@@ -536,6 +584,7 @@ void MessengerPanel::OnFileOfferReceived(MsnEvent& event)
     // The transfer window adds its row in OnFileInvite.
     event.Skip();
     m_conversations->OnConversationEvent(event);
+    ShowConversationsOrHint();
 }
 
 void MessengerPanel::OnFileInvite(MsnEvent& event)

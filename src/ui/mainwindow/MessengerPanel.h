@@ -26,6 +26,7 @@ class MsnEvent;
 class MsnMessenger;
 class MsnSession;
 class SessionNotebook;
+class wxStaticText;
 class SessionPanel;
 class wxSplitterWindow;
 
@@ -111,6 +112,14 @@ private:
     void KeepGroupOpen(const wxTreeItemId& item, bool open);
     // Set while RestoreOpenGroups opens and closes groups itself.
     bool m_restoringGroups = false;
+    // The conversations or, while there is none, the hint line.
+    void ShowConversationsOrHint();
+
+public:
+    // The line shown in the conversation area, or null while it is hidden.
+    const wxStaticText* GetEmptyConversationsHint() const;
+
+private:
 
     // A contact's picture stored, changed or gone: the tabs it is in and
     // the contact list show it.
@@ -143,6 +152,9 @@ private:
     class PageTransfers;
     std::unique_ptr<PageTransfers> m_pageTransfers;
     SessionNotebook* m_conversations = nullptr;
+    wxPanel* m_rightPane = nullptr;
+    wxStaticText* m_emptyHint = nullptr;
+    int m_hintWidth = -1;
     FileTransferWindow* m_transferWindow = nullptr;
     std::unique_ptr<wxTimer> m_pingTimer;
     std::unique_ptr<wxTimer> m_sweepTimer;

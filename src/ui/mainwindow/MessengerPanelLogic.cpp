@@ -59,4 +59,10 @@ wxString CloseQuestion(size_t openConversations)
                             openConversations);
 }
 
+wxString EmptyConversationsHint(bool signedIn)
+{
+    return signedIn ? _("Double-click a contact to start a conversation.")
+                    : _("Sign in with your address and password to see your contacts.");
+}
+
 } // namespace messengerpage

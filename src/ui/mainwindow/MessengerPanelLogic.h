@@ -20,6 +20,10 @@ bool MarksUnread(bool isCurrentPage);
 // Every state except "signed in" shows the sign-in form.
 bool ShowsSignInForm(MsnMessenger::State engineState);
 
+// The line in the conversation area while no conversation is open: how to
+// sign in, or how to start a conversation.
+wxString EmptyConversationsHint(bool signedIn);
+
 // The tab text of a new page, and the text a page keeps after a language
 // change: a page whose account is signed in, or waits to sign in again by
 // itself, keeps its account address; any other page becomes "Sign In"
