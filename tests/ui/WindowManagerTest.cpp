@@ -28,6 +28,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <cstdio>
 #include <functional>
@@ -196,4 +197,55 @@ TEST_F(UnderWindowManager, OverlappingNudgesLeaveTheWindowInItsPlace)
                 end.x - origin.x, end.y - origin.y);
     EXPECT_EQ(end, origin);
     EXPECT_LE(moves.size(), std::size(WindowShakePresenter::kOffsets)) << "more than one shake";
+}
+
+namespace {
+
+// A main window of its own, started as the program starts it.
+MainFrame* StartedFrame()
+{
+    auto* frame = new MainFrame("Wrenlix", wxDefaultPosition, wxDefaultSize);
+    frame->RestorePlacement();
+    frame->Show();
+    return frame;
+}
+
+} // namespace
+
+// The window opens where the user left it, at its size, under a window
+// manager too; a maximised window opens maximised; a place off every
+// screen comes back onto one.
+TEST(UnderWindowManagerPlacement, TheWindowOpensWhereItWasLeft)
+{
+    if (!uitest::TestEnvironmentReady())
+        GTEST_SKIP() << "no DISPLAY";
+    MainFrame* frame = StartedFrame();
+    ASSERT_TRUE(LoopUntil([&] { return frame->IsShownOnScreen(); }));
+    RunEventLoop(300);
+    frame->SetSize(330, 210, 720, 520);
+    ASSERT_TRUE(LoopUntil([&] { return frame->GetRect() == wxRect(330, 210, 720, 520); }))
+        << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width << "x"
+        << frame->GetRect().height;
+    wxWeakRef<MainFrame> ref(frame);
+    frame->Close(true);
+    ASSERT_TRUE(LoopUntil([&] { return !ref; }));
+
+    frame = StartedFrame();
+    ASSERT_TRUE(LoopUntil([&] { return frame->IsShownOnScreen(); }));
+    RunEventLoop(500);
+    EXPECT_EQ(frame->GetRect(), wxRect(330, 210, 720, 520))
+        << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width << "x"
+        << frame->GetRect().height;
+    frame->Maximize(true);
+    ASSERT_TRUE(LoopUntil([&] { return frame->IsMaximized(); }));
+    ref = frame;
+    frame->Close(true);
+    ASSERT_TRUE(LoopUntil([&] { return !ref; }));
+
+    frame = StartedFrame();
+    ASSERT_TRUE(LoopUntil([&] { return frame->IsShownOnScreen(); }));
+    EXPECT_TRUE(LoopUntil([&] { return frame->IsMaximized(); }));
+    ref = frame;
+    frame->Close(true);
+    ASSERT_TRUE(LoopUntil([&] { return !ref; }));
 }

@@ -335,6 +335,25 @@ void MainFrame::BindCommands()
         if (IsShown() && !IsMaximized() && !IsIconized() && !m_shakes.IsShaking())
             m_normalRect = GetRect();
     };
+    // A window manager may place the program's first window where it
+    // likes as it shows it: the first move it makes within a moment of
+    // showing the window is undone, back to the place restored.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown() && !m_restoredRect.IsEmpty())
+            m_placementGuard.StartOnce(1500);
+    });
+    m_placementGuard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { m_restoredRect = wxRect(); });
+    Bind(wxEVT_MOVE, [this](wxMoveEvent& event) {
+        event.Skip();
+        if (m_restoredRect.IsEmpty() || !m_placementGuard.IsRunning() || IsMaximized())
+            return;
+        const wxRect wanted = m_restoredRect;
+        m_restoredRect = wxRect();
+        m_placementGuard.Stop();
+        if (GetPosition() != wanted.GetPosition())
+            CallAfter([this, wanted] { SetSize(wanted); });
+    });
     Bind(wxEVT_SIZE, [keepNormalRect](wxSizeEvent& event) { keepNormalRect(event); });
     Bind(wxEVT_MOVE, [keepNormalRect](wxMoveEvent& event) { keepNormalRect(event); });
     Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, &MainFrame::OnPageChanged, this, ids.notebook);
@@ -638,6 +657,7 @@ void MainFrame::RestorePlacement()
         minimum.GetHeight());
     SetSize(placement.x, placement.y, placement.width, placement.height);
     m_normalRect = GetRect();
+    m_restoredRect = placement.maximize ? wxRect() : m_normalRect;
     if (placement.maximize)
         Maximize(true);
     if (stored.splitterPosition > 0) {

@@ -178,6 +178,10 @@ private:
     wxWindow* m_emptyHint = nullptr;
     // The window's place and size while neither maximised nor minimised.
     wxRect m_normalRect;
+    // Where RestorePlacement put the window, until the window manager has
+    // shown it there (it may place the program's first window itself).
+    wxRect m_restoredRect;
+    wxTimer m_placementGuard;
     // The contact list's width for new pages; -1 for the pages' own.
     int m_splitterPosition = -1;
 };
