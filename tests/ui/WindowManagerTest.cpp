@@ -12,9 +12,12 @@
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
+#include "app/App.h"
+#include "app/GuiTestSupport.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
+#include "settings/GlobalSettings.h"
 #include "ui/conversations/ConversationLogic.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
@@ -248,4 +251,51 @@ TEST(UnderWindowManagerPlacement, TheWindowOpensWhereItWasLeft)
     ref = frame;
     frame->Close(true);
     ASSERT_TRUE(LoopUntil([&] { return !ref; }));
+}
+
+// The program's own first window, in a process of its own: the window
+// manager places a program's first window itself unless told otherwise.
+TEST(UnderWindowManagerPlacement, TheProgramsFirstWindowOpensWhereItWasLeft)
+{
+    if (!guitest::HaveDisplay())
+        GTEST_SKIP() << "no DISPLAY";
+    const wxString root = wxFileName::CreateTempFileName("wrenlix-place");
+    wxRemoveFile(root);
+    ASSERT_TRUE(wxFileName::Mkdir(root + "/data/wrenlix", 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFileName::Mkdir(root + "/home", 0700));
+    {
+        GlobalSettings stored(root + "/data/wrenlix/globals");
+        WindowPlacement placement;
+        placement.known = true;
+        placement.x = 400;
+        placement.y = 300;
+        placement.width = 700;
+        placement.height = 500;
+        stored.SetWindowPlacement(placement);
+    }
+    guitest::ChildRun run;
+    run.env["HOME"] = (root + "/home").ToStdString();
+    run.env["XDG_DATA_HOME"] = (root + "/data").ToStdString();
+    EXPECT_EQ(guitest::RunChild("UnderWindowManagerPlacementChild.DISABLED_Run", "placement", run), 0);
+    wxFileName::Rmdir(root, wxPATH_RMDIR_RECURSIVE);
+}
+
+TEST(UnderWindowManagerPlacementChild, DISABLED_Run)
+{
+    if (guitest::ChildScenario() != "placement")
+        GTEST_SKIP() << "runs only as a child of the placement test";
+    App& app = wxGetApp();
+    ASSERT_TRUE(app.CallOnInit());
+    MainFrame* frame = app.GetMainFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(LoopUntil([&] { return frame->IsShownOnScreen(); }));
+    // Past the moment the window manager places a new window.
+    RunEventLoop(2500);
+    EXPECT_EQ(frame->GetRect(), wxRect(400, 300, 700, 500))
+        << frame->GetRect().x << "," << frame->GetRect().y << " " << frame->GetRect().width << "x"
+        << frame->GetRect().height;
+    frame->Destroy();
+    guitest::PumpEvents(50);
+    app.OnExit();
+    guitest::MarkChildFinished();
 }
