@@ -9,6 +9,8 @@
 //    for from the menu does take the keyboard.
 //  - Nudges from several conversations, overlapping: the window ends where
 //    it stood.
+//  - Ctrl+Q quits from the main window, the transfer window and a modal
+//    dialog (closed first), asking first while a transfer runs.
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
@@ -21,12 +23,17 @@
 #include "ui/conversations/SessionPanel.h"
 #include "ui/mainwindow/AddedYouWindow.h"
 #include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/MainFrameLogic.h"
 #include "ui/mainwindow/MessengerPanel.h"
+#include "ui/options/ConfigWindow.h"
 #include "ui/transfers/FileTransferWindow.h"
 
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <cstdio>
@@ -80,6 +87,68 @@ wxString SmallFile(const wxString& name)
     wxFFile file(path, "wb");
     file.Write(wxString("a few bytes"));
     return path;
+}
+
+// Ctrl+Q as a person presses it, into whatever has the keyboard.
+void PressCtrlQ()
+{
+    wxUIActionSimulator().Char('q', wxMOD_CONTROL);
+}
+
+// The program's questions (message boxes) answered with `answer` and
+// remembered; other dialogs show as they are.
+struct QuestionAnswers : wxModalDialogHook
+{
+    explicit QuestionAnswers(int reply) : answer(reply) { Register(); }
+    ~QuestionAnswers() override { Unregister(); }
+    int Enter(wxDialog* dialog) override
+    {
+        auto* box = dynamic_cast<wxMessageDialogBase*>(dialog);
+        if (!box)
+            return wxID_NONE;
+        asked.push_back(box->GetMessage());
+        return answer;
+    }
+    void Exit(wxDialog*) override {}
+
+    int answer;
+    std::vector<wxString> asked;
+};
+
+ConfigWindow* OpenOptions()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* options = dynamic_cast<ConfigWindow*>(window))
+            return options;
+    return nullptr;
+}
+
+// Opens the Options dialog from the menu and, once it has the keyboard,
+// presses Ctrl+Q in it; returns when the dialog has closed. False when the
+// dialog never had the keyboard or the key left it open (it is closed
+// after ten seconds, so the test goes on).
+bool CtrlQInTheOptions(MainFrame& frame)
+{
+    bool pressed = false;
+    bool leftOpen = false;
+    wxTimer giveUp;
+    giveUp.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (ConfigWindow* options = OpenOptions()) {
+            leftOpen = true;
+            options->EndModal(wxID_CANCEL);
+        }
+    });
+    frame.CallAfter([&] {
+        // In the dialog's own loop.
+        if (LoopUntil([] { return OpenOptions() && OpenOptions()->IsActive(); }, 10000)) {
+            pressed = true;
+            PressCtrlQ();
+        }
+        giveUp.StartOnce(10000);
+    });
+    ChooseMenu(frame, MainFrameIds::Get().options);
+    giveUp.Stop();
+    return pressed && !leftOpen;
 }
 
 } // namespace
@@ -196,4 +265,76 @@ TEST_F(UnderWindowManager, OverlappingNudgesLeaveTheWindowInItsPlace)
                 end.x - origin.x, end.y - origin.y);
     EXPECT_EQ(end, origin);
     EXPECT_LE(moves.size(), std::size(WindowShakePresenter::kOffsets)) << "more than one shake";
+}
+
+// Ctrl+Q from the window that has the keyboard ends the program: the main
+// window goes, and with it every window of its pages. From a modal dialog
+// the dialog closes first (cancelled). While a transfer waits, the main
+// window's question comes first, and staying keeps the window.
+TEST_F(UnderWindowManager, CtrlQQuitsFromEveryWindow)
+{
+    const auto transfers = [&]() -> FileTransferWindow* { return page->GetTransferWindow(); };
+    // A transfer waits for an answer: each Ctrl+Q asks first.
+    bob->Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-before-quitting.txt"));
+    ASSERT_TRUE(LoopUntil([&] { return transfers() && transfers()->GetRowCount() == 1; }));
+    {
+        QuestionAnswers stay(wxID_NO);
+        ASSERT_TRUE(CtrlQInTheOptions(window->Frame()));
+        EXPECT_FALSE(OpenOptions());
+        ASSERT_TRUE(LoopUntil([&] { return stay.asked.size() == 1; }, 10000)) << "no question after the dialog";
+        EXPECT_EQ(stay.asked[0], mainframe::QuitQuestion());
+
+        ChooseMenu(window->Frame(), MainFrameIds::Get().transferWindow);
+        ASSERT_TRUE(LoopUntil([&] { return transfers()->IsActive(); }, 10000));
+        PressCtrlQ();
+        ASSERT_TRUE(LoopUntil([&] { return stay.asked.size() == 2; }, 10000)) << "no question from the transfer window";
+        RunEventLoop(200);
+        EXPECT_EQ(stay.asked.size(), 2u) << "one key press, one question";
+        EXPECT_TRUE(window->IsOpen());
+        EXPECT_TRUE(transfers()->IsShown());
+    }
+    {
+        QuestionAnswers quit(wxID_YES);
+        window->Frame().Raise();
+        ASSERT_TRUE(LoopUntil([&] { return window->Frame().IsActive(); }, 10000));
+        PressCtrlQ();
+        ASSERT_TRUE(LoopUntil([&] { return !window->IsOpen(); }, 20000)) << "the main window stayed";
+        EXPECT_EQ(quit.asked.size(), 1u);
+    }
+    page = nullptr;
+
+    // Nothing running: no question, from each window in turn (signed in,
+    // as the transfer window needs).
+    const struct
+    {
+        const char* what;
+        std::function<bool(Window&)> pressFrom; // false: the window never had the keyboard
+    } cases[] = {
+        {"the main window", [](Window& w) {
+             if (!LoopUntil([&] { return w.Frame().IsActive(); }, 10000))
+                 return false;
+             PressCtrlQ();
+             return true;
+         }},
+        {"the transfer window", [](Window& w) {
+             ChooseMenu(w.Frame(), MainFrameIds::Get().transferWindow);
+             FileTransferWindow* opened = w.CurrentPage()->GetTransferWindow();
+             if (!opened || !LoopUntil([&] { return opened->IsActive(); }, 10000))
+                 return false;
+             PressCtrlQ();
+             return true;
+         }},
+        {"the Options dialog", [](Window& w) { return CtrlQInTheOptions(w.Frame()); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QuestionAnswers none(wxID_NO);
+        window = std::make_unique<Window>();
+        ASSERT_TRUE(SignIn(*window, kAlice));
+        ASSERT_TRUE(c.pressFrom(*window));
+        EXPECT_TRUE(LoopUntil([&] { return !window->IsOpen(); }, 20000)) << "the main window stayed";
+        EXPECT_TRUE(none.asked.empty());
+        EXPECT_FALSE(OpenOptions());
+        window.reset();
+    }
 }

@@ -20,6 +20,10 @@
 #include "ui/transfers/FileTransferWindow.h"
 #include "util/SystemHelpers.h"
 
+#include <algorithm>
+#include <vector>
+
+
 #include <wx/aboutdlg.h>
 #include <wx/generic/aboutdlgg.h>
 #include <wx/app.h>
@@ -32,6 +36,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
 #include <wx/sizer.h>
@@ -90,6 +95,65 @@ const MainFrameIds& MainFrameIds::Get()
     return ids;
 }
 
+// Ctrl+Q from any window of the program, not only from the main window's
+// menu: the key goes to MainFrame::Quit. A modal dialog in the way is
+// closed first as if cancelled (the innermost first), and the quit follows
+// once its loop has ended, so its caller is done with it.
+class MainFrame::QuitKeys : public wxEventFilter, public wxModalDialogHook
+{
+public:
+    explicit QuitKeys(MainFrame& frame) : m_frame(frame)
+    {
+        wxEvtHandler::AddFilter(this);
+        Register();
+    }
+    ~QuitKeys() override
+    {
+        Unregister();
+        wxEvtHandler::RemoveFilter(this);
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_CHAR_HOOK)
+            return Event_Skip;
+        const auto& key = static_cast<const wxKeyEvent&>(event);
+        if (key.GetModifiers() != wxMOD_CONTROL || key.GetKeyCode() != 'Q')
+            return Event_Skip;
+        if (!m_wanted) {
+            m_wanted = true;
+            QuitOrEndModal();
+        }
+        return Event_Processed;
+    }
+
+private:
+    int Enter(wxDialog* dialog) override
+    {
+        m_modal.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        m_modal.erase(std::remove(m_modal.begin(), m_modal.end(), dialog), m_modal.end());
+        if (m_wanted)
+            QuitOrEndModal();
+    }
+    void QuitOrEndModal()
+    {
+        if (!m_modal.empty()) {
+            m_modal.back()->EndModal(wxID_CANCEL);
+            return;
+        }
+        m_wanted = false;
+        m_frame.CallAfter([frame = &m_frame] { frame->Quit(); });
+    }
+
+    MainFrame& m_frame;
+    std::vector<wxDialog*> m_modal;
+    bool m_wanted = false;
+};
+
 MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE, "frame"),
       m_statusTimer(this, MainFrameIds::Get().statusTimer), m_clock(mainframe::WallClockSeconds())
@@ -145,11 +209,13 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
     ShowNotebookOrHint();
     UpdateCommandStates();
     m_normalRect = GetRect();
+    m_quitKeys = std::make_unique<QuitKeys>(*this);
 }
 
 MainFrame::~MainFrame()
 {
     m_closing = true;
+    m_quitKeys.reset();
     m_statusTimer.Stop();
     m_shakeTimer.Stop();
     // The pages go first, while the frame is whole: each one signs its
