@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace mainwindowtest;
@@ -124,10 +125,10 @@ ConfigWindow* OpenOptions()
 }
 
 // Opens the Options dialog from the menu and, once it has the keyboard,
-// presses Ctrl+Q in it; returns when the dialog has closed. False when the
-// dialog never had the keyboard or the key left it open (it is closed
-// after ten seconds, so the test goes on).
-bool CtrlQInTheOptions(MainFrame& frame)
+// presses Ctrl+Q in it; returns when the dialog has closed. Empty, or what
+// went wrong: the dialog never had the keyboard, or the key left it open
+// (it is closed after ten seconds, so the test goes on).
+std::string CtrlQInTheOptions(MainFrame& frame)
 {
     bool pressed = false;
     bool leftOpen = false;
@@ -148,7 +149,7 @@ bool CtrlQInTheOptions(MainFrame& frame)
     });
     ChooseMenu(frame, MainFrameIds::Get().options);
     giveUp.Stop();
-    return pressed && !leftOpen;
+    return !pressed ? "the dialog never had the keyboard" : leftOpen ? "the dialog stayed open" : "";
 }
 
 } // namespace
@@ -277,9 +278,10 @@ TEST_F(UnderWindowManager, CtrlQQuitsFromEveryWindow)
     // A transfer waits for an answer: each Ctrl+Q asks first.
     bob->Engine().GetSessions().GetOrCreate(kAlice)->SendFile(SmallFile("offer-before-quitting.txt"));
     ASSERT_TRUE(LoopUntil([&] { return transfers() && transfers()->GetRowCount() == 1; }));
+    ASSERT_TRUE(LoopUntil([&] { return window->Frame().IsActive(); }, 10000));
     {
         QuestionAnswers stay(wxID_NO);
-        ASSERT_TRUE(CtrlQInTheOptions(window->Frame()));
+        ASSERT_EQ(CtrlQInTheOptions(window->Frame()), "");
         EXPECT_FALSE(OpenOptions());
         ASSERT_TRUE(LoopUntil([&] { return stay.asked.size() == 1; }, 10000)) << "no question after the dialog";
         EXPECT_EQ(stay.asked[0], mainframe::QuitQuestion());
@@ -308,21 +310,19 @@ TEST_F(UnderWindowManager, CtrlQQuitsFromEveryWindow)
     const struct
     {
         const char* what;
-        std::function<bool(Window&)> pressFrom; // false: the window never had the keyboard
+        std::function<std::string(Window&)> pressFrom; // empty, or what went wrong
     } cases[] = {
-        {"the main window", [](Window& w) {
-             if (!LoopUntil([&] { return w.Frame().IsActive(); }, 10000))
-                 return false;
+        {"the main window", [](Window&) -> std::string {
              PressCtrlQ();
-             return true;
+             return "";
          }},
-        {"the transfer window", [](Window& w) {
+        {"the transfer window", [](Window& w) -> std::string {
              ChooseMenu(w.Frame(), MainFrameIds::Get().transferWindow);
              FileTransferWindow* opened = w.CurrentPage()->GetTransferWindow();
              if (!opened || !LoopUntil([&] { return opened->IsActive(); }, 10000))
-                 return false;
+                 return "the transfer window never had the keyboard";
              PressCtrlQ();
-             return true;
+             return "";
          }},
         {"the Options dialog", [](Window& w) { return CtrlQInTheOptions(w.Frame()); }},
     };
@@ -331,7 +331,10 @@ TEST_F(UnderWindowManager, CtrlQQuitsFromEveryWindow)
         QuestionAnswers none(wxID_NO);
         window = std::make_unique<Window>();
         ASSERT_TRUE(SignIn(*window, kAlice));
-        ASSERT_TRUE(c.pressFrom(*window));
+        // The user works in the main window (a window opened from it gets
+        // the keyboard only then).
+        ASSERT_TRUE(LoopUntil([&] { return window->Frame().IsActive(); }, 10000));
+        ASSERT_EQ(c.pressFrom(*window), "");
         EXPECT_TRUE(LoopUntil([&] { return !window->IsOpen(); }, 20000)) << "the main window stayed";
         EXPECT_TRUE(none.asked.empty());
         EXPECT_FALSE(OpenOptions());

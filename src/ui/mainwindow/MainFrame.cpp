@@ -20,9 +20,6 @@
 #include "ui/transfers/FileTransferWindow.h"
 #include "util/SystemHelpers.h"
 
-#include <algorithm>
-#include <vector>
-
 
 #include <wx/aboutdlg.h>
 #include <wx/generic/aboutdlgg.h>
@@ -128,21 +125,24 @@ public:
     }
 
 private:
-    int Enter(wxDialog* dialog) override
+    int Enter(wxDialog*) override { return wxID_NONE; }
+    void Exit(wxDialog*) override
     {
-        m_modal.push_back(dialog);
-        return wxID_NONE;
-    }
-    void Exit(wxDialog* dialog) override
-    {
-        m_modal.erase(std::remove(m_modal.begin(), m_modal.end(), dialog), m_modal.end());
         if (m_wanted)
             QuitOrEndModal();
     }
+    // The newest dialog still in its modal loop; null when none.
+    static wxDialog* ModalDialog()
+    {
+        for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
+            if (auto* dialog = dynamic_cast<wxDialog*>(*it); dialog && dialog->IsModal())
+                return dialog;
+        return nullptr;
+    }
     void QuitOrEndModal()
     {
-        if (!m_modal.empty()) {
-            m_modal.back()->EndModal(wxID_CANCEL);
+        if (wxDialog* dialog = ModalDialog()) {
+            dialog->EndModal(wxID_CANCEL);
             return;
         }
         m_wanted = false;
@@ -150,7 +150,6 @@ private:
     }
 
     MainFrame& m_frame;
-    std::vector<wxDialog*> m_modal;
     bool m_wanted = false;
 };
 
