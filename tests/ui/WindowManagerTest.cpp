@@ -9,6 +9,10 @@
 //    for from the menu does take the keyboard.
 //  - Nudges from several conversations, overlapping: the window ends where
 //    it stood.
+//  - 1,200 people waiting for an answer and one more adding the user
+//    while signed in: one "added you" window, its list as long as its
+//    presenter allows, no more controls than an empty one, and the keyboard
+//    stays in the main window.
 //  - Ctrl+Q quits from the main window, the transfer window and a modal
 //    dialog (closed first), asking first while a transfer runs.
 #include "ConversationSupport.h"
@@ -22,6 +26,7 @@
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
 #include "ui/mainwindow/AddedYouWindow.h"
+#include "support/TestServerProcess.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/mainwindow/MainFrameLogic.h"
 #include "ui/mainwindow/MessengerPanel.h"
@@ -31,6 +36,8 @@
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/listbox.h>
+#include <wx/stattext.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -88,6 +95,22 @@ wxString SmallFile(const wxString& name)
     wxFFile file(path, "wb");
     file.Write(wxString("a few bytes"));
     return path;
+}
+
+// The window and every control below it.
+size_t CountControls(const wxWindow& window)
+{
+    size_t count = 1;
+    for (const wxWindow* child : window.GetChildren())
+        count += CountControls(*child);
+    return count;
+}
+
+// The window that has the keyboard (the top-level window of the focus).
+const wxWindow* KeyboardWindow()
+{
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus ? wxGetTopLevelParent(focus) : nullptr;
 }
 
 // Ctrl+Q as a person presses it, into whatever has the keyboard.
@@ -266,6 +289,73 @@ TEST_F(UnderWindowManager, OverlappingNudgesLeaveTheWindowInItsPlace)
                 end.x - origin.x, end.y - origin.y);
     EXPECT_EQ(end, origin);
     EXPECT_LE(moves.size(), std::size(WindowShakePresenter::kOffsets)) << "more than one shake";
+}
+
+// Amy signs in while 1,200 people wait for her answer, and one more adds
+// her while she is signed in: one "added you" window, its list as long as
+// the presenter's bound and the rest counted below it; the window is made
+// of the same controls as an empty one, and the keyboard stays in the
+// main window.
+TEST_F(UnderWindowManager, ManyPeopleAddingYouMakeOneBoundedWindowThatLeavesTheKeyboard)
+{
+    constexpr size_t kWaiting = AddedYouPresenter::kMaxWaiting + 200;
+    const wxString amy = "amy@example.com";
+    std::string people;
+    for (size_t i = 0; i < kWaiting; ++i)
+        people += wxString::Format(R"(,{"address": "person%zu@example.com", "name": "Person %zu", "lists": 8})", i, i)
+                      .ToStdString();
+    testsupport::TestServerProcess server(R"({"accounts": [
+        {"address": "late@example.com", "password": "secret", "name": "Late"},
+        {"address": "amy@example.com", "password": "secret", "name": "Amy", "contacts": [)" + people.substr(1) + R"(]}]})");
+    ASSERT_TRUE(server.IsRunning());
+    UseServer(server);
+    struct Restore
+    {
+        ~Restore() { UseServer(ServerSuite::Server()); }
+    } const restore; // runs once the window (and its engine) went
+    Window amysWindow;
+    ASSERT_TRUE(LoopUntil([&] { return amysWindow.Frame().IsActive(); }, 10000));
+    MessengerPanel& amysPage = *amysWindow.CurrentPage();
+    SignInFromForm(amysPage, amy, kPassword);
+    const auto countMore = [&] {
+        return amysPage.GetAddedYouWindow() ? amysPage.GetAddedYouWindow()->GetPresenter().CountMore() : 0;
+    };
+    ASSERT_TRUE(LoopUntil([&] { return countMore() == kWaiting - AddedYouPresenter::kMaxWaiting; }));
+    uitest::OtherPerson late(server, "late@example.com");
+    ASSERT_TRUE(late.Engine().AddContact(amy));
+    ASSERT_TRUE(LoopUntil([&] { return countMore() == kWaiting + 1 - AddedYouPresenter::kMaxWaiting; }));
+    // Time for the window manager to map it (and hand it the keyboard, if
+    // it were asked to).
+    RunEventLoop(500);
+
+    AddedYouWindow& added = *amysPage.GetAddedYouWindow();
+    // Amy's (Alice's page may have one of its own).
+    const auto addedYouWindows = [&] {
+        size_t count = 0;
+        for (wxWindow* shown : wxTopLevelWindows)
+            count += dynamic_cast<AddedYouWindow*>(shown) && shown->GetParent() == &amysPage;
+        return count;
+    };
+    EXPECT_EQ(addedYouWindows(), 1u);
+    EXPECT_TRUE(added.IsShown());
+    EXPECT_EQ(added.GetList()->GetCount(), AddedYouPresenter::kMaxWaiting);
+    EXPECT_EQ(added.GetList()->GetString(0), "Person 0 <person0@example.com>");
+    EXPECT_TRUE(added.GetMoreNote()->IsShown());
+    EXPECT_TRUE(added.GetMoreNote()->GetLabel().Contains("201")) << added.GetMoreNote()->GetLabel();
+    EXPECT_TRUE(amysWindow.Frame().IsActive());
+    EXPECT_FALSE(added.IsActive());
+    EXPECT_NE(KeyboardWindow(), &added);
+    {
+        const AddedYouWindow empty(&amysPage, amysPage.GetEngine());
+        EXPECT_EQ(CountControls(added), CountControls(empty)) << "a control per person";
+    }
+    EXPECT_EQ(addedYouWindows(), 1u);
+
+    // An answer lists the next person waiting in its place.
+    added.GetList()->SetSelection(0);
+    Click(added.GetAllowButton());
+    EXPECT_EQ(added.GetList()->GetCount(), AddedYouPresenter::kMaxWaiting);
+    EXPECT_EQ(added.GetPresenter().CountMore(), kWaiting - AddedYouPresenter::kMaxWaiting);
 }
 
 // Ctrl+Q from the window that has the keyboard ends the program: the main
