@@ -197,6 +197,29 @@ class TestServer:
     def peer(self, address, password):
         return MsnPeer(self, address, password)
 
+    def switchboards(self, address):
+        """(sessions, requests): the switchboard sessions the address is in
+        now and the switchboards it asked for so far, as the server records."""
+        stream = CommandStream(self.ns)
+        try:
+            trid = stream.send("SBQ", address)
+            answer = stream.expect("SBQ", trid=trid)
+            return int(answer[3]), int(answer[4])
+        finally:
+            stream.close()
+
+    def wait_switchboards(self, address, sessions, timeout=15):
+        """Waits until the server has the address in that many switchboard
+        sessions (for instance none once it has left its last one)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            now = self.switchboards(address)[0]
+            if now == sessions:
+                return
+            if time.monotonic() > deadline:
+                raise AssertionError("%s is in %d switchboard sessions, not %d" % (address, now, sessions))
+            time.sleep(0.05)
+
 
 # ---------------------------------------------------------------------------
 # wrenlix-cli driver

@@ -109,10 +109,13 @@ class ChatBetweenClients(ConversationCase):
         carol.send("close %d" % ready["conv"])
         alice.expect("conversation", change="left", address=address("carol"))
         bob.send("close %d" % bob_conv)
-        time.sleep(1.0)
+        # Alice has seen him go once she has left the switchboard too.
+        self.server.wait_switchboards(address("alice"), 0)
+        self.assertEqual(self.server.switchboards(address("bob"))[0], 0)
         alice.send("say 1 after you left")
         again = bob.expect("message", text="after you left", timeout=20)
         self.assertNotEqual(again["conv"], bob_conv, "a new switchboard, a new conversation for bob")
+        self.assertEqual(self.server.switchboards(address("alice"))[1], 2, "alice asked for two switchboards")
         bob.expect("conversation", change="ready", conv=again["conv"])
         self.assertFalse(alice.events_of("message_failed"))
 
@@ -151,10 +154,6 @@ class ChatWithScriptedContact(ConversationCase):
     def test_one_request_for_queued_lines_and_a_new_one_after_the_contact_leaves(self):
         self.run_scenario(self.start("alice"))
 
-    def test_the_same_through_the_http_gateway(self):
-        gateway = {"connection": "1", "gatewayServer": "127.0.0.1:%d" % self.server.gateway}
-        self.run_scenario(self.start("alice", settings=gateway))
-
     def run_scenario(self, alice):
         peer = self.server.peer(address("peer"), "pw-peer").sign_in()
         self.wait_online(alice, "peer")
@@ -191,12 +190,24 @@ class ChatWithScriptedContact(ConversationCase):
         # The contact leaves; the conversation stays and the next line
         # rings the contact on a new switchboard.
         sb.close()
-        time.sleep(1.0)
+        # Alice has seen the contact go once she has left the switchboard too.
+        self.server.wait_switchboards(address("alice"), 0)
         alice.send("say 1 still there?")
         sb2, _ = peer.answer_ring(timeout=20)
         self.assertEqual(sb2.expect_text(), (address("alice"), "still there?"))
+        self.assertEqual(self.server.switchboards(address("alice"))[1], 2, "alice asked for two switchboards")
         self.assertFalse(alice.events_of("message_failed"))
         peer.sign_out()
+
+
+class ChatWithScriptedContactThroughTheGateway(ConversationCase):
+    # A gateway session its client stopped polling (every 2 s at most while
+    # it lives) ends soon, so the server sees the client leave a switchboard.
+    server_options = {"gateway_idle_timeout": 6}
+
+    def test_the_same_through_the_http_gateway(self):
+        gateway = {"connection": "1", "gatewayServer": "127.0.0.1:%d" % self.server.gateway}
+        ChatWithScriptedContact.run_scenario(self, self.start("alice", settings=gateway))
 
 
 class FailedMessages(ConversationCase):

@@ -160,12 +160,17 @@ class PicturesBetweenClients(CliTestCase):
             self.quit(alice)
             alice = self.signed_in(server, ALICE)
             self.quit(bob)
+            _, bob_requests = server.switchboards(BOB)
             bob = self.signed_in(server, BOB)
             again = bob.expect("picture", timeout=20, address=ALICE)
             self.assertEqual((again["sha1d"], again["path"]), (got["sha1d"], got["path"]))
             contact = [e for e in bob.events_of("contact") if e.get("address") == ALICE and "picture" in e]
             self.assertTrue(contact, "the remembered picture was not announced")
-            time.sleep(1)
+            # Bob's status change comes back from the server after anything
+            # his sign-in started: no switchboard was asked for.
+            bob.send("status BRB")
+            bob.expect("own_status", status="BRB")
+            self.assertEqual(server.switchboards(BOB), (0, bob_requests))
             self.assertEqual(alice.events_of("conversation"), [])
 
             alice.send("picture")
@@ -260,14 +265,14 @@ class HostilePictureContact(CliTestCase):
             bob.accept(request, "603 Decline")
             bob.sb.close()
             bob.sb = None
+            # Alice has seen Bob leave once she has left the switchboard too
+            # (while it lasts she would not answer his call).
+            server.wait_switchboards(ALICE, 0)
             obj, second_sha1d = picture_object(second, creator=BOB)
             bob.announce(obj)
             alice.expect("contact", change="picture", address=BOB, picture=second_sha1d)
             # The next background start is seconds away; a conversation
-            # Bob opens asks for the picture now. (Alice first sees Bob
-            # leave the last switchboard: while it lasts she would not
-            # answer his call.)
-            time.sleep(1)
+            # Bob opens asks for the picture now.
             bob.sb = bob.peer.start_chat(ALICE)
             _, fields = bob.expect_slp("INVITE", timeout=5)
             self.assertEqual(fields["EUF-GUID"], PICTURE_GUID)

@@ -201,7 +201,9 @@ TEST_F(MessengerPicturesTest, CachedPicturesAreUsedOnlyWhenTheyPassTheChecks)
     EXPECT_TRUE(messenger.GetPicturePath(wxT("bob@x.com")).empty());
 }
 
-TEST_F(MessengerPicturesTest, ABurstOfNewPicturesStaysBounded)
+// The announcements of a burst reach the background queue, which keeps
+// its bound (what the queue then runs: DisplayPictures below).
+TEST_F(MessengerPicturesTest, ABurstOfAnnouncementsQueuesNoMoreThanTheBound)
 {
     for (int i = 0; i < 1000; ++i)
         Feed(*connection, "LST N=c" + std::to_string(i) + "@x.com F=C 11");
@@ -211,8 +213,6 @@ TEST_F(MessengerPicturesTest, ABurstOfNewPicturesStaysBounded)
         Feed(*connection, "NLN NLN " + address + " C 268435456 " + Announcement(object));
     }
     EXPECT_EQ(PictureFetchQueue::kMaxQueued, messenger.CountQueuedPictures());
-    EXPECT_LE(messenger.CountPictureFetches(), 1u);
-    EXPECT_EQ(0u, FilesIn(DataPaths::GetPictureCacheFolder()));
     EXPECT_EQ(0u, recorder.Count("picture"));
 }
 
@@ -288,20 +288,30 @@ TEST(DisplayPictures, TheOwnPictureIsAnnouncedThroughTheHostOnlyWhenItChanges)
 // wires them, with bob online announcing `object`.
 struct WiredPictures
 {
-    explicit WiredPictures(testsupport::TempDataFolder& folder, const MsnObject& object)
+    explicit WiredPictures(testsupport::TempDataFolder& folder)
     {
         host.settings = DataPaths::OpenAccount(kMe);
         host.list = std::make_unique<MsnContactList>(folder.GetPath() + "/sync", folder.GetPath() + "/local");
-        contact = host.list->StoreContact(MsnContact(object.creator, wxT("Bob")));
-        contact->SetStatus(wxT("NLN"));
-        contact->SetPicture(object);
         host.sessionHost.onPictureFetched = [this](MsnSession& session, const wxString& peer,
                                                    const MsnObject& fetched, PictureFetchEnd end,
                                                    const std::vector<uint8_t>& data) {
             pictures.OnPictureFetched(session, peer, fetched, end, data);
         };
     }
+    WiredPictures(testsupport::TempDataFolder& folder, const MsnObject& object) : WiredPictures(folder)
+    {
+        contact = AddOnline(object);
+    }
     ~WiredPictures() { host.sessions.CloseAll(); }
+
+    // The object's creator on the list, online, announcing it.
+    std::shared_ptr<MsnContact> AddOnline(const MsnObject& object)
+    {
+        auto added = host.list->StoreContact(MsnContact(object.creator, wxT("Bob")));
+        added->SetStatus(wxT("NLN"));
+        added->SetPicture(object);
+        return added;
+    }
 
     RecordingPicturesHost host;
     DisplayPictures pictures{host};
@@ -346,6 +356,105 @@ TEST(DisplayPictures, AFetchCutShortIsTriedAgainLaterAndASlowOneIsNotGivenUp)
         sessions.Remove(sessions.FindSingleWith(bob));
         wait *= 2;
     }
+}
+
+// A thousand online contacts announce new pictures at once, signed in,
+// every fetch able to start (each asks for a switchboard). Driven through
+// the queue's whole cycle: one fetch at a time, the next no sooner than
+// kIntervalMs after the last start, a running one never given up by the
+// engine however long it takes, a lost one tried again after its wait, a
+// refused one never; only the first kMaxQueued contacts are fetched, and
+// only completed fetches write to the cache.
+TEST(DisplayPictures, ABurstOfNewPicturesIsFetchedOneAtATimeAtTheQueuesPace)
+{
+    using Q = PictureFetchQueue;
+    testsupport::TempDataFolder folder;
+    WiredPictures wired(folder);
+    MsnSessionList& sessions = wired.host.sessions;
+    auto clock = wired.host.clock.GetState();
+    constexpr size_t kContacts = 1000;
+    auto address = [](size_t i) { return wxString::Format("c%zu@x.com", i); };
+    std::vector<std::vector<uint8_t>> bytes;
+    std::vector<MsnObject> objects;
+    for (size_t i = 0; i < kContacts; ++i) {
+        bytes.push_back(Png(uint32_t(1 + i % 32), uint32_t(1 + i / 32))); // each its own picture
+        objects.push_back(MakePictureObject(address(i), bytes.back(), wxT("0")));
+    }
+    for (size_t i = 0; i < kContacts; ++i)
+        wired.pictures.ConsiderPicture(wired.AddOnline(objects[i]), true);
+    ASSERT_EQ(Q::kMaxQueued, wired.pictures.CountQueuedPictures());
+
+    // Fetches started so far (each asks for a switchboard), and whether
+    // the one running is the i-th contact's.
+    auto started = [&] { return wired.host.sessionHost.requests.size(); };
+    auto fetching = [&](size_t i) {
+        auto session = sessions.FindSingleWith(address(i));
+        return session && session->CountPictureFetches() == 1 && wired.pictures.CountPictureFetches() == 1;
+    };
+    // The i-th fetch ends as its conversation reports it.
+    auto end = [&](size_t i, PictureFetchEnd how) {
+        auto session = sessions.FindSingleWith(address(i));
+        ASSERT_TRUE(session);
+        const std::vector<uint8_t> data = how == PictureFetchEnd::Completed ? bytes[i] : std::vector<uint8_t>();
+        wired.pictures.OnPictureFetched(*session, address(i), objects[i], how, data);
+    };
+    const wxString cache = DataPaths::GetPictureCacheFolder();
+    EXPECT_EQ(0u, started()) << "nothing before the owner thread runs the queue";
+
+    testsupport::ManualClock::Advance(*clock, 0);
+    ASSERT_EQ(1u, started());
+    ASSERT_TRUE(fetching(0));
+    // However long it runs, nothing else starts.
+    for (int step = 0; step < 10; ++step)
+        testsupport::ManualClock::Advance(*clock, Q::kIntervalMs);
+    EXPECT_EQ(1u, started());
+    EXPECT_EQ(0u, FilesIn(cache));
+    end(0, PictureFetchEnd::Completed);
+    EXPECT_EQ(1u, FilesIn(cache));
+    ASSERT_EQ(1u, wired.host.posted.size());
+    EXPECT_EQ(address(0), wired.host.posted.back());
+
+    // The interval since the last start is over: the next starts at once;
+    // its conversation closes under it (lost: asked again after a wait).
+    testsupport::ManualClock::Advance(*clock, 0);
+    ASSERT_EQ(2u, started());
+    ASSERT_TRUE(fetching(1));
+    sessions.Remove(sessions.FindSingleWith(address(1)));
+    EXPECT_EQ(0u, wired.pictures.CountPictureFetches());
+    EXPECT_EQ(Q::kMaxQueued - 1, wired.pictures.CountQueuedPictures()) << "the lost one is queued again";
+
+    // Then one start per interval, each running alone; the third contact
+    // refuses, the others complete.
+    size_t files = 1;
+    for (size_t i = 2; i < Q::kMaxQueued; ++i) {
+        SCOPED_TRACE(i);
+        testsupport::ManualClock::Advance(*clock, Q::kIntervalMs - 1);
+        ASSERT_EQ(i, started()) << "too soon";
+        testsupport::ManualClock::Advance(*clock, 1);
+        ASSERT_EQ(i + 1, started());
+        ASSERT_TRUE(fetching(i));
+        end(i, i == 2 ? PictureFetchEnd::Refused : PictureFetchEnd::Completed);
+        files += i == 2 ? 0 : 1;
+        ASSERT_EQ(files, FilesIn(cache));
+    }
+    // Last, the lost one, its wait long over.
+    testsupport::ManualClock::Advance(*clock, Q::kIntervalMs);
+    ASSERT_EQ(Q::kMaxQueued + 1, started());
+    ASSERT_TRUE(fetching(1));
+    end(1, PictureFetchEnd::Completed);
+    EXPECT_EQ(Q::kMaxQueued - 1, FilesIn(cache));
+    EXPECT_EQ(Q::kMaxQueued - 1, wired.host.posted.size());
+
+    // Nothing is left to do: no call waits, and a day later nothing more
+    // has started. The refused picture is not queued again; the contacts
+    // past the bound were never asked.
+    EXPECT_EQ(-1, testsupport::ManualClock::NextDelay(*clock));
+    wired.pictures.ConsiderPicture(wired.host.list->FindContact(address(2)), false);
+    EXPECT_EQ(0u, wired.pictures.CountQueuedPictures());
+    testsupport::ManualClock::Advance(*clock, 24 * 60 * 60 * 1000);
+    EXPECT_EQ(Q::kMaxQueued + 1, started());
+    for (size_t i = Q::kMaxQueued; i < kContacts; ++i)
+        ASSERT_FALSE(sessions.FindSingleWith(address(i))) << address(i);
 }
 
 TEST(DisplayPictures, OnlyABadPictureIsRememberedAsFailedAndOnlyForThisSignIn)

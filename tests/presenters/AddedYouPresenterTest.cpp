@@ -141,8 +141,10 @@ struct PageStandIn : wxEvtHandler
             ++arrivals;
             presenter.OnAddedBy(event.GetContact()->GetAddress(), event.GetContact()->GetName());
         });
+        Bind(EVT_MSN_OWN_STATUS_CHANGED, [this](MsnEvent& event) { statuses.push_back(event.GetString()); });
     }
     size_t arrivals = 0;
+    std::vector<wxString> statuses;
 };
 
 } // namespace
@@ -162,7 +164,10 @@ TEST_F(WaitingPeopleTest, EverybodyWaitingIsAskedAtSignInAndNobodyIsDropped)
         engine.SetEventSink(&page);
         engine.SignIn("alice@example.com", kPassword, "NLN");
         ASSERT_TRUE(PumpUntil([&] { return page.arrivals == waiting; })) << page.arrivals;
-        PumpUntil([] { return false; }, 300);
+        // A status change confirmed by the server comes after whatever the
+        // server sent before it.
+        ASSERT_TRUE(engine.SetStatus("BRB"));
+        ASSERT_TRUE(PumpUntil([&] { return !page.statuses.empty() && page.statuses.back() == "BRB"; }));
         EXPECT_EQ(page.arrivals, waiting) << "each person once; bob (allowed) and carol (blocked) never";
         EXPECT_EQ(window.shown, 1);
         ASSERT_EQ(window.rows.size(), AddedYouPresenter::kMaxWaiting);

@@ -1,7 +1,7 @@
 // What the main window does when a message arrives, driven through a fake
 // window: the tray picture, the request for attention, and the desktop
-// notifications (sender and first line, at most one per conversation every
-// five seconds, none while the window is active or when turned off).
+// notifications (sender and first line, none while the window is active or
+// when turned off).
 #include "settings/GlobalSettings.h"
 #include "ui/mainwindow/ArrivalPresenter.h"
 
@@ -70,9 +70,11 @@ TEST(ArrivalPresenter, WhatAnArrivalDoesForEachWindowState)
     }
 }
 
-// With the window hidden: the first line under the sender's name, one per
-// five seconds per conversation, none once turned off in the settings.
-TEST(ArrivalPresenter, NotificationsAtMostEveryFiveSecondsAndOnlyWhenOn)
+// With the window hidden: the first line under the sender's name while
+// the setting is on, none once it is turned off; attention every time.
+// (How often a conversation may notify is ArrivalNotifications' rule,
+// tested with the main window's logic.)
+TEST(ArrivalPresenter, NotificationsShowTheFirstLineOnlyWhileTurnedOn)
 {
     RestoreNotifications restore;
     GlobalSettings::Get()->WriteInt(GlobalSettings::KeyNotifications, 1);
@@ -80,18 +82,12 @@ TEST(ArrivalPresenter, NotificationsAtMostEveryFiveSecondsAndOnlyWhenOn)
     window.shown = false;
     ArrivalPresenter presenter(window);
     int bob = 0, carol = 0;
-    int64_t now = 1700000000;
-    presenter.OnArrival(&bob, "Bob", "one\nmore", now);
-    presenter.OnArrival(&bob, "Bob", "two", now);
-    presenter.OnArrival(&carol, "Carol", "other\r\nline", now);
-    now += 5;
-    presenter.OnArrival(&bob, "Bob", "three", now);
+    presenter.OnArrival(&bob, "Bob", "one\nmore", 1700000000);
     using Shown = std::vector<std::pair<wxString, wxString>>;
-    EXPECT_EQ(window.notifications, (Shown{{"Bob", "one"}, {"Carol", "other"}, {"Bob", "three"}}));
+    EXPECT_EQ(window.notifications, (Shown{{"Bob", "one"}}));
 
     GlobalSettings::Get()->WriteInt(GlobalSettings::KeyNotifications, 0);
-    now += 10;
-    presenter.OnArrival(&bob, "Bob", "four", now);
-    EXPECT_EQ(window.notifications.size(), 3u);
-    EXPECT_EQ(window.attention, 5) << "attention is asked for every arrival while not active";
+    presenter.OnArrival(&carol, "Carol", "two", 1700000000);
+    EXPECT_EQ(window.notifications.size(), 1u);
+    EXPECT_EQ(window.attention, 2) << "attention is asked for every arrival while not active";
 }

@@ -261,9 +261,12 @@ class SwitchboardTests(unittest.TestCase):
             self.assertEqual(rng.words[1:3], [calling[3], "127.0.0.1:%d" % server.sb])
             self.assertEqual(rng.words[3], "CKI")
             self.assertEqual(rng.words[5:], [ALICE, "Alice%20A"])
+            self.assertEqual(server.switchboards(ALICE), (1, 1))
+            self.assertEqual(server.switchboards(BOB), (0, 0))
             bob_sb = Switchboard(bob, server.sb)
             bob_sb.answer(rng[4], rng[1])
             self.assertEqual(bob_sb.roster, [ALICE])
+            self.assertEqual(server.switchboards(BOB.upper()), (1, 0))
             self.assertEqual(sb.stream.expect("JOI").words[1:], [BOB, "Bob%20B"])
             # Text with A: relayed byte for byte, then ACK.
             payload = text_message("héllo")
@@ -289,6 +292,8 @@ class SwitchboardTests(unittest.TestCase):
             bob_sb.close()
             self.assertEqual(sb.stream.expect("BYE")[1], BOB)
             self.assertEqual(carol_sb.stream.expect("BYE")[1], BOB)
+            self.assertEqual(server.switchboards(BOB), (0, 0))
+            self.assertEqual(server.switchboards(CAROL), (1, 0))
             # Oversized message closes the sender.
             sb.send_payload(b"x" * 1665)
             self.assertTrue(sb.stream.wait_closed())

@@ -68,7 +68,9 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
 
 namespace mainwindowtest {
 
-Window::Window() : m_frame(new MainFrame("Wrenlix", wxPoint(50, 50), wxSize(800, 600)))
+Window::Window()
+    : m_frame(new MainFrame("Wrenlix", wxPoint(50, 50), wxSize(800, 600))),
+      m_open(std::make_unique<wxWeakRef<MainFrame>>(m_frame))
 {
     m_frame->Show();
     guitest::PumpEvents(20);
@@ -76,9 +78,15 @@ Window::Window() : m_frame(new MainFrame("Wrenlix", wxPoint(50, 50), wxSize(800,
 
 Window::~Window()
 {
-    wxWeakRef<MainFrame> frame(m_frame);
+    if (!IsOpen())
+        return;
     m_frame->Destroy();
-    PumpUntil([&] { return !frame; }, 30000);
+    PumpUntil([&] { return !IsOpen(); }, 30000);
+}
+
+bool Window::IsOpen() const
+{
+    return m_open->get() != nullptr;
 }
 
 MessengerPanel* Window::Page(size_t index) const

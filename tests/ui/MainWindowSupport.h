@@ -21,6 +21,7 @@ class wxButton;
 class wxSearchCtrl;
 class wxTextCtrl;
 class wxWindow;
+template <class T> class wxWeakRef;
 
 namespace mainwindowtest {
 
@@ -32,7 +33,7 @@ using namespace uitest;
 void EnsureAppStarted();
 
 // A main window for one test, destroyed (with its pages' engines) at the
-// end of the test.
+// end of the test unless it quit before.
 class Window
 {
 public:
@@ -42,8 +43,12 @@ public:
     MessengerPanel* Page(size_t index) const;
     MessengerPanel* CurrentPage() const;
 
+    // False once the window has gone (it quit).
+    bool IsOpen() const;
+
 private:
     MainFrame* m_frame;
+    std::unique_ptr<wxWeakRef<MainFrame>> m_open; // empty once it has gone
 };
 
 // What a person does.

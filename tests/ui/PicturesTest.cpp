@@ -314,7 +314,10 @@ TEST_F(Pictures, NudgesWriteNotesAndShakeTheWindow)
     RunEventLoop(200);
     EXPECT_FALSE(tab->GetNudgeButton()->IsEnabled());
     tab->GetPresenter().SendNudge();
-    RunEventLoop(200);
+    // A line sent after it reaches Bob after anything sent before it.
+    Send(*tab, "after the nudges");
+    ASSERT_TRUE(bob.WaitTexts(1));
+    EXPECT_EQ(bob.texts.at(0), "after the nudges");
     EXPECT_EQ(bob.nudges.size(), 1u);
     EXPECT_EQ(Transcript(*tab).Find("You sent a nudge."), Transcript(*tab).rfind("You sent a nudge."));
 }

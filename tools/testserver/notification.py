@@ -20,7 +20,7 @@ DEFAULT_PRODUCT_ID = "msmsgs@msnmsgr.com"
 DEFAULT_PRODUCT_KEY = "Q1P7W2E4J9R8U3S5"
 
 # Commands allowed before the account has signed in.
-_PRE_LOGIN = {"VER", "CVR", "USR", "PNG", "OUT", "QRY"}
+_PRE_LOGIN = {"VER", "CVR", "USR", "PNG", "OUT", "QRY", "SBQ"}
 
 
 def _reverse_list_notice(owner, adder):
@@ -497,8 +497,23 @@ class NotificationSession:
         if me.status == "HDN":
             self.out("913 " + trid)
             return
+        self.dir.count("xfr_sb:" + me.address.lower())
         cookie = self.dir.new_sb_cookie(me)
         self.out("XFR %s SB 127.0.0.1:%d CKI %s" % (trid, self.server.sb_port, cookie))
+
+    def cmd_SBQ(self, words, trid, payload):
+        """Tests' question, allowed before sign-in: "SBQ trid address" is
+        answered "SBQ trid address SESSIONS REQUESTS", the switchboard
+        sessions the address is in now and the switchboards it has asked
+        for (XFR SB) since the server started."""
+        if len(words) < 3:
+            self.out("201 " + trid)
+            return
+        address = words[2].lower()
+        sessions = sum(1 for session in self.dir.sb_sessions.values()
+                       if any(m.account and m.account.address.lower() == address for m in session.members))
+        requests = self.dir.counters.get("xfr_sb:" + address, 0)
+        self.out("SBQ %s %s %d %d" % (trid, words[2], sessions, requests))
 
     def cmd_PNG(self, words, trid, payload):
         self.out("QNG 50")

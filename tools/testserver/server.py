@@ -11,6 +11,10 @@ Every exception a handler raises is printed to standard error and counted;
 when any was, the server says how many and exits with status 70, which the
 test fixtures report as a failure.
 
+Tests may ask the notification server, signed in or not, "SBQ trid ADDRESS":
+the answer "SBQ trid ADDRESS SESSIONS REQUESTS" gives the switchboard sessions
+the address is in now and the switchboards it asked for (XFR SB) so far.
+
 Config: {"accounts": [{"address", "password", "name", "groups": [names],
 "contacts": [{"address", "name", "lists", "groups": [names]}]}], "options": {}}
 where "lists" is a bit set, a list of "FL"/"AL"/"BL"/"RL" or "FL,AL".

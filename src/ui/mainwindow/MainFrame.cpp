@@ -23,6 +23,7 @@
 #include "ui/transfers/FileTransferWindow.h"
 #include "util/SystemHelpers.h"
 
+
 #include <wx/aboutdlg.h>
 #include <wx/generic/aboutdlgg.h>
 #include <wx/app.h>
@@ -35,6 +36,7 @@
 #include <wx/image.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/notifmsg.h>
 #include <wx/sizer.h>
@@ -94,6 +96,67 @@ const MainFrameIds& MainFrameIds::Get()
     return ids;
 }
 
+// Ctrl+Q from any window of the program, not only from the main window's
+// menu: the key goes to MainFrame::Quit. A modal dialog in the way is
+// closed first as if cancelled (the innermost first), and the quit follows
+// once its loop has ended, so its caller is done with it.
+class MainFrame::QuitKeys : public wxEventFilter, public wxModalDialogHook
+{
+public:
+    explicit QuitKeys(MainFrame& frame) : m_frame(frame)
+    {
+        wxEvtHandler::AddFilter(this);
+        Register();
+    }
+    ~QuitKeys() override
+    {
+        Unregister();
+        wxEvtHandler::RemoveFilter(this);
+    }
+
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() != wxEVT_CHAR_HOOK)
+            return Event_Skip;
+        const auto& key = static_cast<const wxKeyEvent&>(event);
+        if (key.GetModifiers() != wxMOD_CONTROL || key.GetKeyCode() != 'Q')
+            return Event_Skip;
+        if (!m_wanted) {
+            m_wanted = true;
+            QuitOrEndModal();
+        }
+        return Event_Processed;
+    }
+
+private:
+    int Enter(wxDialog*) override { return wxID_NONE; }
+    void Exit(wxDialog*) override
+    {
+        if (m_wanted)
+            QuitOrEndModal();
+    }
+    // The newest dialog still in its modal loop; null when none.
+    static wxDialog* ModalDialog()
+    {
+        for (auto it = wxTopLevelWindows.rbegin(); it != wxTopLevelWindows.rend(); ++it)
+            if (auto* dialog = dynamic_cast<wxDialog*>(*it); dialog && dialog->IsModal())
+                return dialog;
+        return nullptr;
+    }
+    void QuitOrEndModal()
+    {
+        if (wxDialog* dialog = ModalDialog()) {
+            dialog->EndModal(wxID_CANCEL);
+            return;
+        }
+        m_wanted = false;
+        m_frame.CallAfter([frame = &m_frame] { frame->Quit(); });
+    }
+
+    MainFrame& m_frame;
+    bool m_wanted = false;
+};
+
 MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, position, size, wxDEFAULT_FRAME_STYLE, "frame"),
       m_statusTimer(this, MainFrameIds::Get().statusTimer), m_clock(mainframe::WallClockSeconds())
@@ -149,11 +212,13 @@ MainFrame::MainFrame(const wxString& title, const wxPoint& position, const wxSiz
     ShowNotebookOrHint();
     UpdateCommandStates();
     m_normalRect = GetRect();
+    m_quitKeys = std::make_unique<QuitKeys>(*this);
 }
 
 MainFrame::~MainFrame()
 {
     m_closing = true;
+    m_quitKeys.reset();
     m_statusTimer.Stop();
     m_shakeTimer.Stop();
     // The pages go first, while the frame is whole: each one signs its

@@ -87,8 +87,8 @@ public:
     // Shows, restores and raises the window (the tray's "Open Wrenlix").
     void ShowFromTray() override;
 
-    // File > Quit, Ctrl+Q, the tray's "Exit", and the close box without a
-    // tray icon: asks first while a file transfer runs, then keeps the
+    // File > Quit, Ctrl+Q (from any of the program's windows), the tray's
+    // "Exit", and the close box without a tray icon: asks first while a file transfer runs, then keeps the
     // window's place and ends the program. False when the user stayed.
     bool Quit();
     // Opens where the window was when it last quit (size, place where the
@@ -174,6 +174,8 @@ private:
     // Attention was asked for and the window has not been active since.
     bool m_attentionRequested = false;
     bool m_closing = false;
+    class QuitKeys;
+    std::unique_ptr<QuitKeys> m_quitKeys;
     // Shown instead of the notebook when no page is left.
     wxWindow* m_emptyHint = nullptr;
     // The window's place and size while neither maximised nor minimised.
