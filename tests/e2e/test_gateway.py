@@ -76,23 +76,20 @@ class GatewayCase(CliTestCase):
 
     def assert_secret_kept(self, cli, name, secret):
         """The secret is in no output of the client and in none of its files,
-        except Base64-encoded as the stored proxy password."""
+        not even encoded: a proxy password given on the command line holds
+        for the run only."""
         output = repr(cli.all_events) + "\n".join(cli.raw_lines)
         self.assertNotIn(secret, output)
         self.assertNotIn(secret, cli.stderr_text())
-        encoded = base64.b64encode(secret.encode("utf-8")).decode("ascii")
-        found_encoded = False
+        encoded = base64.b64encode(secret.encode("utf-8"))
         for root, _, files in os.walk(self.folders[name]):
             for file_name in files:
                 path = os.path.join(root, file_name)
                 with open(path, "rb") as f:
                     data = f.read()
                 self.assertNotIn(secret.encode("utf-8"), data, path)
+                self.assertNotIn(encoded, data, path)
                 self.assertNotIn(password(name).encode("utf-8"), data, path)
-                if file_name == "globals" and root == self.folders[name]:
-                    lines = data.decode("utf-8").splitlines()
-                    found_encoded = ("httpProxyPassword=" + encoded) in lines
-        self.assertTrue(found_encoded, "the proxy password is stored Base64-encoded")
 
     def make_file(self, file_name, size):
         path = os.path.join(self.scratch, file_name)
