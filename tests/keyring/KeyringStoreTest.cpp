@@ -10,6 +10,7 @@
 #include "settings/TempFolder.h"
 #include "support/EventPump.h"
 #include "support/ScopedEnv.h"
+#include "support/SilentSocket.h"
 
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
@@ -18,11 +19,8 @@
 
 #include <functional>
 #include <memory>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -65,35 +63,6 @@ SecretAnswer Remove(SecretStore& store, SecretKind kind, const wxString& name)
 {
     return Answer([&](SecretStore::Reply reply) { store.Remove(kind, name, reply); });
 }
-
-// A socket that takes connections and never says a word: a session bus
-// (and so a keyring) that never answers.
-class SilentSocket
-{
-public:
-    explicit SilentSocket(const wxString& path)
-    {
-        m_fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const std::string name(path.utf8_str());
-        if (m_fd < 0 || name.size() >= sizeof(address.sun_path))
-            return;
-        name.copy(address.sun_path, name.size());
-        m_listening = ::bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0
-                      && ::listen(m_fd, 16) == 0;
-    }
-    ~SilentSocket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    bool Listening() const { return m_listening; }
-
-private:
-    int m_fd = -1;
-    bool m_listening = false;
-};
 
 } // namespace
 
