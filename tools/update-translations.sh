@@ -2,11 +2,10 @@
 # Rebuilds the list of interface texts (src/resources/lang/wrn.pot) from the
 # sources and brings every language's wrn.po up to date with it.
 #
-# Texts are found where the code marks them: _("...") and wxTRANSLATE("...").
-# Texts of windows not written yet are kept in planned-texts.pot so their
-# translations survive until the code arrives. New texts show up in each
-# wrn.po with an empty msgstr (English is shown until they are translated);
-# texts no longer used are kept as obsolete (#~) entries.
+# Texts are found where the code marks them: _("..."), wxTRANSLATE("...")
+# and wxPLURAL. New texts show up in each wrn.po with an empty msgstr
+# (English is shown until they are translated); texts the code no longer
+# uses leave the catalogs.
 set -e
 cd "$(dirname "$0")/.."
 LANG_DIR=src/resources/lang
@@ -18,14 +17,13 @@ xgettext --language=C++ --from-code=UTF-8 --add-comments=TRANSLATORS: \
   --keyword=_ --keyword=wxTRANSLATE --keyword=wxPLURAL:1,2 \
   --add-location=file --sort-by-file --package-name=Wrenlix \
   --files-from="$tmp/files" --output="$tmp/source.pot"
-# xgettext writes nothing when it finds no text.
-[ -f "$tmp/source.pot" ] || cp "$LANG_DIR/planned-texts.pot" "$tmp/source.pot"
 
-msgcat --use-first --to-code=UTF-8 "$tmp/source.pot" "$LANG_DIR/planned-texts.pot" -o "$tmp/wrn.pot"
+msgcat --to-code=UTF-8 "$tmp/source.pot" -o "$tmp/wrn.pot"
 # The creation date changes on every run; keep the file stable between runs.
 sed '/^"POT-Creation-Date:/d' "$tmp/wrn.pot" > "$LANG_DIR/wrn.pot"
 
 for po in "$LANG_DIR"/*/wrn.po; do
   msgmerge --quiet --update --backup=none --no-fuzzy-matching "$po" "$LANG_DIR/wrn.pot"
+  msgattrib --no-obsolete --output-file="$po" "$po"
   msgfmt --check-format --statistics -o /dev/null "$po" 2>&1 | sed "s|^|$po: |"
 done

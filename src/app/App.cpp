@@ -6,6 +6,7 @@
 
 #include "engine/PresenceStatus.h"
 #include "keyring/KeyringStore.h"
+#include "resources/EmoticonPictures.h"
 #include "resources/PresenceIcons.h"
 #include "settings/AccountSettings.h"
 #include "settings/DataPaths.h"
@@ -31,9 +32,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// The C library's count of catalog changes: raising it makes every
-// translation be looked up again.
-extern "C" int _nl_msg_cat_cntr;
 #include <vector>
 
 namespace {
@@ -50,11 +48,13 @@ wxLanguage ToolkitLanguage(int storedLanguage)
     return wxLANGUAGE_ENGLISH;
 }
 
-// The toolkit's own texts (stock buttons, its About, file and font
-// choosers) come from its catalog, chosen by the C library's message
-// locale and the LANGUAGE list: they follow the interface language too,
-// also where the system has no locale of that language. Done first before
-// any other thread runs; later changes only replace the variable's value.
+// The desktop toolkit's own texts (its stock buttons, file and font
+// choosers, About) come from its catalog, chosen by the C library's
+// message locale and the LANGUAGE list, also where the system has no
+// locale of that language. Both are process-wide and read by every thread
+// (name lookups, error texts, the transfer library's proxy variables), so
+// they are set once, at start-up, before any thread of ours runs; a later
+// switch of the interface language leaves them alone.
 void ToolkitFollows(wxLanguage language)
 {
     const bool chinese = language == wxLANGUAGE_CHINESE_SIMPLIFIED;
@@ -63,7 +63,6 @@ void ToolkitFollows(wxLanguage language)
     const char* messages = std::setlocale(LC_MESSAGES, nullptr);
     if (chinese && messages && (std::strcmp(messages, "C") == 0 || std::strcmp(messages, "POSIX") == 0))
         std::setlocale(LC_MESSAGES, "C.UTF-8");
-    ++_nl_msg_cat_cntr;
 }
 
 // Exit status for a wrong command line (as wrenlix-cli).
@@ -149,26 +148,29 @@ bool App::OnInit()
         m_earlyExitStatus = kExitInUse;
         return true;
     }
-    m_instance = std::make_unique<InstanceServer>(dataFolder, [this] {
-        if (MainFrame* frame = GetMainFrame())
-            frame->ShowFromTray();
-    });
-
     m_settings = std::make_unique<GlobalSettings>(DataPaths::GetGlobalSettingsFile());
     GlobalSettings::SetCurrent(m_settings.get());
     for (const auto& [key, value] : options.settings)
         m_settings->ApplyOverride(key, value);
-    // Remembered passwords and the proxy password live in the desktop's
-    // keyring where one answers.
-    m_secrets = std::make_unique<KeyringStore>();
-    m_settings->UseSecretStore(m_secrets.get());
 
     int language = m_settings->GetLanguage();
     if (language == -1) {
         language = GlobalSettings::LanguageEnglish;
         m_settings->SetLanguage(language);
     }
+    // The C library's locale and the environment, while this is the only
+    // thread: nothing changes them afterwards.
+    StartInLanguage(language);
     SetLanguage(language);
+
+    m_instance = std::make_unique<InstanceServer>(dataFolder, [this] {
+        if (MainFrame* frame = GetMainFrame())
+            frame->ShowFromTray();
+    });
+    // Remembered passwords and the proxy password live in the desktop's
+    // keyring where one answers.
+    m_secrets = std::make_unique<KeyringStore>();
+    m_settings->UseSecretStore(m_secrets.get());
 
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
         wxImage::AddHandler(new wxJPEGHandler);
@@ -201,9 +203,12 @@ int App::OnRun()
 
 int App::OnExit()
 {
-    // The picture decoder's worker, before the toolkit goes.
+    // The picture decoder's worker and every shared bitmap, before the
+    // toolkit goes.
     PictureImages::Get().Shutdown();
+    ReleaseEmoticonBitmaps();
     m_presenceIcons.reset();
+    wxTranslations::Set(nullptr);
     m_locale.reset();
     m_settings.reset();
     m_secrets.reset();
@@ -212,26 +217,33 @@ int App::OnExit()
     return wxApp::OnExit();
 }
 
-void App::SetLanguage(int language)
+void App::StartInLanguage(int language)
 {
-    m_locale.reset();
     m_locale = std::make_unique<wxLocale>();
     {
         // A system without this language's C library locale still gets the
-        // program's own translations below; the toolkit's complaint about
-        // the locale is of no use to the user.
+        // program's own translations; the toolkit's complaint about the
+        // locale is of no use to the user.
         wxLogNull quiet;
-        m_locale->Init(ToolkitLanguage(language), wxLOCALE_LOAD_DEFAULT);
+        m_locale->Init(ToolkitLanguage(language), 0);
     }
     ToolkitFollows(ToolkitLanguage(language));
-    if (wxTranslations::Get()) {
-        for (const wxString& prefix : CatalogLookupPrefixes())
-            wxFileTranslationsLoader::AddCatalogLookupPathPrefix(prefix);
-        m_locale->AddCatalog(kCatalogName);
-        // The toolkit's own texts (stock buttons, standard dialogs), under
-        // the name Debian gives its catalog.
-        m_locale->AddCatalog(kToolkitCatalogName);
-    }
+    m_startLanguage = language;
+}
+
+void App::SetLanguage(int language)
+{
+    // Only the program's translations change: a new set of catalogs takes
+    // over (and the toolkit drops the one before).
+    auto* translations = new wxTranslations;
+    translations->SetLanguage(ToolkitLanguage(language));
+    for (const wxString& prefix : CatalogLookupPrefixes())
+        wxFileTranslationsLoader::AddCatalogLookupPathPrefix(prefix);
+    translations->AddCatalog(kCatalogName);
+    // The toolkit's own texts (its stock labels, generic dialogs), under
+    // the name Debian gives its catalog.
+    translations->AddCatalog(kToolkitCatalogName);
+    wxTranslations::Set(translations);
     m_language = language;
     if (m_settings)
         m_settings->SetLanguage(language);

@@ -33,9 +33,11 @@ public:
     // Switches the interface language. The code is the stored settings
     // value (56 English, 44 simplified Chinese); it is stored whether or not
     // the language could be applied. The caller re-translates the presence
-    // names and rebuilds its texts.
+    // names and rebuilds its texts. Only the program's catalogs change: the
+    // desktop toolkit's own texts keep the language the program started in.
     void SetLanguage(int language) override;
     bool ToolkitSpeaksLanguage() const override;
+    bool LanguageChangedSinceStart() const override { return m_startLanguage != -1 && m_language != m_startLanguage; }
 
     // A warning the user sees (a message box in the desktop program).
     static void ReportWarning(const wxString& text);
@@ -51,8 +53,13 @@ public:
     SecretStore* GetSecretStore() const override { return m_secrets.get(); }
 
 private:
+    // The C library's locale and the toolkit's language, set once at
+    // start-up before any other thread runs.
+    void StartInLanguage(int language);
+
     std::unique_ptr<wxLocale> m_locale;
     int m_language = -1;
+    int m_startLanguage = -1;
     // Held while the program runs: one program per data folder.
     std::unique_ptr<FolderLock> m_folderLock;
     std::unique_ptr<InstanceServer> m_instance;

@@ -55,3 +55,8 @@ size_t CountEmoticonBitmaps()
 {
     return Made().size();
 }
+
+void ReleaseEmoticonBitmaps()
+{
+    Made().clear();
+}

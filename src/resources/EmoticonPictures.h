@@ -13,3 +13,7 @@
 wxBitmap GetEmoticonBitmap(const char* name, int height = 0);
 // How many bitmaps were made (one per picture and height asked for).
 size_t CountEmoticonBitmaps();
+// Lets every bitmap made go; called when the program ends, before the
+// toolkit's own clean-up (a bitmap that outlived it would be released into
+// a toolkit already gone).
+void ReleaseEmoticonBitmaps();

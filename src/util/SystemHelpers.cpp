@@ -13,6 +13,7 @@
 
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/process.h>
 #include <wx/utils.h>
 
 namespace
@@ -71,7 +72,27 @@ bool EnsurePrivateDirectory(const wxString& path)
     return MakeDirectories(native, 0700);
 }
 
-void OpenWithDefaultApplication(const wxString& path)
+namespace {
+
+// The opener's end: its exit status tells whether an application took the
+// file. Deletes itself.
+class OpenerEnd : public wxProcess
+{
+public:
+    explicit OpenerEnd(std::function<void(bool)> done) : m_done(std::move(done)) {}
+    void OnTerminate(int, int status) override
+    {
+        m_done(status == 0);
+        delete this;
+    }
+
+private:
+    std::function<void(bool)> m_done;
+};
+
+} // namespace
+
+void OpenWithDefaultApplication(const wxString& path, std::function<void(bool opened)> done)
 {
     if (path.empty() || !(wxFileName::FileExists(path) || wxFileName::DirExists(path)))
         return;
@@ -81,7 +102,11 @@ void OpenWithDefaultApplication(const wxString& path)
     const std::wstring opener = L"xdg-open";
     const std::wstring argument = file.GetFullPath().ToStdWstring();
     const wchar_t* argv[] = {opener.c_str(), argument.c_str(), nullptr};
-    wxExecute(argv, wxEXEC_ASYNC);
+    OpenerEnd* end = done ? new OpenerEnd(std::move(done)) : nullptr;
+    if (wxExecute(argv, wxEXEC_ASYNC, end) <= 0 && end) {
+        // Not started: the process object is ours to tell and delete.
+        end->OnTerminate(0, -1);
+    }
 }
 
 void OpenWebAddress(const wxString& address)

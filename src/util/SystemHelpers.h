@@ -4,6 +4,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 // Creates the directory and every missing parent (0777 less the umask).
 // Returns true only when it created something that now exists; false when
 // the directory was already there or could not be made.
@@ -15,8 +17,10 @@ bool EnsurePrivateDirectory(const wxString& path);
 // Opens an existing file with the desktop's default application, or an
 // existing folder in its file browser, without waiting. The path is handed
 // over as one argument (no shell), so a name cannot change what runs.
-// Nothing happens when it is missing.
-void OpenWithDefaultApplication(const wxString& path);
+// Nothing happens when it is missing. `done`, when given, is called later
+// on the GUI thread with false when the desktop had no application to open
+// it (or the opener could not run), true when it was handed over.
+void OpenWithDefaultApplication(const wxString& path, std::function<void(bool opened)> done = {});
 
 // Opens a web address (http, https, ftp or "www." ...) in the desktop's
 // browser, without waiting and without a shell; anything else is ignored.

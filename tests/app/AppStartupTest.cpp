@@ -5,9 +5,11 @@
 #include "app/App.h"
 #include "GuiTestSupport.h"
 #include "engine/PresenceStatus.h"
+#include "resources/EmoticonPictures.h"
 #include "settings/GlobalSettings.h"
 #include "support/SilentSocket.h"
 #include "ui/mainwindow/MainFrame.h"
+#include "ui/pictures/PictureImages.h"
 #include "util/Warnings.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +169,15 @@ TEST(AppStartupChild, DISABLED_Run)
     guard.Stop();
     EXPECT_FALSE(timedOut) << "destroying the main frame did not end the main loop";
     EXPECT_EQ(app.GetMainFrame(), nullptr);
+    // The shared bitmaps go with the program, before the toolkit's own
+    // clean-up.
+    ASSERT_TRUE(GetEmoticonBitmap("smile", 24).IsOk());
+    ASSERT_TRUE(PictureImages::Get().Default(48).IsOk());
+    ASSERT_GT(CountEmoticonBitmaps(), 0u);
+    ASSERT_GT(PictureImages::Get().Count(), 0u);
     app.OnExit();
+    EXPECT_EQ(CountEmoticonBitmaps(), 0u);
+    EXPECT_EQ(PictureImages::Get().Count(), 0u);
     guitest::MarkChildFinished();
 }
 

@@ -135,16 +135,21 @@ TEST(ContactTreeMenu, ItemsAndEnablement)
     contact.isContact = true;
     EXPECT_EQ(Items(ContextMenu(contact)),
               (std::vector<MenuItem>{MenuItem::SendMessage, MenuItem::SendFile, MenuItem::SendNudge, MenuItem::Invite,
-                                     MenuItem::ViewHistory,
-                                     MenuItem::SetNickname, MenuItem::Block, MenuItem::DeleteContact}));
+                                     MenuItem::ViewHistory, MenuItem::SetNickname, MenuItem::MoveToGroup,
+                                     MenuItem::CopyToGroup, MenuItem::Block, MenuItem::DeleteContact}));
     EXPECT_FALSE(Enabled(ContextMenu(contact), MenuItem::SendMessage));
     EXPECT_FALSE(Enabled(ContextMenu(contact), MenuItem::SendFile));
+    EXPECT_FALSE(Enabled(ContextMenu(contact), MenuItem::MoveToGroup));
+    EXPECT_FALSE(Enabled(ContextMenu(contact), MenuItem::CopyToGroup));
     contact.hasNickname = contact.inGroup = contact.blocked = true;
+    contact.groupsToMoveTo = contact.groupsToCopyTo = true;
     EXPECT_EQ(Items(ContextMenu(contact)),
               (std::vector<MenuItem>{MenuItem::SendMessage, MenuItem::SendFile, MenuItem::SendNudge, MenuItem::Invite,
-                                     MenuItem::ViewHistory,
-                                     MenuItem::SetNickname, MenuItem::CancelNickname, MenuItem::RemoveFromGroup,
+                                     MenuItem::ViewHistory, MenuItem::SetNickname, MenuItem::CancelNickname,
+                                     MenuItem::MoveToGroup, MenuItem::CopyToGroup, MenuItem::RemoveFromGroup,
                                      MenuItem::Unblock, MenuItem::DeleteContact}));
+    EXPECT_TRUE(Enabled(ContextMenu(contact), MenuItem::MoveToGroup));
+    EXPECT_TRUE(Enabled(ContextMenu(contact), MenuItem::CopyToGroup));
 
     // Invite: online, a current conversation that can invite, not already in it.
     struct Case

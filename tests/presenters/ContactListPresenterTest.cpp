@@ -14,6 +14,7 @@
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
 #include "engine/PresenceStatus.h"
+#include "settings/AccountSettings.h"
 #include "ui/contacts/ContactListPresenter.h"
 #include "ui/contacts/ContactPanelPresenter.h"
 #include "ui/conversations/ConversationPresenter.h"
@@ -48,8 +49,13 @@ struct FakeTree : ContactListView
         return groupName;
     }
     void ShowRefusal(const wxString& text) override { refusals.push_back(text); }
-    void OpenFile(const wxString& path) override { opened.push_back(path); }
+    void OpenFile(const wxString& path, std::function<void(bool)> done) override
+    {
+        opened.push_back(path);
+        openDone = std::move(done);
+    }
     void PopUpChosenMenu() override { ++menus; }
+    std::function<void(bool)> openDone;
     void ToggleChosenGroup() override { ++toggles; }
     bool Confirm(const wxString& question) override
     {
@@ -137,7 +143,11 @@ struct FakePanel : ContactPanelView
         std::sort(shown.begin(), shown.end());
         noMatch = line;
         done.push_back("matches");
+        first = matches.empty() ? nullptr : matches.front();
     }
+    std::shared_ptr<MsnContact> ChosenMatch() const override { return first; }
+    void SelectFirstMatch() override { done.push_back("select first"); }
+    std::shared_ptr<MsnContact> first;
     bool cardOpen = false;
     bool searching = false;
     std::vector<wxString> shown; // addresses, sorted
@@ -268,9 +278,35 @@ TEST_F(ContactListPresenterTest, SendFileGoesThroughTheConversationOfTheContact)
 // edit that changes nothing sends nothing.
 TEST_F(ContactListPresenterTest, ChoicesAskTheViewThenSendTheirCommands)
 {
+    // The history log: without one the user is told why (history off, or
+    // nothing written yet); with one it goes to the desktop, and a desktop
+    // without an application for it is reported too.
     const ContactListItem dave = Contact("dave@example.com", "Friends");
+    const wxString log = Engine().GetHistoryFolder() + "/dave@example.com.log";
+    AccountSettings& settings = *Engine().GetAccountSettings();
+    for (bool keep : {false, true}) {
+        settings.SetKeepHistory(keep);
+        m_tree.refusals.clear();
+        m_presenter->OnMenuChoice(dave, MenuItem::ViewHistory);
+        EXPECT_TRUE(m_tree.opened.empty());
+        EXPECT_EQ(m_tree.refusals, std::vector<wxString>{keep ? wxString("There is no message history with Dave yet.")
+                                                              : wxString("Message history is off. Turn it on in "
+                                                                         "Options to keep your conversations.")});
+    }
+    ASSERT_TRUE(wxFileName::Mkdir(Engine().GetHistoryFolder(), 0700, wxPATH_MKDIR_FULL));
+    ASSERT_TRUE(wxFFile(log, "w").Write(wxString("a line\n")));
+    m_tree.refusals.clear();
     m_presenter->OnMenuChoice(dave, MenuItem::ViewHistory);
-    EXPECT_EQ(m_tree.opened, std::vector<wxString>{Engine().GetHistoryFolder() + "/dave@example.com.log"});
+    EXPECT_EQ(m_tree.opened, std::vector<wxString>{log});
+    ASSERT_TRUE(m_tree.openDone);
+    m_tree.openDone(true);
+    EXPECT_TRUE(m_tree.refusals.empty());
+    m_tree.openDone(false);
+    EXPECT_EQ(m_tree.refusals,
+              std::vector<wxString>{"No application on this computer opens the message history file " + log + "."});
+    m_tree.refusals.clear();
+    wxRemoveFile(log);
+    settings.SetKeepHistory(false);
 
     const size_t groups = Engine().GetContactList()->GetGroups().size();
     m_presenter->OnMenuChoice(Group("Work", true), MenuItem::AddGroup);
@@ -372,6 +408,41 @@ TEST_F(ContactListPresenterTest, ADropShowsTheMoveAtOnceAndSendsAddThenRemove)
     }, 20000));
 }
 
+// "Move to Group" offers the groups the contact is not in and moves it as
+// a drop does; "Copy to Group" adds it to another group and keeps it where
+// it was; a group not offered (its own) changes nothing.
+TEST_F(ContactListPresenterTest, MoveAndCopyToGroupFromTheMenu)
+{
+    const ContactListItem carol = Contact("carol@example.com", "Friends");
+    const wxString friends = carol.groupId;
+    const wxString work = Group("Work", true).key;
+    auto names = [&](MenuItem submenu) {
+        std::vector<wxString> shown;
+        for (const ContactListPresenter::GroupChoice& choice : m_presenter->GroupChoices(carol, submenu))
+            shown.push_back(choice.name);
+        return shown;
+    };
+    EXPECT_EQ(names(MenuItem::MoveToGroup), std::vector<wxString>{"Work"});
+    EXPECT_EQ(names(MenuItem::CopyToGroup), std::vector<wxString>{"Work"});
+    EXPECT_TRUE(names(MenuItem::SendMessage).empty());
+
+    m_presenter->OnGroupChosen(carol, MenuItem::MoveToGroup, friends);
+    EXPECT_TRUE(m_tree.moves.empty());
+    m_presenter->OnGroupChosen(carol, MenuItem::CopyToGroup, work);
+    ASSERT_TRUE(PumpUntil([&] {
+        return Contact("carol@example.com").contact->GetGroups() == std::vector<wxString>{friends, work};
+    }, 20000));
+    EXPECT_TRUE(m_tree.moves.empty());
+    // In both groups now: nothing left to copy to.
+    EXPECT_TRUE(names(MenuItem::CopyToGroup).empty());
+
+    const ContactListItem inWork = Contact("carol@example.com", "Work");
+    ASSERT_EQ(inWork.groupId, work);
+    EXPECT_TRUE(m_presenter->GroupChoices(inWork, MenuItem::MoveToGroup).empty());
+    m_presenter->OnGroupChosen(carol, MenuItem::MoveToGroup, work);
+    EXPECT_TRUE(m_tree.moves.empty()) << "already in that group";
+}
+
 // The status link pops the status menu up; a status chosen there is shown
 // at once and goes to the server; "Options" and "Sign out" go to the page.
 TEST_F(ContactListPresenterTest, TheStatusMenuChangesTheStatusAtOnce)
@@ -450,4 +521,33 @@ TEST_F(ContactListPresenterTest, SearchShowsTheMatchesOrSaysNoneMatch)
     std::sort(expected.begin(), expected.end());
     EXPECT_FALSE(expected.empty());
     EXPECT_EQ(panel.shown, expected);
+
+    // Enter in the search box talks to the chosen match when online, else
+    // selects it; Down goes to the matches; with none, both do nothing.
+    struct KeyCase
+    {
+        wxString typed;
+        int key;
+        bool acts;
+        std::vector<wxString> opened;
+        std::vector<wxString> done;
+    };
+    const KeyCase keys[] = {
+        {"bob@", WXK_RETURN, true, {"bob@example.com"}, {}},
+        {"bob@", WXK_NUMPAD_ENTER, true, {"bob@example.com"}, {}},
+        {"erin@", WXK_RETURN, true, {}, {"select first"}},
+        {"bob@", WXK_DOWN, true, {}, {"select first"}},
+        {"nobody by this name", WXK_RETURN, false, {}, {}},
+        {"nobody by this name", WXK_DOWN, false, {}, {}},
+        {"bob@", WXK_UP, false, {}, {}},
+    };
+    for (const KeyCase& c : keys) {
+        SCOPED_TRACE(c.typed.utf8_string() + " " + std::to_string(c.key));
+        presenter.OnSearchChanged(c.typed);
+        panel.done.clear();
+        m_page->opened.clear();
+        EXPECT_EQ(presenter.OnSearchKey(c.key), c.acts);
+        EXPECT_EQ(m_page->opened, c.opened);
+        EXPECT_EQ(panel.done, c.done);
+    }
 }

@@ -151,7 +151,7 @@ TEST_F(LoginPresenterTest, AFailureShowsItsReasonAndTheButtonTriesAgain)
     EXPECT_FALSE(form.locked);
     EXPECT_EQ(form.button, "Sign In");
     EXPECT_EQ(form.message,
-              wxString::Format("The server 127.0.0.1:%d cannot be reached: Connection refused.", refusing.Port()));
+              wxString::Format("The server 127.0.0.1:%d cannot be reached.\nDetails: Connection refused", refusing.Port()));
 
     PlainPort silent(true);
     UseServerPort(silent.Port());

@@ -92,11 +92,11 @@ TEST(LoginFormLogic, EachFailureSaysWhichItWas)
     const Case cases[] = {
         {State::LoginFailed, {Kind::WrongPassword, "", ""}, "The address or the password is wrong."},
         {State::ConnectFailed, {Kind::ServerUnreachable, "ns.example.com:1863", "Connection refused"},
-         "The server ns.example.com:1863 cannot be reached: Connection refused."},
+         "The server ns.example.com:1863 cannot be reached.\nDetails: Connection refused"},
         {State::ConnectFailed, {Kind::ServerUnreachable, "ns.example.com:1863", ""},
          "The server ns.example.com:1863 cannot be reached."},
         {State::ConnectFailed, {Kind::PassportUnreachable, "", "HTTP 503"},
-         "The Passport server cannot be reached: HTTP 503."},
+         "The Passport server cannot be reached.\nDetails: HTTP 503"},
         {State::ConnectFailed, {Kind::PassportUnreachable, "", ""}, "The Passport server cannot be reached."},
         {State::ConnectionBroken, {Kind::SignedInElsewhere, "", ""}, "You signed in from another place."},
         {State::ConnectionBroken, {Kind::ServerGoingDown, "", ""}, "The server is going down."},
@@ -108,7 +108,7 @@ TEST(LoginFormLogic, EachFailureSaysWhichItWas)
         {{State::ConnectionBroken, true}, {Kind::ServerGoingDown, "", ""},
          "The server is going down. Reconnecting in 7 s..."},
         {{State::ConnectFailed, true}, {Kind::PassportUnreachable, "", "Timeout was reached"},
-         "The Passport server cannot be reached: Timeout was reached. Reconnecting in 7 s..."},
+         "The Passport server cannot be reached. Reconnecting in 7 s...\nDetails: Timeout was reached"},
         {{State::ConnectionBroken, true}, {Kind::ConnectionBroken, "", ""}, "Reconnecting in 7 s..."},
         // Without a known failure the state's own text stays; a failure
         // left from before does not show while connecting again.

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Every interface text in the sources has its Chinese translation.
+"""Every interface text in the sources has its Chinese translation, and the
+catalogs hold no text the sources do not use.
 
 The texts are found as tools/update-translations.sh finds them (xgettext
 over src/); a text missing from the Chinese catalog, or there but
@@ -8,6 +9,7 @@ catalog that lacks one text, so it cannot pass by finding nothing.
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -35,9 +37,23 @@ def source_texts(folder):
 def missing(catalog, pot):
     """The complaints of msgcmp: texts of `pot` without a translation."""
     result = subprocess.run(["msgcmp", catalog, pot], capture_output=True, text=True)
-    # Texts the catalog keeps for windows not written yet are no complaint.
-    lines = [line for line in result.stderr.splitlines() if not line.endswith("this message is not used")]
-    return result.returncode, "\n".join(lines)
+    return result.returncode, result.stderr
+
+
+def texts_of(path):
+    """The texts (msgid, with context) of a .po or .pot file, obsolete ones
+    marked with a leading "#~"."""
+    with open(path, encoding="utf-8") as source:
+        text = source.read()
+    found = set()
+    pattern = r'^(#~ )?(?:msgctxt ((?:"(?:[^"\\]|\\.)*"\s*(?:#~ )?)+))?msgid ((?:"(?:[^"\\]|\\.)*"\s*(?:#~ )?)+)'
+    for match in re.finditer(pattern, text, re.M):
+        def joined(group):
+            return "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', group or ""))
+        msgid = joined(match.group(3))
+        if msgid:
+            found.add(("#~" if match.group(1) else "") + joined(match.group(2)) + "\x04" + msgid)
+    return found
 
 
 class ChineseCatalog(unittest.TestCase):
@@ -53,6 +69,20 @@ class ChineseCatalog(unittest.TestCase):
     def test_every_source_text_is_translated(self):
         status, complaints = missing(CHINESE, self.pot)
         self.assertEqual(status, 0, "texts without a Chinese translation:\n" + complaints)
+
+    def test_the_catalogs_hold_only_texts_the_code_uses(self):
+        used = texts_of(self.pot)
+        self.assertGreater(len(used), 100)
+        for language in ("zh_CN", "en"):
+            catalog = os.path.join(SOURCE, "src", "resources", "lang", language, "wrn.po")
+            extra = sorted(texts_of(catalog) - used)
+            self.assertEqual(extra, [], language + ": texts the code does not use")
+
+    def test_the_chinese_texts_address_the_user_one_way(self):
+        # The informal "你" throughout, never the polite "您" beside it.
+        with open(CHINESE, encoding="utf-8") as catalog:
+            polite = [line for line in catalog if not line.startswith("#") and "\u60a8" in line]
+        self.assertEqual(polite, [])
 
     def test_a_text_without_translation_is_found(self):
         with open(CHINESE, encoding="utf-8") as catalog:

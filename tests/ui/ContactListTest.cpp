@@ -5,6 +5,7 @@
 // Commands are checked by what the server answers (the engine's events
 // that come back) or what a peer sees.
 #include "ContactListSupport.h"
+#include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
 #include "app/GuiTestSupport.h"
@@ -19,11 +20,22 @@
 #include "ui/contacts/ContactPanel.h"
 #include "ui/contacts/ContactTreeCtrl.h"
 #include "ui/contacts/PropertyWindow.h"
+#include "ui/conversations/SessionNotebook.h"
+#include "ui/conversations/SessionEditor.h"
+#include "ui/conversations/SessionPanel.h"
+#include "ui/mainwindow/AddContactDialog.h"
 #include "ui/mainwindow/MainFrame.h"
+#include "ui/options/ConfigWindow.h"
 #include "ui/mainwindow/MessengerPanel.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <wx/bookctrl.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/ffile.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
 #include <wx/filename.h>
 #include <wx/hyperlink.h>
 #include <wx/generic/hyperlink.h>
@@ -32,6 +44,9 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
 
 using namespace mainwindowtest;
 using namespace contactlisttest;
@@ -214,6 +229,72 @@ TEST_F(ContactList, ContextMenusOfferWhatFitsAndSendTheirCommands)
     EXPECT_EQ(Tree().GetItemText(Group("Friends")), "Friends (2/4)");
 }
 
+// Moving a contact needs no mouse: the menu key on the selected contact,
+// "Move to Group" by its access key, the group by Enter; the contact lands
+// in that group and leaves its old one.
+TEST_F(ContactList, MoveToGroupByTheKeyboard)
+{
+    MsnContactList& list = *Engine().GetContactList();
+    wxString work;
+    for (const auto& group : list.GetGroups())
+        if (group->GetName() == "Work")
+            work = group->GetId();
+    const wxRect screen = m_window->Frame().GetScreenRect();
+    wxUIActionSimulator().MouseMove(screen.GetLeft() + screen.GetWidth() / 2, screen.GetTop() + 10);
+    Tree().SetFocus();
+    Tree().SelectItem(Find(Tree(), "Carol", Group("Friends")));
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return wxWindow::FindFocus() == &Tree(); }));
+
+    // The menu runs its own loop: the keys in it are pressed once it is up.
+    wxTimer inMenu;
+    inMenu.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        wxUIActionSimulator keys;
+        keys.Char('v');
+        wxMilliSleep(200);
+        keys.Char(WXK_RETURN);
+    });
+    inMenu.StartOnce(500);
+    wxUIActionSimulator().Char(WXK_MENU);
+    ASSERT_TRUE(conversationtest::LoopUntil(
+        [&] { return list.FindContact("carol@example.com")->GetGroups() == std::vector<wxString>{work}; }))
+        << "groups: " << list.FindContact("carol@example.com")->GetGroupsText();
+    EXPECT_TRUE(Find(Tree(), "Carol", Group("Work")).IsOk());
+    EXPECT_FALSE(Find(Tree(), "Carol", Group("Friends")).IsOk());
+}
+
+// The search by the keyboard alone: Ctrl+F, a few letters and Enter talk to
+// the match; Down from the search box goes to the matches.
+TEST_F(ContactList, SearchEnterTalksToTheMatchAndDownGoesToTheMatches)
+{
+    SignInOther("bob@example.com");
+    ASSERT_TRUE(WaitFor([&] { return Engine().GetContactList()->FindContact("bob@example.com")->IsOnline(); }));
+    const wxRect screen = m_window->Frame().GetScreenRect();
+    wxUIActionSimulator keys;
+    keys.MouseMove(screen.GetLeft() + screen.GetWidth() / 2, screen.GetTop() + 10);
+    Tree().SetFocus();
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return wxWindow::FindFocus() == &Tree(); }));
+
+    keys.Char('f', wxMOD_CONTROL);
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return Panel().GetSearchBox()->HasFocus(); }));
+    keys.Text("bob@");
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return Panel().GetSearchTree()->IsShown(); }));
+    keys.Char(WXK_RETURN);
+    SessionNotebook& tabs = *m_page->GetConversationNotebook();
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return tabs.GetPageCount() == 1; }));
+    EXPECT_EQ(tabs.GetPageText(0), "Bob");
+
+    Panel().GetSearchBox()->SetFocus();
+    Panel().GetSearchBox()->SetValue(wxString());
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return Panel().GetSearchBox()->HasFocus(); }));
+    keys.Text("carol");
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return Panel().GetSearchTree()->IsShown(); }));
+    keys.Char(WXK_DOWN);
+    ContactTreeCtrl& matches = *Panel().GetSearchTree();
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return wxWindow::FindFocus() == &matches; }));
+    ASSERT_TRUE(matches.GetSelection().IsOk());
+    EXPECT_TRUE(matches.GetItemText(matches.GetSelection()).StartsWith("Carol"));
+}
+
 TEST_F(ContactList, DragAndDropMovesBetweenGroupsWithAddThenRemove)
 {
     std::vector<wxString>& answers = m_seen;
@@ -320,12 +401,12 @@ TEST_F(ContactList, StatusMenuChangesTheStatusAtOnce)
     Panel().GetEventHandler()->ProcessEvent(choose);
     EXPECT_EQ(Panel().GetStatusLink()->GetLabel(), "Alice (Away)");
     ASSERT_TRUE(WaitFor([&] { return Engine().GetOwnContact()->GetStatus() == "AWY"; }));
-    // Every status with its presence picture.
+    // Every status, the current one checked.
     for (int i = 0; i < PresenceStatus::Count; ++i) {
         const wxMenuItem* item = menu.FindItem(2000 + i);
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetItemLabelText(), PresenceStatus::GetDisplayNameAt(i));
-        EXPECT_TRUE(item->GetBitmap().IsOk()) << i;
+        EXPECT_EQ(item->IsChecked(), 2000 + i == away) << i;
     }
 
     // After a language switch the menu and the search hint are translated.
@@ -486,4 +567,112 @@ TEST_F(OfflineList, GroupLabelsFollowEveryChangeWithoutCountingAGroupAgain)
     ExpectLabels();
     Server().OnGroupRemoved("g2");
     ExpectLabels();
+}
+
+namespace {
+
+// The access key of a label ("&File", "文件(&F)"), upper case; 0 for none.
+wxChar AccessKeyOf(const wxString& label)
+{
+    for (size_t i = 0; i + 1 < label.size(); ++i) {
+        if (label[i] != '&')
+            continue;
+        if (label[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return static_cast<wxChar>(wxToupper(label[i + 1]));
+    }
+    return 0;
+}
+
+// No two items of the menu share an access key; each submenu likewise.
+void ExpectDistinctKeys(const wxMenu& menu, const wxString& where)
+{
+    std::map<wxChar, wxString> seen;
+    for (const wxMenuItem* item : menu.GetMenuItems()) {
+        if (item->IsSeparator())
+            continue;
+        const wxString label = item->GetItemLabel().BeforeFirst('\t');
+        if (const wxChar key = AccessKeyOf(label)) {
+            const auto [first, fresh] = seen.emplace(key, label);
+            EXPECT_TRUE(fresh) << where << ": \"" << label << "\" and \"" << first->second << "\"";
+        }
+        if (item->GetSubMenu())
+            ExpectDistinctKeys(*item->GetSubMenu(), where + " > " + label);
+    }
+}
+
+// The labels of the controls below `window` that carry access keys, each
+// page of a notebook apart.
+void CollectKeys(wxWindow& window, const wxString& where, std::map<wxChar, wxString>& seen)
+{
+    for (wxWindow* child : window.GetChildren()) {
+        if (child->IsTopLevel())
+            continue;
+        if (auto* book = wxDynamicCast(child, wxBookCtrlBase)) {
+            for (size_t i = 0; i < book->GetPageCount(); ++i) {
+                std::map<wxChar, wxString> page = seen;
+                CollectKeys(*book->GetPage(i), where + " > " + book->GetPageText(i), page);
+            }
+            continue;
+        }
+        const bool labelled = wxDynamicCast(child, wxStaticText) || wxDynamicCast(child, wxButton) ||
+                              wxDynamicCast(child, wxCheckBox) || wxDynamicCast(child, wxRadioButton) ||
+                              wxDynamicCast(child, wxStaticBox);
+        if (labelled)
+            if (const wxChar key = AccessKeyOf(child->GetLabel())) {
+                const auto [first, fresh] = seen.emplace(key, child->GetLabel());
+                EXPECT_TRUE(fresh) << where << ": \"" << child->GetLabel() << "\" and \"" << first->second << "\"";
+            }
+        CollectKeys(*child, where, seen);
+    }
+}
+
+void ExpectDistinctKeys(wxWindow& window, const wxString& where)
+{
+    std::map<wxChar, wxString> seen;
+    CollectKeys(window, where, seen);
+}
+
+} // namespace
+
+// In both languages, no two items of one menu, and no two controls of one
+// window or page, share an access key.
+TEST_F(ContactList, NoTwoItemsOfAMenuOrWindowShareAnAccessKey)
+{
+    MainFrame& frame = m_window->Frame();
+    SessionPanel* tab = m_page->OpenConversation("bob@example.com");
+    ASSERT_TRUE(tab);
+    for (int language : {MainFrameIds::Get().chinese, MainFrameIds::Get().english}) {
+        ChooseMenu(frame, language);
+        SCOPED_TRACE(frame.GetMenuBar()->GetMenuLabel(0).utf8_string());
+        wxMenuBar& bar = *frame.GetMenuBar();
+        std::map<wxChar, wxString> titles;
+        for (size_t i = 0; i < bar.GetMenuCount(); ++i) {
+            const wxChar key = AccessKeyOf(bar.GetMenuLabel(i));
+            EXPECT_TRUE(titles.emplace(key, bar.GetMenuLabel(i)).second) << bar.GetMenuLabel(i);
+            ExpectDistinctKeys(*bar.GetMenu(i), bar.GetMenuLabel(i));
+        }
+        for (const wxString& item : {wxString("Carol"), wxString("Friends")}) {
+            const wxTreeItemId id = item == "Friends" ? Group("Friends") : Find(Tree(), item, Group("Friends"));
+            ExpectDistinctKeys(*Tree().BuildContextMenu(id), item + " menu");
+        }
+        ExpectDistinctKeys(*Panel().GetStatusMenu(), "status menu");
+        std::unique_ptr<wxMenu> editorMenu(tab->GetEditor()->CreateContextMenu());
+        ExpectDistinctKeys(*editorMenu, "input box menu");
+        std::unique_ptr<wxMenu> tabMenu(m_page->GetConversationNotebook()->CreateTabMenu(0));
+        ExpectDistinctKeys(*tabMenu, "tab menu");
+        ExpectDistinctKeys(*tab, "conversation");
+        ExpectDistinctKeys(*Panel().GetParent(), "page");
+        {
+            ConfigWindow options(&frame, &Engine());
+            options.LoadValues();
+            ExpectDistinctKeys(options, "Options");
+        }
+        {
+            AddContactDialog add(&frame, Engine());
+            ExpectDistinctKeys(add, "Add Contact");
+        }
+    }
 }

@@ -6,9 +6,12 @@
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
+#include "engine/MsnContact.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
 #include "engine/MsnSessionList.h"
+#include "engine/PresenceStatus.h"
+#include "ui/contacts/ContactPanel.h"
 #include "ui/conversations/SessionEditor.h"
 #include "ui/conversations/SessionNotebook.h"
 #include "ui/conversations/SessionPanel.h"
@@ -16,7 +19,12 @@
 #include "ui/mainwindow/MessengerPanel.h"
 
 #include <gtest/gtest.h>
+#include <wx/hyperlink.h>
+#include <wx/generic/hyperlink.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 using namespace mainwindowtest;
 using namespace conversationtest;
@@ -120,4 +128,52 @@ TEST_F(ConversationKeyboard, ClickingATabThenTypingReachesThatTabsPartner)
         ASSERT_TRUE(LoopUntil([&] { return step.partner->texts.size() == before + 1; }));
         EXPECT_EQ(step.partner->texts.back(), step.text);
     }
+}
+
+// The status by the keyboard alone: Tab reaches the status link, Enter
+// opens its menu (the current status checked) and an access key picks a
+// status; "File > My Status" by its access keys does the same.
+TEST_F(ConversationKeyboard, TheStatusChangesFromTheKeyboard)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    ContactPanel& panel = *page->GetContactPanel();
+    wxGenericHyperlinkCtrl* link = panel.GetStatusLink();
+    PointAt(window.Frame());
+    ASSERT_TRUE(LoopUntil([&] { return link->GetLabel() == "Alice (Online)"; })) << link->GetLabel();
+
+    link->SetFocus();
+    ASSERT_TRUE(LoopUntil([&] { return wxWindow::FindFocus() == link; }));
+    // The focused link is drawn differently from the unfocused one.
+    EXPECT_TRUE(link->GetFont().GetUnderlined());
+
+    // The menu runs its own loop: the keys that choose in it are pressed
+    // once it is up.
+    wxTimer inMenu;
+    inMenu.Bind(wxEVT_TIMER, [](wxTimerEvent&) { wxUIActionSimulator().Char('a'); });
+    inMenu.StartOnce(500);
+    wxUIActionSimulator().Char(WXK_RETURN);
+    ASSERT_TRUE(LoopUntil([&] { return page->GetEngine().GetOwnContact()->GetStatus() == "AWY"; }))
+        << link->GetLabel();
+    EXPECT_EQ(link->GetLabel(), "Alice (Away)");
+    const wxMenuItem* away = panel.GetStatusMenu()->FindItem(2000 + PresenceStatus::IndexOfCode("AWY"));
+    ASSERT_TRUE(away);
+    EXPECT_TRUE(away->IsChecked());
+
+    // Alt+F, S (My Status), B (Busy).
+    wxTimer inFileMenu;
+    inFileMenu.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        wxUIActionSimulator keys;
+        keys.Char('s');
+        wxMilliSleep(100);
+        keys.Char('b');
+    });
+    wxUIActionSimulator().Char('f', wxMOD_ALT);
+    inFileMenu.StartOnce(300);
+    ASSERT_TRUE(LoopUntil([&] { return page->GetEngine().GetOwnContact()->GetStatus() == "BSY"; }))
+        << link->GetLabel();
+    EXPECT_EQ(link->GetLabel(), "Alice (Busy)");
+    EXPECT_TRUE(window.Frame().GetMenuBar()->IsChecked(MainFrameIds::Get().firstStatus +
+                                                       PresenceStatus::IndexOfCode("BSY")));
 }

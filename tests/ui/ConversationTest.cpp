@@ -7,6 +7,8 @@
 #include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
+#include "app/GuiTestSupport.h"
+
 #include "engine/MsnEvent.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
@@ -36,6 +38,8 @@
 #include <wx/menu.h>
 #include <wx/regex.h>
 
+#include <clocale>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -144,6 +148,51 @@ TEST_F(Conversation, EnterSendsWhatThePeerReceivesAndShiftEnterBreaksTheLine)
     // The peer answers: both sides' lines in order, in the peer's label.
     bob.lastSession->SendText("got it");
     ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith(" Bob says:  got it"); })) << Transcript(*tab);
+}
+
+// The language changes back and forth while lines flow both ways: every
+// line arrives, in order, and the process environment and C library locale
+// that the connection threads read stay untouched.
+TEST_F(Conversation, ALanguageSwitchWhileLinesFlowLosesNothing)
+{
+    Window window;
+    MessengerPanel* page = SignIn(window, kAlice);
+    ASSERT_TRUE(page);
+    Peer bob(Server(), kBob);
+    SessionPanel* tab = page->OpenConversation(kBob);
+    ASSERT_TRUE(tab);
+    auto fromBob = bob.Engine().GetSessions().GetOrCreate(kAlice);
+    fromBob->SendText("hello");
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).EndsWith("hello"); })) << Transcript(*tab);
+    const wxString environmentLanguage = std::getenv("LANGUAGE");
+    const wxString cLocale = std::setlocale(LC_ALL, nullptr);
+
+    constexpr int kRounds = 10;
+    constexpr int kLinesPerRound = 20;
+    for (int round = 0; round < kRounds; ++round) {
+        for (int line = 0; line < kLinesPerRound; ++line)
+            fromBob->SendText(wxString::Format("bob %d.%d", round, line));
+        Send(*tab, wxString::Format("alice %d", round));
+        ChooseMenu(window.Frame(), round % 2 == 0 ? MainFrameIds::Get().chinese : MainFrameIds::Get().english);
+        guitest::PumpEvents(5);
+        EXPECT_EQ(wxString(std::getenv("LANGUAGE")), environmentLanguage);
+        EXPECT_EQ(wxString(std::setlocale(LC_ALL, nullptr)), cLocale);
+    }
+    EXPECT_EQ(GlobalSettings::Get()->GetLanguage(), GlobalSettings::LanguageEnglish);
+
+    ASSERT_TRUE(bob.WaitTexts(kRounds));
+    for (int round = 0; round < kRounds; ++round)
+        EXPECT_EQ(bob.texts[static_cast<size_t>(round)], wxString::Format("alice %d", round));
+    const wxString last = wxString::Format("bob %d.%d", kRounds - 1, kLinesPerRound - 1);
+    ASSERT_TRUE(PumpUntil([&] { return Transcript(*tab).Contains(last); })) << Transcript(*tab);
+    const wxString transcript = Transcript(*tab) + "\n";
+    size_t from = 0;
+    for (int round = 0; round < kRounds; ++round)
+        for (int line = 0; line < kLinesPerRound; ++line) {
+            const size_t at = transcript.find(wxString::Format("bob %d.%d\n", round, line), from);
+            ASSERT_NE(at, wxString::npos) << "missing or out of order: " << round << "." << line;
+            from = at;
+        }
 }
 
 TEST_F(Conversation, TheByteLimitRefusesLongTextAndKeepsIt)

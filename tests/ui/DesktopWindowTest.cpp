@@ -10,7 +10,10 @@
 #include "settings/GlobalSettings.h"
 #include "ui/contacts/ContactPanel.h"
 #include "ui/contacts/ContactTreeCtrl.h"
+#include "engine/PresenceStatus.h"
 #include "ui/mainwindow/MainFrame.h"
+#include "ui/mainwindow/TaskBarIcon.h"
+#include "ui/mainwindow/TrayOwner.h"
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
 
@@ -21,6 +24,9 @@
 #include <wx/menu.h>
 #include <wx/taskbar.h>
 #include <wx/weakref.h>
+
+#include <memory>
+#include <vector>
 
 using namespace mainwindowtest;
 
@@ -198,4 +204,50 @@ TEST_F(OpenGroups, AreOpenAgainAtTheNextSignIn)
     EXPECT_TRUE(tree.IsExpanded(contactlisttest::Find(tree, "Work")));
     EXPECT_FALSE(tree.IsExpanded(contactlisttest::Find(tree, "Friends")));
     page.SignOut();
+}
+
+namespace {
+
+// The main window as the tray icon sees it.
+class StatusTrayOwner : public TrayOwner
+{
+public:
+    void ShowFromTray() override {}
+    void QuitFromTray() override {}
+    int OwnStatusIndex() const override { return status; }
+    void ChooseStatus(int index) override { chosen.push_back(index); }
+
+    int status = -1;
+    std::vector<int> chosen;
+};
+
+} // namespace
+
+// The tray's "My Status" shows the status of the account in front, checked,
+// and sets the one chosen; it is greyed while that account is signed out.
+TEST_F(DesktopWindow, TheTrayMenuShowsAndSetsTheStatus)
+{
+    StatusTrayOwner owner;
+    TaskBarIcon tray(owner);
+    const int away = PresenceStatus::IndexOfCode("AWY");
+    for (int status : {-1, away}) {
+        SCOPED_TRACE(status);
+        owner.status = status;
+        std::unique_ptr<wxMenu> menu(tray.CreatePopupMenu());
+        const int at = menu->FindItem(_("My &Status"));
+        ASSERT_NE(at, wxNOT_FOUND);
+        wxMenuItem* item = menu->FindItem(at);
+        EXPECT_EQ(item->IsEnabled(), status >= 0);
+        wxMenu* statuses = item->GetSubMenu();
+        ASSERT_TRUE(statuses);
+        ASSERT_EQ(statuses->GetMenuItemCount(), static_cast<size_t>(PresenceStatus::Count));
+        if (status < 0)
+            continue;
+        const wxMenuItem* awayItem = statuses->FindItemByPosition(static_cast<size_t>(away));
+        EXPECT_TRUE(awayItem->IsChecked());
+        const wxMenuItem* busyItem = statuses->FindItemByPosition(static_cast<size_t>(PresenceStatus::IndexOfCode("BSY")));
+        wxCommandEvent choose(wxEVT_MENU, busyItem->GetId());
+        tray.ProcessEvent(choose);
+        EXPECT_EQ(owner.chosen, std::vector<int>{PresenceStatus::IndexOfCode("BSY")});
+    }
 }

@@ -20,6 +20,8 @@
 
 #include <chrono>
 
+#include <dlfcn.h>
+
 namespace mainwindowtest {
 
 void EnsureAppStarted()
@@ -162,6 +164,63 @@ int PageImage(MessengerPanel& page)
 bool MenuEnabled(MainFrame& frame, int id)
 {
     return frame.GetMenuBar()->IsEnabled(id);
+}
+
+} // namespace mainwindowtest
+
+namespace mainwindowtest {
+
+namespace {
+
+// The GTK functions, looked up in the running program (the tests build
+// against the toolkit wrapper only).
+template <typename Function>
+Function Gtk(const char* name)
+{
+    return reinterpret_cast<Function>(::dlsym(RTLD_DEFAULT, name));
+}
+
+// The first label widget at or below `widget`, or null.
+void* FindLabel(void* widget)
+{
+    using TypeFunction = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using Children = void* (*)(void*);
+    using FreeList = void (*)(void*);
+    static const auto labelType = Gtk<TypeFunction>("gtk_label_get_type");
+    static const auto containerType = Gtk<TypeFunction>("gtk_container_get_type");
+    static const auto isA = Gtk<IsA>("g_type_check_instance_is_a");
+    static const auto children = Gtk<Children>("gtk_container_get_children");
+    static const auto freeList = Gtk<FreeList>("g_list_free");
+    if (!widget || !labelType || !containerType || !isA || !children || !freeList)
+        return nullptr;
+    if (isA(widget, labelType()))
+        return widget;
+    if (!isA(widget, containerType()))
+        return nullptr;
+    struct List
+    {
+        void* data;
+        List* next;
+        List* prev;
+    };
+    List* list = static_cast<List*>(children(widget));
+    void* found = nullptr;
+    for (List* item = list; item && !found; item = item->next)
+        found = FindLabel(item->data);
+    freeList(list);
+    return found;
+}
+
+} // namespace
+
+wxString DrawnButtonText(wxButton& button)
+{
+    using Text = const char* (*)(void*);
+    static const auto text = Gtk<Text>("gtk_label_get_text");
+    void* label = FindLabel(button.GetHandle());
+    EXPECT_TRUE(label && text) << "no label widget in the button";
+    return label && text ? wxString::FromUTF8(text(label)) : wxString();
 }
 
 } // namespace mainwindowtest

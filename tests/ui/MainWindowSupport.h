@@ -66,4 +66,9 @@ wxString PageText(MessengerPanel& page);
 int PageImage(MessengerPanel& page);
 bool MenuEnabled(MainFrame& frame, int id);
 
+// The text the desktop toolkit draws on the button (its label widget, with
+// the access key's mark removed), which may differ from what the toolkit
+// wrapper holds as the button's label.
+wxString DrawnButtonText(wxButton& button);
+
 } // namespace mainwindowtest

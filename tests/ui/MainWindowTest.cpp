@@ -24,6 +24,7 @@
 #include "ui/mainwindow/MessengerNotebook.h"
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/mainwindow/AddedYouWindow.h"
+#include "ui/mainwindow/AddContactDialog.h"
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -37,6 +38,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+
+#include <clocale>
+#include <cstdlib>
 
 #include <vector>
 
@@ -149,7 +153,7 @@ TEST_F(MainWindow, FailuresShowTheirMessageAndUnlockTheForm)
     const std::vector<Case> cases = {
         {"wrong password", [] {}, "wrong", "The address or the password is wrong."},
         {"nothing listening", [&] { UseServerPort(refusing.Port()); }, kPassword,
-         wxString::Format("The server 127.0.0.1:%d cannot be reached: Connection refused.", refusing.Port())},
+         wxString::Format("The server 127.0.0.1:%d cannot be reached. Details: Connection refused", refusing.Port())},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,6 +297,20 @@ TEST_F(Reconnecting, CancelDuringTheWaitLeavesTheAccountSignedOut)
     EXPECT_EQ(PageImage(*page), PresenceStatus::IconOffline);
 }
 
+namespace {
+
+// The disabled line at the end of the Language menu, or "".
+wxString LanguageMenuNote(MainFrame& frame)
+{
+    wxMenuBar* bar = frame.GetMenuBar();
+    wxMenu* menu = bar->GetMenu(static_cast<size_t>(bar->FindMenu(bar->GetMenuLabelText(3))));
+    const wxMenuItemList& items = menu->GetMenuItems();
+    const wxMenuItem* last = items.empty() ? nullptr : items.back();
+    return last && !last->IsEnabled() ? last->GetItemLabelText() : wxString();
+}
+
+} // namespace
+
 // A server that accepts the connection and never answers keeps the page
 // connecting: the language can change meanwhile, and Cancel stops it.
 TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTheForm)
@@ -307,6 +325,9 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     SignInFromForm(page, kAlice, kPassword, away);
     ASSERT_EQ(page.GetEngine().GetState(), MsnMessenger::State::Connecting);
 
+    const wxString environmentLanguage = std::getenv("LANGUAGE");
+    const wxString cLocale = std::setlocale(LC_ALL, nullptr);
+    EXPECT_EQ(LanguageMenuNote(frame), "");
     ChooseMenu(frame, MainFrameIds::Get().chinese);
     EXPECT_EQ(GlobalSettings::Get()->GetLanguage(), GlobalSettings::LanguageChineseSimplified);
     EXPECT_EQ(page.GetEngine().GetState(), MsnMessenger::State::Connecting);
@@ -318,12 +339,27 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     EXPECT_EQ(PageText(page), wxString::FromUTF8("登录"));
     EXPECT_EQ(frame.GetMenuBar()->GetMenuLabel(0), wxString::FromUTF8("文件(&F)"));
     EXPECT_TRUE(frame.GetMenuBar()->IsChecked(MainFrameIds::Get().chinese));
-    // The toolkit's stock buttons speak Chinese too, and so do the
-    // desktop's own (GTK draws stock buttons with its texts).
+    // The toolkit's stock texts speak Chinese too, and so do the stock
+    // buttons of our dialogs, which the desktop toolkit would otherwise draw
+    // in the language the program started in. Its own dialogs follow at
+    // the next start, as the Language menu says; the environment and the
+    // C library's locale, read by every connection thread, stay as they
+    // were.
     EXPECT_EQ(wxGetStockLabel(wxID_CANCEL), wxString::FromUTF8("取消(&C)"));
     EXPECT_EQ(wxGetStockLabel(wxID_CLOSE), wxString::FromUTF8("关闭(&C)"));
+    {
+        AddContactDialog dialog(&frame, page.GetEngine());
+        auto* cancel = wxDynamicCast(dialog.FindWindow(wxID_CANCEL), wxButton);
+        ASSERT_TRUE(cancel);
+        EXPECT_EQ(DrawnButtonText(*cancel), wxString::FromUTF8("取消(C)"));
+    }
     ASSERT_TRUE(GetAppHost());
-    EXPECT_TRUE(GetAppHost()->ToolkitSpeaksLanguage());
+    EXPECT_FALSE(GetAppHost()->ToolkitSpeaksLanguage());
+    EXPECT_TRUE(GetAppHost()->LanguageChangedSinceStart());
+    EXPECT_EQ(LanguageMenuNote(frame),
+              wxString::FromUTF8("文件选择器和桌面的其他对话框将在下次启动时切换语言。"));
+    EXPECT_EQ(wxString(std::getenv("LANGUAGE")), environmentLanguage);
+    EXPECT_EQ(wxString(std::setlocale(LC_ALL, nullptr)), cLocale);
     ExpectAccountCommands(frame, false);
     ExpectPageCommands(frame, true);
 
@@ -341,6 +377,10 @@ TEST_F(MainWindow, LanguageSwitchWhileConnectingKeepsTheStateThenCancelReopensTh
     EXPECT_EQ(frame.GetMenuBar()->GetMenuLabel(0), "&File");
     EXPECT_EQ(wxGetStockLabel(wxID_CANCEL), "&Cancel");
     EXPECT_TRUE(GetAppHost()->ToolkitSpeaksLanguage());
+    EXPECT_FALSE(GetAppHost()->LanguageChangedSinceStart());
+    EXPECT_EQ(LanguageMenuNote(frame), "");
+    EXPECT_EQ(wxString(std::getenv("LANGUAGE")), environmentLanguage);
+    EXPECT_EQ(wxString(std::setlocale(LC_ALL, nullptr)), cLocale);
 }
 
 TEST_F(MainWindow, TwoAccountsOnTwoPagesAndClosingOneSignsOnlyThatOneOut)

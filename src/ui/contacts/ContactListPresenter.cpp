@@ -1,12 +1,16 @@
 #include "ui/contacts/ContactListPresenter.h"
 
+#include <algorithm>
+
 #include "engine/MsnContact.h"
 #include "engine/MsnContactList.h"
 #include "engine/MsnGroup.h"
 #include "engine/MsnMessenger.h"
 #include "engine/MsnSession.h"
+#include "settings/AccountSettings.h"
 #include "ui/conversations/ConversationPresenter.h"
 
+#include <wx/filename.h>
 #include <wx/intl.h>
 
 using contacttree::MenuItem;
@@ -25,6 +29,8 @@ std::vector<contacttree::MenuEntry> ContactListPresenter::MenuFor(const ContactL
         context.hasNickname = !contact->GetNickname().empty();
         context.inGroup = !item.groupId.empty();
         context.blocked = contact->IsOnList(MsnContact::kBlockList);
+        context.groupsToMoveTo = !GroupChoices(item, MenuItem::MoveToGroup).empty();
+        context.groupsToCopyTo = !GroupChoices(item, MenuItem::CopyToGroup).empty();
         if (const std::shared_ptr<MsnSession> conversation = m_owner.GetCurrentConversation()) {
             context.hasConversation = true;
             context.conversationCanInvite = conversation->CanInviteDirectly();
@@ -35,6 +41,42 @@ std::vector<contacttree::MenuEntry> ContactListPresenter::MenuFor(const ContactL
         context.groupHasChildren = item.hasChildren;
     }
     return contacttree::ContextMenu(context);
+}
+
+std::vector<ContactListPresenter::GroupChoice> ContactListPresenter::GroupChoices(const ContactListItem& item,
+                                                                                  MenuItem submenu) const
+{
+    std::vector<GroupChoice> choices;
+    const MsnContactList* list = m_engine.GetContactList();
+    if (!item.contact || !list)
+        return choices;
+    for (const auto& group : list->GetGroups()) {
+        const wxString id = group->GetId();
+        const bool offered = submenu == MenuItem::MoveToGroup ? id != item.groupId && !item.contact->IsInGroup(id)
+                             : submenu == MenuItem::CopyToGroup ? !item.contact->IsInGroup(id)
+                                                                : false;
+        if (offered)
+            choices.push_back({id, group->GetName()});
+    }
+    return choices;
+}
+
+void ContactListPresenter::OnGroupChosen(const ContactListItem& item, MenuItem submenu, const wxString& groupId)
+{
+    const std::vector<GroupChoice> choices = GroupChoices(item, submenu);
+    const bool offered = std::any_of(choices.begin(), choices.end(),
+                                     [&](const GroupChoice& choice) { return choice.id == groupId; });
+    if (!offered)
+        return;
+    if (submenu == MenuItem::CopyToGroup) {
+        m_engine.AddContactToGroup(item.key, groupId);
+        return;
+    }
+    // A move is an add to the new group, then a removal from the old one,
+    // as a drop onto the group does.
+    ContactListItem target;
+    target.key = groupId;
+    OnDrop(item, &target);
 }
 
 void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem choice)
@@ -64,7 +106,7 @@ void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem ch
         break;
     case MenuItem::ViewHistory:
         if (contact)
-            m_view.OpenFile(contacttree::HistoryPath(m_engine.GetHistoryFolder(), address));
+            ViewHistory(*contact);
         break;
     case MenuItem::SetNickname:
     case MenuItem::RenameGroup:
@@ -108,9 +150,31 @@ void ContactListPresenter::OnMenuChoice(const ContactListItem& item, MenuItem ch
         else
             m_view.ShowRefusal(_("The group is not empty."));
         break;
+    case MenuItem::MoveToGroup:
+    case MenuItem::CopyToGroup:
     case MenuItem::Separator:
         break;
     }
+}
+
+void ContactListPresenter::ViewHistory(const MsnContact& contact)
+{
+    const wxString name = contact.GetLabel();
+    const wxString path = contacttree::HistoryPath(m_engine.GetHistoryFolder(), contact.GetAddress());
+    if (!wxFileName::FileExists(path)) {
+        const AccountSettings* settings = m_engine.GetAccountSettings();
+        m_view.ShowRefusal(settings && settings->GetKeepHistory()
+                               ? wxString::Format(_("There is no message history with %s yet."), name)
+                               : wxString(_("Message history is off. Turn it on in Options to keep your "
+                                            "conversations.")));
+        return;
+    }
+    std::weak_ptr<bool> alive = m_alive;
+    m_view.OpenFile(path, [this, alive, path](bool opened) {
+        if (!opened && alive.lock())
+            m_view.ShowRefusal(wxString::Format(
+                _("No application on this computer opens the message history file %s."), path));
+    });
 }
 
 bool ContactListPresenter::OnActivated(const ContactListItem& item)

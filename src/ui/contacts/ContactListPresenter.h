@@ -11,6 +11,7 @@
 
 #include <wx/string.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,8 +54,9 @@ public:
     // The name of a new group; empty when cancelled.
     virtual wxString AskGroupName() = 0;
     virtual void ShowRefusal(const wxString& text) = 0;
-    // Opens a file with the desktop's application.
-    virtual void OpenFile(const wxString& path) = 0;
+    // Opens an existing file with the desktop's application; `done` is
+    // called later with false when no application took it.
+    virtual void OpenFile(const wxString& path, std::function<void(bool opened)> done) = 0;
 };
 
 // What the contact list asks of the page holding it.
@@ -82,8 +84,20 @@ public:
     // The item's context menu, in order, with what is enabled.
     std::vector<contacttree::MenuEntry> MenuFor(const ContactListItem& item) const;
 
+    // A group a contact can be moved or copied to: its id and name.
+    struct GroupChoice
+    {
+        wxString id;
+        wxString name;
+    };
+    // The groups of the "Move to Group" or "Copy to Group" submenu of a
+    // contact item, in the list's order.
+    std::vector<GroupChoice> GroupChoices(const ContactListItem& item, contacttree::MenuItem submenu) const;
+
     // The user's gestures.
     void OnMenuChoice(const ContactListItem& item, contacttree::MenuItem choice);
+    // A group chosen in the "Move to Group" or "Copy to Group" submenu.
+    void OnGroupChosen(const ContactListItem& item, contacttree::MenuItem submenu, const wxString& groupId);
     // A double click on a contact: a conversation when it is online; true
     // when one was opened.
     bool OnActivated(const ContactListItem& item);
@@ -102,7 +116,12 @@ private:
     // Asks, then deletes the contact or the empty group.
     void DeleteAfterAsking(const ContactListItem& item);
 
+    // Opens the contact's history log, or says why it cannot.
+    void ViewHistory(const MsnContact& contact);
+
     MsnMessenger& m_engine;
     ContactListView& m_view;
     ContactListOwner& m_owner;
+    // Held while the presenter lives: an answer that comes later checks it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -87,12 +87,41 @@ ContactPanel::ContactPanel(wxWindow* parent, MsnMessenger& engine, ContactListOw
     m_noMatch->Hide();
 
     Bind(wxEVT_HYPERLINK, [this](wxHyperlinkEvent&) { m_presenter.OnStatusLinkClicked(); }, ids.statusLink);
+    // Enter or Space on the focused link opens the menu as a click does;
+    // the focused link is underlined.
+    m_statusLink->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        const int key = event.GetKeyCode();
+        if (!event.HasAnyModifiers() && (key == WXK_RETURN || key == WXK_NUMPAD_ENTER || key == WXK_SPACE)) {
+            m_statusLinkKeyed = true;
+            m_presenter.OnStatusLinkClicked();
+            return;
+        }
+        event.Skip();
+    });
+    m_statusLink->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+        m_statusLink->SetFont(m_statusLink->GetFont().Underlined());
+        m_statusLink->Refresh();
+        event.Skip();
+    });
+    m_statusLink->Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
+        wxFont font = m_statusLink->GetFont();
+        font.SetUnderlined(false);
+        m_statusLink->SetFont(font);
+        m_statusLink->Refresh();
+        event.Skip();
+    });
     Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
         m_presenter.OnStatusChosen(contactpanel::StatusIndexOfMenuId(event.GetId()));
     }, contactpanel::kFirstStatusId, contactpanel::kFirstStatusId + PresenceStatus::Count - 1);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_presenter.OnOptionsChosen(); }, ids.options);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { m_presenter.OnSignOutChosen(); }, ids.signOut);
     m_searchBox->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_presenter.OnSearchChanged(m_searchBox->GetValue()); });
+    // Enter talks to the first match; Down goes to the matches.
+    m_searchBox->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { m_presenter.OnSearchKey(WXK_RETURN); });
+    m_searchBox->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
+        if (event.HasAnyModifiers() || event.GetKeyCode() != WXK_DOWN || !m_presenter.OnSearchKey(WXK_DOWN))
+            event.Skip();
+    });
     // The clear button.
     m_searchBox->Bind(wxEVT_SEARCH_CANCEL, [this](wxCommandEvent&) { m_searchBox->SetValue(wxString()); });
 
@@ -137,6 +166,8 @@ void ContactPanel::UpdateStatusLink()
 {
     m_statusLink->SetLabel(contactpanel::StatusLinkLabel(m_displayName, m_statusIndex));
     m_statusLink->Refresh();
+    if (m_statusMenu)
+        CheckStatusItem(*m_statusMenu, contactpanel::kFirstStatusId, m_statusIndex);
     Layout();
 }
 
@@ -155,11 +186,12 @@ void ContactPanel::ShowOwnStatus(const wxString& code)
 void ContactPanel::BuildStatusMenu()
 {
     m_statusMenu = std::make_unique<wxMenu>();
-    AppendStatusItems(*m_statusMenu, contactpanel::kFirstStatusId);
+    AppendStatusItems(*m_statusMenu, contactpanel::kFirstStatusId, m_statusIndex);
     m_statusMenu->AppendSeparator();
-    m_statusMenu->Append(Ids().options, _(L"&Options…"));
+    // Access keys apart from the statuses' own.
+    m_statusMenu->Append(Ids().options, _(L"Op&tions…"));
     m_statusMenu->AppendSeparator();
-    m_statusMenu->Append(Ids().signOut, _("Sign &Out"));
+    m_statusMenu->Append(Ids().signOut, _("Sign O&ut"));
 }
 
 void ContactPanel::RefreshTexts()
@@ -174,7 +206,11 @@ void ContactPanel::RefreshTexts()
 
 void ContactPanel::PopUpStatusMenu()
 {
-    PopupMenu(m_statusMenu.get(), ScreenToClient(wxGetMousePosition()));
+    // Opened by a key: below the link; by a click: where the pointer is.
+    const wxPoint at = m_statusLinkKeyed ? m_statusLink->GetRect().GetBottomLeft()
+                                         : ScreenToClient(wxGetMousePosition());
+    m_statusLinkKeyed = false;
+    PopupMenu(m_statusMenu.get(), at);
 }
 
 void ContactPanel::ShowChosenStatus(const wxString& code)
@@ -230,4 +266,15 @@ void ContactPanel::ShowMatches(const std::vector<std::shared_ptr<MsnContact>>& m
     m_noMatch->SetLabel(noMatch);
     m_noMatch->Show(!noMatch.empty());
     Layout();
+}
+
+std::shared_ptr<MsnContact> ContactPanel::ChosenMatch() const
+{
+    return Searching() ? m_searchTree->SelectedOrFirstContact() : nullptr;
+}
+
+void ContactPanel::SelectFirstMatch()
+{
+    if (Searching())
+        m_searchTree->SelectFirstContact();
 }

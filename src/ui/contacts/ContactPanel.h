@@ -60,6 +60,8 @@ public:
     wxStaticBitmap* GetPicture() const { return m_picture; }
     wxMenu* GetStatusMenu() const { return m_statusMenu.get(); }
     int GetStatusIndex() const { return m_statusIndex; }
+    // Sets the status as its menu item does.
+    void ChooseStatus(int index) { m_presenter.OnStatusChosen(index); }
 
 private:
     // ContactPanelView
@@ -70,6 +72,8 @@ private:
     bool ClearSearch() override;
     void ShowFullList() override;
     void ShowMatches(const std::vector<std::shared_ptr<MsnContact>>& matches, const wxString& noMatch) override;
+    std::shared_ptr<MsnContact> ChosenMatch() const override;
+    void SelectFirstMatch() override;
 
     void BuildStatusMenu();
     void UpdateStatusLink();
@@ -79,6 +83,8 @@ private:
     ContactPanelPresenter m_presenter;
     wxString m_displayName;
     int m_statusIndex = 0;
+    // The status menu is to open below the link (opened by a key).
+    bool m_statusLinkKeyed = false;
     wxStaticBitmap* m_picture = nullptr;
     // The name of the own picture shown, redrawn when its decode comes back.
     wxString m_ownKey;

@@ -3,12 +3,27 @@
 #include "engine/MsnContact.h"
 #include "engine/PresenceStatus.h"
 
+#include <wx/translation.h>
+
 namespace contactpanel {
 
 int StatusIndexOfMenuId(int id)
 {
     const int index = id - kFirstStatusId;
     return index >= 0 && index < PresenceStatus::Count ? index : -1;
+}
+
+wxString StatusMenuLabel(int index)
+{
+    // In the presence table's order.
+    static const char* const kLabels[PresenceStatus::Count] = {
+        wxTRANSLATE("&Online"),       wxTRANSLATE("&Busy"),         wxTRANSLATE("&Idle"),
+        wxTRANSLATE("Be &right back"), wxTRANSLATE("&Away"),         wxTRANSLATE("On the &phone"),
+        wxTRANSLATE("Out to &lunch"), wxTRANSLATE("&Hidden"),
+    };
+    if (index < 0 || index >= PresenceStatus::Count)
+        return wxString();
+    return wxGetTranslation(kLabels[index]);
 }
 
 wxString StatusLinkLabel(const wxString& displayName, int statusIndex)

@@ -16,6 +16,11 @@ constexpr int kFirstStatusId = 2000;
 // Table index of a status menu id; -1 for any other id.
 int StatusIndexOfMenuId(int id);
 
+// The menu label of the status at table index `index`, with its access
+// key ("&Online", "Be &right back"…); the eight keys differ in both
+// languages.
+wxString StatusMenuLabel(int index);
+
 // "<name> (<status name>)"; the translated "Offline" for index -1.
 wxString StatusLinkLabel(const wxString& displayName, int statusIndex);
 

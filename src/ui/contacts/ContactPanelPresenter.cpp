@@ -64,3 +64,23 @@ void ContactPanelPresenter::OnSearchChanged(const wxString& typed)
                 matches.push_back(entry.second);
     m_view.ShowMatches(matches, matches.empty() ? contacttree::NoMatchText() : wxString());
 }
+
+bool ContactPanelPresenter::OnSearchKey(int keyCode)
+{
+    if (keyCode == WXK_DOWN) {
+        if (!m_view.ChosenMatch())
+            return false;
+        m_view.SelectFirstMatch();
+        return true;
+    }
+    if (keyCode != WXK_RETURN && keyCode != WXK_NUMPAD_ENTER)
+        return false;
+    const std::shared_ptr<MsnContact> contact = m_view.ChosenMatch();
+    if (!contact)
+        return false;
+    if (contact->IsOnline())
+        m_owner.OpenConversationWith(contact->GetAddress());
+    else
+        m_view.SelectFirstMatch();
+    return true;
+}

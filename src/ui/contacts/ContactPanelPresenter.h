@@ -5,7 +5,8 @@
 // page. Ctrl+F anywhere on the page goes to the search box; Escape in the
 // list closes the contact card, or else clears the search. Text in the
 // search box shows the matching contacts instead of the full list, or the
-// line "No contacts match". The panel is a ContactPanelView and only shows
+// line "No contacts match"; Enter there talks to the first match and Down
+// goes to the matches. The panel is a ContactPanelView and only shows
 // and reports.
 //
 // Thread: GUI (the engine's owner thread).
@@ -36,6 +37,11 @@ public:
     // A search's matches in place of the full list; with none, the line
     // `noMatch` instead (empty: no such line).
     virtual void ShowMatches(const std::vector<std::shared_ptr<MsnContact>>& matches, const wxString& noMatch) = 0;
+    // The match selected in the list of matches, else the first one shown;
+    // null with no matches shown.
+    virtual std::shared_ptr<MsnContact> ChosenMatch() const = 0;
+    // Selects the first match shown and puts the focus on the matches.
+    virtual void SelectFirstMatch() = 0;
 };
 
 class ContactPanelPresenter
@@ -54,6 +60,11 @@ public:
     bool OnKey(int keyCode, bool shift, bool control, bool alt, bool inList);
     // The search box now holds `typed`.
     void OnSearchChanged(const wxString& typed);
+    // A key in the search box: Enter opens the conversation with the
+    // chosen match (the only one, the selected one, else the first) when
+    // that contact is online, else selects it; Down selects the first
+    // match. True when it acted.
+    bool OnSearchKey(int keyCode);
 
 private:
     MsnMessenger& m_engine;

@@ -9,6 +9,7 @@
 #include "ui/pictures/PictureImages.h"
 #include "ui/pictures/PictureLogic.h"
 #include "ui/mainwindow/AppHost.h"
+#include "ui/mainwindow/StockLabels.h"
 #include "util/SystemHelpers.h"
 
 #include <wx/menu.h>
@@ -26,6 +27,7 @@ namespace {
 
 constexpr MenuItem kCommands[] = {MenuItem::SendMessage,  MenuItem::SendFile,       MenuItem::SendNudge, MenuItem::Invite,
                                   MenuItem::ViewHistory,  MenuItem::SetNickname,    MenuItem::CancelNickname,
+                                  MenuItem::MoveToGroup,  MenuItem::CopyToGroup,
                                   MenuItem::RemoveFromGroup, MenuItem::Block,       MenuItem::Unblock,
                                   MenuItem::DeleteContact, MenuItem::AddGroup,      MenuItem::RenameGroup,
                                   MenuItem::DeleteGroup};
@@ -43,6 +45,17 @@ const std::unordered_map<int, wxWindowID>& CommandIds()
         return made;
     }();
     return ids;
+}
+
+// The items of the "Move to Group" and "Copy to Group" submenus, one id
+// per place in the menu; more groups than this are not offered there (they
+// can still be reached by dragging).
+constexpr int kGroupChoiceIds = 100;
+
+wxWindowID FirstGroupChoiceId()
+{
+    static const wxWindowID first = wxIdManager::ReserveId(kGroupChoiceIds);
+    return first;
 }
 
 MenuItem CommandOfId(int id)
@@ -125,6 +138,14 @@ ContactTreeCtrl::ContactTreeCtrl(wxWindow* parent, wxWindowID id, MsnMessenger& 
     Bind(wxEVT_TREE_END_DRAG, &ContactTreeCtrl::OnEndDrag, this);
     for (MenuItem item : kCommands)
         Bind(wxEVT_MENU, &ContactTreeCtrl::OnMenu, this, MenuId(item));
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) {
+        const size_t index = static_cast<size_t>(event.GetId() - FirstGroupChoiceId());
+        const wxTreeItemId item = GetSelection();
+        if (index >= m_groupChoices.size() || !GetData(item))
+            return;
+        const auto [submenu, groupId] = m_groupChoices[index];
+        m_presenter.OnGroupChosen(ItemOf(item), submenu, groupId);
+    }, FirstGroupChoiceId(), FirstGroupChoiceId() + kGroupChoiceIds - 1);
 }
 
 ContactTreeCtrl::~ContactTreeCtrl()
@@ -550,6 +571,28 @@ void ContactTreeCtrl::ShowContacts(const std::vector<std::shared_ptr<MsnContact>
     Thaw();
 }
 
+std::shared_ptr<MsnContact> ContactTreeCtrl::SelectedOrFirstContact() const
+{
+    wxTreeItemId item = GetSelection();
+    if (!item.IsOk() || !GetData(item) || !GetData(item)->IsContact()) {
+        wxTreeItemIdValue cookie;
+        item = GetFirstChild(GetRootItem(), cookie);
+    }
+    const MsnTreeData* data = item.IsOk() ? GetData(item) : nullptr;
+    return data && data->IsContact() ? data->GetSharedContact() : nullptr;
+}
+
+void ContactTreeCtrl::SelectFirstContact()
+{
+    wxTreeItemIdValue cookie;
+    const wxTreeItemId first = GetFirstChild(GetRootItem(), cookie);
+    if (!first.IsOk())
+        return;
+    SelectItem(first);
+    EnsureVisible(first);
+    SetFocus();
+}
+
 bool ContactTreeCtrl::ClosePopup()
 {
     if (!m_popup)
@@ -578,12 +621,27 @@ ContactListItem ContactTreeCtrl::ItemOf(const wxTreeItemId& item) const
 std::unique_ptr<wxMenu> ContactTreeCtrl::BuildContextMenu(const wxTreeItemId& item)
 {
     auto menu = std::make_unique<wxMenu>();
+    m_groupChoices.clear();
     for (const contacttree::MenuEntry& entry : m_presenter.MenuFor(ItemOf(item))) {
         if (entry.item == MenuItem::Separator) {
             menu->AppendSeparator();
             continue;
         }
-        menu->Append(MenuId(entry.item), wxGetTranslation(contacttree::MenuLabel(entry.item)));
+        const wxString label = wxGetTranslation(contacttree::MenuLabel(entry.item));
+        if (entry.item == MenuItem::MoveToGroup || entry.item == MenuItem::CopyToGroup) {
+            auto* groups = new wxMenu;
+            for (const ContactListPresenter::GroupChoice& choice : m_presenter.GroupChoices(ItemOf(item), entry.item)) {
+                if (m_groupChoices.size() >= static_cast<size_t>(kGroupChoiceIds))
+                    break;
+                // A group's name is shown as it stands, never as an access key.
+                groups->Append(FirstGroupChoiceId() + static_cast<int>(m_groupChoices.size()),
+                               wxControl::EscapeMnemonics(choice.name));
+                m_groupChoices.emplace_back(entry.item, choice.id);
+            }
+            menu->Append(MenuId(entry.item), label, groups);
+        } else {
+            menu->Append(MenuId(entry.item), label);
+        }
         menu->Enable(MenuId(entry.item), entry.enabled);
     }
     return menu;
@@ -787,7 +845,7 @@ void ContactTreeCtrl::ToggleChosenGroup()
 
 bool ContactTreeCtrl::Confirm(const wxString& question)
 {
-    return wxMessageBox(question, wxT("Wrenlix"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
+    return MessageBoxInInterfaceLanguage(question, wxT("Wrenlix"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
 }
 
 void ContactTreeCtrl::ShowChosenLabel(const wxString& text)
@@ -811,17 +869,18 @@ void ContactTreeCtrl::ShowMovedContact(const ContactListItem& contact, const wxS
 wxString ContactTreeCtrl::AskGroupName()
 {
     wxTextEntryDialog dialog(this, _("Name of the new group:"), wxString(), wxString(), wxOK | wxCANCEL);
+    UseInterfaceLanguageOnStockButtons(dialog);
     return dialog.ShowModal() == wxID_OK ? dialog.GetValue() : wxString();
 }
 
 void ContactTreeCtrl::ShowRefusal(const wxString& text)
 {
-    wxMessageBox(text, _("Message"), wxOK | wxCENTRE, this);
+    MessageBoxInInterfaceLanguage(text, _("Message"), wxOK | wxCENTRE, this);
 }
 
-void ContactTreeCtrl::OpenFile(const wxString& path)
+void ContactTreeCtrl::OpenFile(const wxString& path, std::function<void(bool opened)> done)
 {
-    OpenWithDefaultApplication(path);
+    OpenWithDefaultApplication(path, std::move(done));
 }
 
 // ---- small pictures ----

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class MsnContact;
@@ -107,6 +108,11 @@ public:
     void UpdateGroupLabels(const MsnContact& contact);
     // The search tree: these contacts at the top level, sorted.
     void ShowContacts(const std::vector<std::shared_ptr<MsnContact>>& contacts);
+    // Of a list of contacts (ShowContacts): the selected contact, else the
+    // first one shown; null when none is shown.
+    std::shared_ptr<MsnContact> SelectedOrFirstContact() const;
+    // Selects the first contact shown and takes the focus.
+    void SelectFirstContact();
     // After a language change: the heading of the contacts in no group.
     void RefreshTexts();
     // Deletes the items under the root (and the index of them).
@@ -146,7 +152,7 @@ private:
     void ShowMovedContact(const ContactListItem& contact, const wxString& newGroup) override;
     wxString AskGroupName() override;
     void ShowRefusal(const wxString& text) override;
-    void OpenFile(const wxString& path) override;
+    void OpenFile(const wxString& path, std::function<void(bool opened)> done) override;
 
     // What the presenter is told of an item.
     ContactListItem ItemOf(const wxTreeItemId& item) const;
@@ -204,6 +210,8 @@ private:
     PropertyWindow* m_popup = nullptr;
     wxTreeItemId m_iconItem;
     wxTreeItemId m_dragItem;
+    // What each item of the last menu's group submenus stands for.
+    std::vector<std::pair<contacttree::MenuItem, wxString>> m_groupChoices;
     // Contact items by address, for the presence updates of thousands.
     ContactItemIndex m_itemsByAddress;
     // What the group labels count, kept as items come, go and change.

@@ -153,8 +153,12 @@ std::vector<MenuEntry> ContextMenu(const MenuContext& c)
                                    {MenuItem::SetNickname, true}};
     if (c.hasNickname)
         menu.push_back({MenuItem::CancelNickname, true});
+    menu.push_back({MenuItem::Separator, true});
+    menu.push_back({MenuItem::MoveToGroup, c.groupsToMoveTo});
+    menu.push_back({MenuItem::CopyToGroup, c.groupsToCopyTo});
     if (c.inGroup)
         menu.push_back({MenuItem::RemoveFromGroup, true});
+    menu.push_back({MenuItem::Separator, true});
     menu.push_back({c.blocked ? MenuItem::Unblock : MenuItem::Block, true});
     menu.push_back({MenuItem::DeleteContact, true});
     return menu;
@@ -170,9 +174,12 @@ wxString MenuLabel(MenuItem item)
     case MenuItem::ViewHistory: return wxTRANSLATE("View Message &History");
     case MenuItem::SetNickname: return wxTRANSLATE("Set &Nickname");
     case MenuItem::CancelNickname: return wxTRANSLATE("&Remove Nickname");
+    case MenuItem::MoveToGroup: return wxTRANSLATE("Mo&ve to Group");
+    case MenuItem::CopyToGroup: return wxTRANSLATE("&Copy to Group");
     case MenuItem::RemoveFromGroup: return wxTRANSLATE("Remove from This &Group");
     case MenuItem::Block: return wxTRANSLATE("&Block");
-    case MenuItem::Unblock: return wxTRANSLATE("&Unblock");
+    // Never shown beside "Block"; "Send a Nudge" has the U.
+    case MenuItem::Unblock: return wxTRANSLATE("Un&block");
     case MenuItem::DeleteContact: return wxTRANSLATE("&Delete Contact");
     case MenuItem::AddGroup: return wxTRANSLATE(L"&Add Group…");
     case MenuItem::RenameGroup: return wxTRANSLATE("&Rename Group");

@@ -84,6 +84,9 @@ enum class MenuItem
     ViewHistory,
     SetNickname,
     CancelNickname,
+    // Submenus of the groups (GroupChoices).
+    MoveToGroup,
+    CopyToGroup,
     RemoveFromGroup,
     Block,
     Unblock,
@@ -111,6 +114,10 @@ struct MenuContext
     bool hasNickname = false;
     bool inGroup = false; // the item stands under a group
     bool blocked = false;
+    // Groups the contact could be moved to (any but the item's own) and
+    // copied to (those it is not in yet).
+    bool groupsToMoveTo = false;
+    bool groupsToCopyTo = false;
     // The page's current conversation: present, can invite, already has
     // the contact.
     bool hasConversation = false;

@@ -1,38 +1,19 @@
 #include "ui/contacts/StatusMenu.h"
 
 #include "engine/PresenceStatus.h"
-#include "resources/PresenceIcons.h"
+#include "ui/contacts/ContactPanelLogic.h"
 
-#ifdef __WXGTK__
-#include <dlfcn.h>
-#endif
-
-namespace {
-
-// Asks GTK to show the item's picture whatever the desktop's setting. The
-// toolkit makes the GTK item when the item is appended; the call is looked
-// up in the GTK library the toolkit already loaded.
-void ShowPicture(wxMenuItem& item)
+void AppendStatusItems(wxMenu& menu, int firstId, int currentIndex)
 {
-#ifdef __WXGTK__
-    using SetAlwaysShowImage = void (*)(void* menuItem, int always);
-    static const auto setAlways = reinterpret_cast<SetAlwaysShowImage>(
-        dlsym(RTLD_DEFAULT, "gtk_image_menu_item_set_always_show_image"));
-    if (setAlways && item.GetMenuItem())
-        setAlways(item.GetMenuItem(), 1);
-#else
-    (void)item;
-#endif
+    for (int i = 0; i < PresenceStatus::Count; ++i)
+        menu.AppendRadioItem(firstId + i, contactpanel::StatusMenuLabel(i));
+    CheckStatusItem(menu, firstId, currentIndex);
 }
 
-} // namespace
-
-void AppendStatusItems(wxMenu& menu, int firstId)
+void CheckStatusItem(wxMenu& menu, int firstId, int currentIndex)
 {
-    for (int i = 0; i < PresenceStatus::Count; ++i) {
-        auto* item = new wxMenuItem(&menu, firstId + i, PresenceStatus::GetDisplayNameAt(i));
-        item->SetBitmap(GetPresenceBitmap(PresenceStatus::GetIconIndex(PresenceStatus::GetCode(i))));
-        menu.Append(item);
-        ShowPicture(*item);
-    }
+    // A radio group always has one item on; with no status known the
+    // first stays on as the toolkit set it.
+    if (currentIndex >= 0 && currentIndex < PresenceStatus::Count)
+        menu.Check(firstId + currentIndex, true);
 }

@@ -2,6 +2,7 @@
 
 #include "resources/EmoticonPictures.h"
 #include "ui/conversations/EmoticonLogic.h"
+#include "ui/mainwindow/StockLabels.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -42,6 +43,7 @@ EmoticonChooser::EmoticonChooser(wxWindow* parent)
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(grid, 0, wxALL, 6);
     sizer->Add(CreateStdDialogButtonSizer(wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
+    UseInterfaceLanguageOnStockButtons(*this);
     SetSizerAndFit(sizer);
     if (!m_buttons.empty())
         m_buttons.front()->SetFocus();

@@ -131,7 +131,7 @@ wxMenu* SessionEditor::CreateContextMenu() const
     menu->Append(wxID_CUT, _("Cu&t"));
     menu->Append(wxID_PASTE, _("&Paste"));
     menu->AppendSeparator();
-    menu->Append(IdChangeFont(), _(L"Change &Font…"));
+    menu->Append(IdChangeFont(), _(L"Change F&ont…"));
     menu->Append(IdInsertEmoticon(), _(L"Insert &Emoticon…"));
     menu->AppendSeparator();
     menu->Append(IdSendFile(), _(L"Send &File…"));

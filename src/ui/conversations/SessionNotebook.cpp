@@ -15,6 +15,7 @@
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/stockitem.h>
 
 SessionNotebook::SessionNotebook(wxWindow* parent, MsnMessenger& engine)
     : NotebookCtrl(parent, wxIdManager::ReserveId(), wxNB_TOP, "notebook"), m_engine(engine), m_closing(*this)
@@ -40,6 +41,7 @@ ConversationTabsView::CloseAnswer SessionNotebook::AskCloseWhileTransferring()
 {
     wxMessageDialog dialog(nullptr, _("A file is still being transferred in this conversation. Close it anyway?"), _("Close Conversation"),
                            wxYES_NO);
+    dialog.SetYesNoLabels(wxGetStockLabel(wxID_YES), wxGetStockLabel(wxID_NO));
     switch (dialog.ShowModal()) {
     case wxID_YES:
         return CloseAnswer::CancelFilesAndClose;

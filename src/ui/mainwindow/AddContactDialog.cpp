@@ -1,6 +1,7 @@
 #include "ui/mainwindow/AddContactDialog.h"
 
 #include "ui/mainwindow/LoginPanelLogic.h"
+#include "ui/mainwindow/StockLabels.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -43,6 +44,7 @@ AddContactDialog::AddContactDialog(wxWindow* parent, MsnMessenger& engine)
     if (wxButton* add = wxDynamicCast(FindWindow(wxID_OK), wxButton))
         add->SetLabel(_("&Add"));
     sizer->Add(buttons, 0, wxEXPAND | wxALL, border);
+    UseInterfaceLanguageOnStockButtons(*this);
     SetSizer(sizer);
 
     Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PressAdd(); }, wxID_OK);

@@ -2,6 +2,7 @@
 
 #include "ui/mainwindow/LoginPanelLogic.h"
 #include "ui/mainwindow/QuietWindow.h"
+#include "ui/mainwindow/StockLabels.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -78,6 +79,7 @@ void AddedYouWindow::RefreshTexts()
     m_allow->SetLabel(_("&Allow"));
     m_block->SetLabel(_("&Block"));
     m_close->SetLabel(wxGetStockLabel(wxID_CLOSE));
+    UseInterfaceLanguageOnStockButtons(*this);
     ShowMoreCount(m_moreCount);
     if (GetSizer())
         Fit();

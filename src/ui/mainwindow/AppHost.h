@@ -21,6 +21,9 @@ public:
     // language: they follow the system's locale, which may lack the
     // language chosen in the program.
     virtual bool ToolkitSpeaksLanguage() const = 0;
+    // Whether the interface language differs from the one the program
+    // started in: the toolkit's own texts follow at the next start.
+    virtual bool LanguageChangedSinceStart() const = 0;
     // The nine presence icons, or null before start-up made them.
     virtual wxImageList* GetPresenceImageList() const = 0;
     // Where passwords are remembered (the desktop's keyring), or null.

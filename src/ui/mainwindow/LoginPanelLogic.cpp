@@ -40,11 +40,13 @@ wxString StateLine(const FormState& state, const SignInFailureInfo& failure, int
     const wxString sentence = afterFailure ? SignInMessage(failure) : wxString();
     if (sentence.empty())
         return text;
+    const wxString details = SignInDetails(failure);
+    const wxString detailsLine = details.empty() ? wxString() : wxT("\n") + details;
     if (!state.reconnecting)
-        return sentence;
+        return sentence + detailsLine;
     if (failure.kind == SignInFailure::ConnectionBroken)
         return text;
-    return sentence + wxT(" ") + text;
+    return sentence + wxT(" ") + text + detailsLine;
 }
 
 bool FieldsLocked(const FormState& state)

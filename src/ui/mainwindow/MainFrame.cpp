@@ -1,6 +1,9 @@
 #include "ui/mainwindow/MainFrame.h"
 
+#include "ui/contacts/ContactPanel.h"
+#include "ui/contacts/StatusMenu.h"
 #include "ui/mainwindow/AppHost.h"
+#include "ui/mainwindow/StockLabels.h"
 #include "ui/mainwindow/AddContactDialog.h"
 #include "engine/MsnContact.h"
 #include "engine/MsnEvent.h"
@@ -85,6 +88,7 @@ const MainFrameIds& MainFrameIds::Get()
                                &reserved.transferWindowTool, &reserved.receivedFolder, &reserved.historyFolder,
                                &reserved.chinese, &reserved.english, &reserved.notebook, &reserved.statusTimer})
             *id = wxIdManager::ReserveId();
+        reserved.firstStatus = wxIdManager::ReserveId(PresenceStatus::Count);
         return reserved;
     }();
     return ids;
@@ -173,6 +177,9 @@ void MainFrame::BuildMenuBar()
     file->Append(ids.close, _("&Close Page"));
     file->Append(ids.closeAll, _("Close &All Pages"));
     file->AppendSeparator();
+    auto* status = new wxMenu;
+    AppendStatusItems(*status, ids.firstStatus, OwnStatusIndex());
+    file->AppendSubMenu(status, _("My &Status"));
     file->Append(ids.signOut, _("Sign &Out"));
     file->AppendSeparator();
     file->Append(MainFrameIds::kQuit, _("&Quit\tCtrl+Q"));
@@ -190,8 +197,10 @@ void MainFrame::BuildMenuBar()
     tools->Append(ids.historyFolder, _("Open Message &History Folder"));
 
     auto* language = new wxMenu;
-    language->AppendRadioItem(ids.chinese, _("&Chinese"));
-    language->AppendRadioItem(ids.english, _("&English"));
+    // Each language by its own name, so the way back is found whatever the
+    // interface speaks.
+    language->AppendRadioItem(ids.chinese, wxString::FromUTF8("简体中文(&C)"));
+    language->AppendRadioItem(ids.english, wxT("&English"));
     const GlobalSettings* settings = GlobalSettings::Get();
     switch (mainframe::CheckedLanguageItem(settings ? settings->GetLanguage() : -1)) {
     case mainframe::LanguageItem::Chinese:
@@ -202,6 +211,13 @@ void MainFrame::BuildMenuBar()
         break;
     case mainframe::LanguageItem::None:
         break;
+    }
+    // The desktop's own dialogs keep the language the program started in.
+    const AppHost* host = GetAppHost();
+    if (host && host->LanguageChangedSinceStart()) {
+        language->AppendSeparator();
+        language->Append(wxID_ANY, _("File choosers and other desktop dialogs change language at the next start."))
+            ->Enable(false);
     }
 
     auto* help = new wxMenu;
@@ -267,6 +283,13 @@ void MainFrame::BindCommands()
         m_notebook->CloseAllPages();
         ShowNotebookOrHint();
         UpdateCommandStates();
+    });
+    Bind(wxEVT_MENU, [this](wxCommandEvent& event) { ChooseStatus(event.GetId() - MainFrameIds::Get().firstStatus); },
+         ids.firstStatus, ids.firstStatus + PresenceStatus::Count - 1);
+    // The current status is checked whenever a menu opens.
+    Bind(wxEVT_MENU_OPEN, [this](wxMenuEvent& event) {
+        UpdateCommandStates();
+        event.Skip();
     });
     onBoth(ids.signOut, wxID_NONE, [this] {
         MessengerPanel* panel = GetCurrentPanel();
@@ -413,6 +436,27 @@ void MainFrame::UpdateCommandStates()
     tools->EnableTool(ids.addContactTool, states.accountCommands);
     bar->Enable(ids.close, states.pageCommands);
     bar->Enable(ids.closeAll, states.pageCommands);
+    const int status = OwnStatusIndex();
+    for (int i = 0; i < PresenceStatus::Count; ++i)
+        bar->Enable(ids.firstStatus + i, states.accountCommands);
+    if (status >= 0)
+        bar->Check(ids.firstStatus + status, true);
+}
+
+int MainFrame::OwnStatusIndex() const
+{
+    MessengerPanel* panel = GetCurrentPanel();
+    if (!panel || !panel->GetEngine().IsSignedIn() || !panel->GetContactPanel())
+        return -1;
+    return panel->GetContactPanel()->GetStatusIndex();
+}
+
+void MainFrame::ChooseStatus(int index)
+{
+    MessengerPanel* panel = GetCurrentPanel();
+    if (panel && panel->GetEngine().IsSignedIn() && panel->GetContactPanel())
+        panel->GetContactPanel()->ChooseStatus(index);
+    UpdateCommandStates();
 }
 
 void MainFrame::UpdateIcons()
@@ -688,6 +732,7 @@ void MainFrame::OnAddContact(wxCommandEvent&)
 void MainFrame::OnAddGroup(wxCommandEvent&)
 {
     wxTextEntryDialog dialog(this, _("Name of the new group:"), _("Add Group"), wxString(), wxOK | wxCANCEL);
+    UseInterfaceLanguageOnStockButtons(dialog);
     if (dialog.ShowModal() != wxID_OK || dialog.GetValue().empty())
         return;
     MsnMessenger* engine = GetCurrentEngine();

@@ -38,6 +38,8 @@ struct MainFrameIds
     wxWindowID newPage, close, closeAll, signOut, addContact, addContactTool, sendFileTool, addGroup, options,
         optionsTool, transferWindow, transferWindowTool, receivedFolder, historyFolder, chinese, english,
         notebook, statusTimer;
+    // "My Status": the item of status table index i is firstStatus + i.
+    wxWindowID firstStatus;
 
     static const MainFrameIds& Get();
 };
@@ -133,6 +135,8 @@ private:
     void ShowDesktopNotification(const wxString& title, const wxString& body) override;
     // TrayOwner
     void QuitFromTray() override { Quit(); }
+    int OwnStatusIndex() const override;
+    void ChooseStatus(int index) override;
 
     void ShowAbout();
     void BuildMenuBar();

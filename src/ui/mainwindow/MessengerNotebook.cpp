@@ -4,6 +4,7 @@
 #include "engine/MsnMessenger.h"
 #include "ui/mainwindow/MessengerPanel.h"
 #include "ui/mainwindow/MessengerPanelLogic.h"
+#include "ui/mainwindow/StockLabels.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -51,7 +52,7 @@ bool MessengerNotebook::MayClose(const std::vector<size_t>& pages)
             open += panel->CountConversations();
     const wxString question = messengerpage::CloseQuestion(open);
     return question.empty() ||
-           wxMessageBox(question, _("Close Page"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
+           MessageBoxInInterfaceLanguage(question, _("Close Page"), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) == wxYES;
 }
 
 void MessengerNotebook::ClosePage(int index)

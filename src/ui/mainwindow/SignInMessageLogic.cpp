@@ -10,17 +10,10 @@ wxString SignInMessage(const SignInFailureInfo& failure)
     case SignInFailure::WrongPassword:
         return _("The address or the password is wrong.");
     case SignInFailure::ServerUnreachable:
-        if (failure.reason.empty())
-            // TRANSLATORS: %s is the server as HOST:PORT.
-            return wxString::Format(_("The server %s cannot be reached."), failure.where);
-        // TRANSLATORS: the first %s is the server as HOST:PORT, the second
-        // the system's reason (e.g. "Connection refused").
-        return wxString::Format(_("The server %s cannot be reached: %s."), failure.where, failure.reason);
+        // TRANSLATORS: %s is the server as HOST:PORT.
+        return wxString::Format(_("The server %s cannot be reached."), failure.where);
     case SignInFailure::PassportUnreachable:
-        if (failure.reason.empty())
-            return _("The Passport server cannot be reached.");
-        // TRANSLATORS: %s is the system's reason (e.g. "HTTP 503").
-        return wxString::Format(_("The Passport server cannot be reached: %s."), failure.reason);
+        return _("The Passport server cannot be reached.");
     case SignInFailure::ConnectionBroken:
         return _("The connection was lost.");
     case SignInFailure::SignedInElsewhere:
@@ -32,4 +25,15 @@ wxString SignInMessage(const SignInFailureInfo& failure)
         return wxString::Format(_("%s is already signed in on another page."), failure.where);
     }
     return wxString();
+}
+
+wxString SignInDetails(const SignInFailureInfo& failure)
+{
+    const bool unreachable =
+        failure.kind == SignInFailure::ServerUnreachable || failure.kind == SignInFailure::PassportUnreachable;
+    if (!unreachable || failure.reason.empty())
+        return wxString();
+    // TRANSLATORS: %s is the system's or the transfer library's own text
+    // (e.g. "Connection refused"), shown as it came.
+    return wxString::Format(_("Details: %s"), failure.reason);
 }

@@ -17,8 +17,8 @@ public:
     // restored and raised.
     void ShowMainWindow();
 
-protected:
-    // "Open Wrenlix" and "Exit", built each time it is opened.
+    // "Open Wrenlix", "My Status" (the owner's current status checked) and
+    // "Exit", built each time it is opened; the caller owns it.
     wxMenu* CreatePopupMenu() override;
 
 private:

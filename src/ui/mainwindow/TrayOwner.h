@@ -1,6 +1,6 @@
 #pragma once
 // What the tray icon asks of the window that owns it: to be shown again,
-// and to end the program. The main window implements it.
+// to end the program, and the status of the account in front. The main window implements it.
 //
 // Thread: GUI.
 class TrayOwner
@@ -11,4 +11,8 @@ public:
     // Shows, restores and raises the window.
     virtual void ShowFromTray() = 0;
     virtual void QuitFromTray() = 0;
+    // The status table index of the account in front; -1 when it is not
+    // signed in.
+    virtual int OwnStatusIndex() const = 0;
+    virtual void ChooseStatus(int index) = 0;
 };

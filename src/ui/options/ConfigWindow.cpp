@@ -2,6 +2,7 @@
 
 #include "ui/pictures/PictureImages.h"
 #include "ui/pictures/PictureLogic.h"
+#include "ui/mainwindow/StockLabels.h"
 
 #include <wx/bookctrl.h>
 #include <wx/button.h>
@@ -62,6 +63,7 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     Create(parent, wxID_ANY, _("Options"), wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog");
     CreateButtons(wxOK | wxCANCEL | wxHELP);
+    UseInterfaceLanguageOnStockButtons(*this);
     if (wxWindow* help = FindWindow(wxID_HELP))
         help->Disable(); // there is no help to show
     wxBookCtrlBase* book = GetBookCtrl();
@@ -300,7 +302,7 @@ void ConfigWindow::ShowConnectionPage()
 void ConfigWindow::ShowPortRefused(const wxString& message)
 {
     ShowConnectionPage();
-    wxMessageBox(message, _("Options"), wxOK | wxICON_WARNING, this);
+    MessageBoxInInterfaceLanguage(message, _("Options"), wxOK | wxICON_WARNING, this);
     m_proxyPort->SetFocus();
 }
 
@@ -323,7 +325,7 @@ void ConfigWindow::ShowServerValues(const serverfields::Values& values)
 void ConfigWindow::ShowServerRefused(serverfields::Field field, const wxString& message)
 {
     ShowConnectionPage();
-    wxMessageBox(message, _("Options"), wxOK | wxICON_WARNING, this);
+    MessageBoxInInterfaceLanguage(message, _("Options"), wxOK | wxICON_WARNING, this);
     wxTextCtrl* target = field == serverfields::Field::PassportUrl ? m_passport
                          : field == serverfields::Field::CaFile    ? m_caFile
                                                                     : m_server;
@@ -382,5 +384,5 @@ void ConfigWindow::ShowOwnPicture(const std::vector<uint8_t>& png)
 
 void ConfigWindow::ShowPictureRefused(const wxString& message)
 {
-    wxMessageBox(message, _("My Picture"), wxOK | wxICON_WARNING | wxCENTRE, this);
+    MessageBoxInInterfaceLanguage(message, _("My Picture"), wxOK | wxICON_WARNING | wxCENTRE, this);
 }

@@ -246,10 +246,17 @@ void PictureImages::Shutdown()
     m_wake.notify_all();
     if (m_worker.joinable())
         m_worker.join();
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_stopping = false;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stopping = false;
+    }
     m_handler.DeletePendingEvents();
     m_requested.clear();
+    // The bitmaps and images go now, while the toolkit is still there.
+    m_byKey.clear();
+    m_order.clear();
+    m_decoded.clear();
+    m_decodedOrder.clear();
 }
 
 namespace picture {

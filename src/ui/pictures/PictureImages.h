@@ -80,9 +80,9 @@ public:
 
     std::unique_ptr<Subscription> Subscribe(std::function<void(const wxString& key)> listener);
 
-    // Stops and joins the worker and drops what it has not done; the
-    // program calls it before the toolkit goes. Later requests start it
-    // again.
+    // Stops and joins the worker, drops what it has not done and lets
+    // every bitmap and image go; the program calls it before the toolkit
+    // goes. Later requests start it again.
     void Shutdown();
 
 private:
