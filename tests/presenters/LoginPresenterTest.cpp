@@ -339,8 +339,8 @@ TEST_F(LoginWithServer, ARememberedPasswordFillsTheFormAndSignsInAtTheNextStart)
 // The keyring's answer comes late, or never. Meanwhile the form says it is
 // reading and signs in with a typed password; the answer then fills
 // nothing over what was typed, nothing for an address no longer chosen,
-// and forgets nothing the user did not untick; an answer after the form
-// went is dropped.
+// nothing the user unticked, and forgets nothing the user did not untick;
+// an answer after the form went is dropped.
 TEST_F(LoginWithServer, ALateOrMissingKeyringAnswerLeavesWhatTheUserDidAlone)
 {
     const wxString reading = wxString::FromUTF8("Reading the keyring\xe2\x80\xa6");
@@ -350,6 +350,7 @@ TEST_F(LoginWithServer, ALateOrMissingKeyringAnswerLeavesWhatTheUserDidAlone)
         const char* meanwhile;
         std::function<void(Page&)> act;
         const char* password; // in the form once the answer came
+        bool forgotten = false;
     } cases[] = {
         {"typed the password and signed in", [](Page& page) {
              page.form.password = kPassword;
@@ -360,6 +361,12 @@ TEST_F(LoginWithServer, ALateOrMissingKeyringAnswerLeavesWhatTheUserDidAlone)
              page.form.address = "bob@example.com";
              page.presenter.OnAddressEdited();
          }, ""},
+        {"ticked and unticked Remember", [](Page& page) {
+             for (bool remember : {true, false}) {
+                 page.form.remember = remember;
+                 page.presenter.OnRememberToggled();
+             }
+         }, "", true},
     };
     for (const auto& c : cases) {
         FakeKeyring keyring;
@@ -371,7 +378,8 @@ TEST_F(LoginWithServer, ALateOrMissingKeyringAnswerLeavesWhatTheUserDidAlone)
         c.act(page);
         keyring.AnswerAll();
         EXPECT_EQ(page.form.password, c.password) << c.meanwhile;
-        EXPECT_EQ(keyring.secrets[alice], "remembered") << c.meanwhile;
+        EXPECT_EQ(keyring.secrets.count(alice), c.forgotten ? 0u : 1u) << c.meanwhile;
+        EXPECT_FALSE(page.form.remember) << c.meanwhile;
         EXPECT_NE(page.form.message, reading) << c.meanwhile;
         page.engine.SignOut();
     }

@@ -146,6 +146,7 @@ void LoginPresenter::ShowRemembered()
     const wxString address = m_view.GetAddress();
     ++m_lookups;
     m_reading.clear();
+    m_rememberChosen = false;
     m_view.ShowRememberChoices(false, false);
     if (m_secrets && !address.empty()) {
         m_reading = address;
@@ -171,14 +172,16 @@ void LoginPresenter::RememberedAnswered(const wxString& address, const wxString&
     const bool found = answer.outcome == SecretAnswer::Outcome::Done;
     if (formUnchanged && answer.KeyringAnswered()) {
         m_knownFor = address;
-        if (found) {
+        // Boxes the user set meanwhile stay as set; unticked, the password
+        // is forgotten, not filled in.
+        if (found && (!m_rememberChosen || m_view.GetRememberPassword())) {
             m_view.SetPassword(answer.secret);
             m_filledFor = address;
         }
-        const GlobalSettings* settings = GlobalSettings::Get();
-        const bool atStart = found && settings && settings->GetSignInAtStart() == address;
-        // A box the user ticked meanwhile stays ticked.
-        m_view.ShowRememberChoices(found || m_view.GetRememberPassword(), atStart || m_view.GetSignInAtStart());
+        if (!m_rememberChosen) {
+            const GlobalSettings* settings = GlobalSettings::Get();
+            m_view.ShowRememberChoices(found, found && settings && settings->GetSignInAtStart() == address);
+        }
     }
     ShowRememberStates();
     ShowMessage();
@@ -218,6 +221,7 @@ void LoginPresenter::OnRememberToggled()
     }
     // The user said it: that holds whatever a late answer of the keyring says.
     m_knownFor = address;
+    m_rememberChosen = true;
     ShowRememberStates();
 }
 

@@ -139,6 +139,9 @@ private:
     // The address whose remembered state the keyring told (or the user
     // chose): only then does an unticked box forget a stored password.
     wxString m_knownFor;
+    // The user set "Remember my password" since the form's address was
+    // last asked for.
+    bool m_rememberChosen = false;
     // Signing in at start waits for the keyring's answer.
     bool m_signInAtStartWaiting = false;
     SecretReplies m_replies;
