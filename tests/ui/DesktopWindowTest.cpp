@@ -178,9 +178,9 @@ protected:
 
 } // namespace
 
-// The groups the user opened are open again at the next sign-in; the
-// others stay closed.
-TEST_F(OpenGroups, AreOpenAgainAtTheNextSignIn)
+// Groups start open, "Other contacts" too; the ones the user closed (that
+// heading included) are closed again at the next sign-in, the others open.
+TEST_F(OpenGroups, AreAsTheUserLeftThemAtTheNextSignIn)
 {
     {
         Window window;
@@ -190,10 +190,15 @@ TEST_F(OpenGroups, AreOpenAgainAtTheNextSignIn)
         ContactTreeCtrl& tree = *list;
         const wxTreeItemId work = contactlisttest::Find(tree, "Work");
         const wxTreeItemId friends = contactlisttest::Find(tree, "Friends");
-        EXPECT_FALSE(tree.IsExpanded(work));
-        tree.Expand(work);
-        tree.Expand(friends);
+        const wxTreeItemId other = tree.FindGroupItem(wxString());
+        ASSERT_TRUE(other.IsOk());
+        EXPECT_TRUE(tree.IsExpanded(work));
+        EXPECT_TRUE(tree.IsExpanded(friends));
+        EXPECT_TRUE(tree.IsExpanded(other));
+        tree.Collapse(work);
         tree.Collapse(friends);
+        tree.Expand(friends);
+        tree.Collapse(other);
         page.SignOut();
     }
     Window window;
@@ -201,8 +206,9 @@ TEST_F(OpenGroups, AreOpenAgainAtTheNextSignIn)
     ContactTreeCtrl* list = SignInAlice(page);
     ASSERT_NE(list, nullptr);
     ContactTreeCtrl& tree = *list;
-    EXPECT_TRUE(tree.IsExpanded(contactlisttest::Find(tree, "Work")));
-    EXPECT_FALSE(tree.IsExpanded(contactlisttest::Find(tree, "Friends")));
+    EXPECT_FALSE(tree.IsExpanded(contactlisttest::Find(tree, "Work")));
+    EXPECT_TRUE(tree.IsExpanded(contactlisttest::Find(tree, "Friends")));
+    EXPECT_FALSE(tree.IsExpanded(tree.FindGroupItem(wxString())));
     page.SignOut();
 }
 

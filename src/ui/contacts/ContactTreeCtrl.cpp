@@ -361,10 +361,8 @@ void ContactTreeCtrl::Rebuild()
         // it changes.
         for (const auto& group : groups)
             UpdateGroupLabel(group.first);
-        // The contacts in no group are shown from the start.
-        const wxTreeItemId other = FindGroupItem(wxString());
-        if (other.IsOk())
-            Expand(other);
+        // Which groups are open is the page's to say (as the user left
+        // them).
     }
     Thaw();
 }

@@ -209,31 +209,49 @@ MessengerPanel::~MessengerPanel()
     m_host.PageClosing();
 }
 
+namespace {
+
+// The settings' key of a group item: its id, or a name no group id takes
+// for the heading of the contacts in no group.
+wxString GroupSettingsKey(const MsnTreeData& data)
+{
+    return data.IsOtherHeading() ? wxString(wxT("(none)")) : data.GetKey();
+}
+
+} // namespace
+
 void MessengerPanel::RestoreOpenGroups()
 {
     ContactTreeCtrl* tree = m_contacts ? m_contacts->GetContactTree() : nullptr;
     AccountSettings* settings = m_engine->GetAccountSettings();
     if (!tree || !settings)
         return;
-    const std::set<wxString> open = settings->GetOpenGroups();
+    // Every group open, except those the user closed.
+    const std::set<wxString> closed = settings->GetClosedGroups();
     wxTreeItemIdValue cookie;
     const wxTreeItemId root = tree->GetRootItem();
+    m_restoringGroups = true;
     for (wxTreeItemId item = tree->GetFirstChild(root, cookie); item.IsOk(); item = tree->GetNextChild(root, cookie)) {
         const MsnTreeData* data = tree->GetData(item);
-        if (data && !data->IsContact() && open.count(data->GetKey()) && tree->ItemHasChildren(item))
+        if (!data || data->IsContact() || !tree->ItemHasChildren(item))
+            continue;
+        if (closed.count(GroupSettingsKey(*data)))
+            tree->Collapse(item);
+        else
             tree->Expand(item);
     }
+    m_restoringGroups = false;
 }
 
 void MessengerPanel::KeepGroupOpen(const wxTreeItemId& item, bool open)
 {
     ContactTreeCtrl* contacts = m_contacts ? m_contacts->GetContactTree() : nullptr;
     AccountSettings* settings = m_engine->GetAccountSettings();
-    if (!contacts || !settings || !item.IsOk())
+    if (m_restoringGroups || !contacts || !settings || !item.IsOk())
         return;
     const MsnTreeData* data = contacts->GetData(item);
-    if (data && !data->IsContact() && !data->GetKey().empty())
-        settings->SetGroupOpen(data->GetKey(), open);
+    if (data && !data->IsContact() && !GroupSettingsKey(*data).empty())
+        settings->SetGroupOpen(GroupSettingsKey(*data), open);
 }
 
 int MessengerPanel::GetSplitterPosition() const

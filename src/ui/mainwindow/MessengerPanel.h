@@ -109,6 +109,8 @@ private:
     // list is rebuilt; opening or closing one is kept per account.
     void RestoreOpenGroups();
     void KeepGroupOpen(const wxTreeItemId& item, bool open);
+    // Set while RestoreOpenGroups opens and closes groups itself.
+    bool m_restoringGroups = false;
 
     // A contact's picture stored, changed or gone: the tabs it is in and
     // the contact list show it.
