@@ -220,14 +220,6 @@ int RunClient(const CliOptions& options, wxString password)
     GlobalSettings::SetCurrent(&globals);
     for (const auto& [key, value] : options.settings)
         globals.ApplyOverride(key, value);
-    // A proxy password the desktop program moved into the keyring is read
-    // from there; the keyring is asked only when the proxy is used.
-    std::unique_ptr<KeyringStore> keyring;
-    if (globals.GetConnectionChoice().type == ConnectionChoice::Type::HttpGatewayViaProxy) {
-        keyring = std::make_unique<KeyringStore>();
-        globals.UseSecretStore(keyring.get());
-    }
-
     wxConsoleEventLoop loop;
     wxEventLoopActivator activate(&loop);
 
@@ -246,16 +238,28 @@ int RunClient(const CliOptions& options, wxString password)
         reader.Start();
 
         printer.PrintState(MsnMessenger::State::Connecting);
-        messenger.SignIn(options.account, password, options.status);
-        password.clear();
+        auto signIn = [&] {
+            messenger.SignIn(options.account, password, options.status);
+            password.clear();
+        };
+        // A proxy password the desktop program moved into the keyring is
+        // read from there first; the keyring is asked only when the proxy
+        // is used.
+        std::unique_ptr<KeyringStore> keyring;
+        if (globals.GetConnectionChoice().type == ConnectionChoice::Type::HttpGatewayViaProxy) {
+            keyring = std::make_unique<KeyringStore>();
+            globals.UseSecretStore(keyring.get(), signIn);
+        } else {
+            signIn();
+        }
 
         status = loop.Run();
         reader.Stop();
         // The messenger stops its connection before the printer goes.
         messenger.SetEventSink(nullptr);
+        globals.UseSecretStore(nullptr);
     }
     GlobalSettings::SetCurrent(nullptr);
-    globals.UseSecretStore(nullptr);
     return status;
 }
 

@@ -14,6 +14,11 @@ std::atomic<GlobalSettings*> g_current{nullptr};
 GlobalSettings::GlobalSettings(const wxString& fileName)
     : m_file(fileName)
 {
+    // A password earlier versions kept in the file counts until the
+    // keyring takes it over (UseSecretStore).
+    const wxString inFile = m_file.ReadString(KeyHttpProxyPassword);
+    if (!inFile.empty())
+        m_proxyPassword = Base64Decode(inFile);
 }
 
 GlobalSettings::~GlobalSettings()
@@ -79,60 +84,77 @@ wxString GlobalSettings::GetHttpProxyUsername() const
 
 wxString GlobalSettings::GetHttpProxyPassword() const
 {
-    {
-        wxMutexLocker lock(m_proxyMutex);
-        if (m_secrets)
-            return m_proxyPassword;
-    }
-    const wxString stored = m_file.ReadString(KeyHttpProxyPassword);
-    return stored.empty() ? wxString() : Base64Decode(stored);
+    wxMutexLocker lock(m_proxyMutex);
+    return m_proxyPassword;
+}
+
+void GlobalSettings::SetProxyPasswordInMemory(const wxString& password)
+{
+    wxMutexLocker lock(m_proxyMutex);
+    m_proxyPassword = password;
 }
 
 void GlobalSettings::SetHttpProxyPassword(const wxString& password)
 {
-    wxMutexLocker lock(m_proxyMutex);
-    if (m_secrets) {
-        const bool kept = password.empty() ? m_secrets->Remove(SecretKind::ProxyPassword, wxString())
-                                           : m_secrets->Store(SecretKind::ProxyPassword, wxString(), password);
-        if (kept) {
-            m_proxyPassword = password;
-            return;
-        }
-        // The keyring stopped answering: the file keeps it, as without one.
-        m_secrets = nullptr;
+    SetProxyPasswordInMemory(password);
+    ++m_proxyGeneration;
+    if (!m_secrets) {
+        m_proxyPlace = ProxyPasswordPlace::ThisRunOnly;
+        return;
     }
-    m_file.WriteString(KeyHttpProxyPassword, password.empty() ? wxString() : Base64Encode(password));
+    auto answered = m_replies.Guard([this](const SecretAnswer& answer) { ProxyPasswordAnswered(answer); });
+    if (password.empty())
+        m_secrets->Remove(SecretKind::ProxyPassword, wxString(), answered);
+    else
+        m_secrets->Store(SecretKind::ProxyPassword, wxString(), password, answered);
 }
 
-bool GlobalSettings::UseSecretStore(SecretStore* store)
+void GlobalSettings::ProxyPasswordAnswered(const SecretAnswer& answer)
 {
-    if (!store || !store->IsAvailable()) {
-        wxMutexLocker lock(m_proxyMutex);
-        m_secrets = nullptr;
-        m_proxyPassword.clear();
-        return false;
+    m_proxyPlace = answer.KeyringAnswered() ? ProxyPasswordPlace::Keyring : ProxyPasswordPlace::ThisRunOnly;
+}
+
+void GlobalSettings::UseSecretStore(SecretStore* store, std::function<void()> ready)
+{
+    m_secrets = store;
+    if (!store) {
+        if (ready)
+            ready();
+        return;
     }
     const wxString inFile = m_file.ReadString(KeyHttpProxyPassword);
-    if (!inFile.empty()) {
-        const wxString password = Base64Decode(inFile);
-        wxString readBack;
-        if (!store->Store(SecretKind::ProxyPassword, wxString(), password)
-            || !store->Lookup(SecretKind::ProxyPassword, wxString(), readBack) || readBack != password)
-            return false;
-        m_file.Remove(KeyHttpProxyPassword);
+    if (m_proxyGeneration > 0) {
+        // Set in this run (the command line): that one holds, the file's
+        // stays where it is.
+        if (ready)
+            ready();
+        return;
     }
-    wxString password;
-    store->Lookup(SecretKind::ProxyPassword, wxString(), password);
-    wxMutexLocker lock(m_proxyMutex);
-    m_secrets = store;
-    m_proxyPassword = password;
-    return true;
-}
-
-bool GlobalSettings::ProxyPasswordInKeyring() const
-{
-    wxMutexLocker lock(m_proxyMutex);
-    return m_secrets != nullptr;
+    if (!inFile.empty()) {
+        // Read once: from now on it lives in the keyring, or in memory
+        // where none answers.
+        const wxString password = Base64Decode(inFile);
+        m_file.Remove(KeyHttpProxyPassword);
+        SetProxyPasswordInMemory(password);
+        store->Store(SecretKind::ProxyPassword, wxString(), password,
+                     m_replies.Guard([this, ready](const SecretAnswer& answer) {
+                         ProxyPasswordAnswered(answer);
+                         if (ready)
+                             ready();
+                     }));
+        return;
+    }
+    const unsigned generation = m_proxyGeneration;
+    store->Lookup(SecretKind::ProxyPassword, wxString(),
+                  m_replies.Guard([this, ready, generation](const SecretAnswer& answer) {
+                      if (generation == m_proxyGeneration) {
+                          ProxyPasswordAnswered(answer);
+                          if (answer.outcome == SecretAnswer::Outcome::Done)
+                              SetProxyPasswordInMemory(answer.secret);
+                      }
+                      if (ready)
+                          ready();
+                  }));
 }
 
 wxString GlobalSettings::GetSignInAtStart() const

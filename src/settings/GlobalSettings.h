@@ -11,8 +11,10 @@
 //   httpProxyAddress   string  ""
 //   httpProxyPort      int     -1
 //   httpProxyUsername  string  ""
-//   httpProxyPassword  string  ""   stored as Base64 of the UTF-8 bytes, only
-//                                while no keyring answers (UseSecretStore)
+//   httpProxyPassword  string  ""   written by earlier versions (Base64 of the
+//                                UTF-8 bytes); read once and removed
+//                                (UseSecretStore); the password lives in the
+//                                keyring, or in memory for the run
 //   gatewayServer      string  "gateway.messenger.hotmail.com" (port 80)
 //   passportUrl        string  "https://login.passport.com/login2.srf"
 //   passportCaFile     string  ""   extra CA bundle for the Passport server
@@ -31,12 +33,13 @@
 //
 // Thread: any (the store serialises access).
 #include "settings/HostPort.h"
+#include "settings/SecretStore.h"
 #include "settings/SettingsFile.h"
 
 #include <wx/string.h>
 #include <wx/thread.h>
 
-class SecretStore;
+#include <functional>
 
 // How the notification connection (and every switchboard after it) is
 // carried, as chosen by "connection" and the server keys.
@@ -133,22 +136,31 @@ public:
     wxString GetHttpProxyAddress() const;
     int GetHttpProxyPort() const;
     wxString GetHttpProxyUsername() const;
-    // In clear: from the keyring once UseSecretStore found one, else
-    // decoded from the file.
+    // In clear, from memory: the connections' threads never wait for the
+    // keyring.
     wxString GetHttpProxyPassword() const;
-    // To the keyring when one is in use (the file keeps no trace), else
-    // into the file as Base64.
+    // Kept in memory at once and, when a keyring is in use, stored in it
+    // (or removed from it, when empty) in the background. Never written to
+    // the file.
     void SetHttpProxyPassword(const wxString& password);
 
-    // Keeps the proxy password in the keyring from now on, when it answers:
-    // a password still in the file moves there once (stored, read back, and
-    // only then removed from the file). Without an answering keyring
-    // nothing changes and the password stays in the file. Call once, on the
-    // owner thread, before connections start; `store` stays until this
-    // object goes or null is given. Returns whether the keyring is in use.
-    bool UseSecretStore(SecretStore* store);
-    // Whether the proxy password lives in the keyring.
-    bool ProxyPasswordInKeyring() const;
+    // Keeps the proxy password in the keyring: a password still in the file
+    // (Base64, from earlier versions) is taken from it once, removed from
+    // the file and stored in the keyring; otherwise the keyring's one is
+    // read (unless one was set in this run already). Where no keyring
+    // answers, the password is kept in memory for the run. `ready` runs on
+    // the owner thread once the password is known (at once when nothing
+    // need be asked). Call once, on the owner thread; `store` stays until
+    // this object goes or null is given.
+    void UseSecretStore(SecretStore* store, std::function<void()> ready = {});
+    // Where the proxy password lives: Unknown until the keyring answered.
+    enum class ProxyPasswordPlace
+    {
+        Unknown,
+        Keyring,
+        ThisRunOnly,
+    };
+    ProxyPasswordPlace GetProxyPasswordPlace() const { return m_proxyPlace; }
 
     // The account signed in at start, empty for none.
     wxString GetSignInAtStart() const;
@@ -170,8 +182,8 @@ public:
     int GetNotifications() const;
 
     // A value given on the command line (--set KEY=VALUE): written as it
-    // stands, except the proxy password, which is kept encoded as the
-    // options dialog keeps it.
+    // stands, except the proxy password, which holds for this run only and
+    // is written nowhere.
     void ApplyOverride(const wxString& key, const wxString& value);
 
     // "server" parsed (port 1863 by default); the default notification
@@ -193,9 +205,19 @@ public:
 
 private:
     SettingsFile m_file;
-    // The keyring holding the proxy password, or null; its value is kept
-    // here so the connections' threads never wait for the keyring.
+    void SetProxyPasswordInMemory(const wxString& password);
+    // The keyring's answer about the proxy password (owner thread).
+    void ProxyPasswordAnswered(const SecretAnswer& answer);
+
+    // The keyring holding the proxy password, or null (owner thread).
     SecretStore* m_secrets = nullptr;
+    SecretReplies m_replies;
+    ProxyPasswordPlace m_proxyPlace = ProxyPasswordPlace::Unknown;
+    // Counts the passwords set in this run: an answer of the keyring read
+    // before the latest was set does not replace it.
+    unsigned m_proxyGeneration = 0;
+    // Read by the connections' threads; the lock is never held across a
+    // call of the keyring.
     wxString m_proxyPassword;
     mutable wxMutex m_proxyMutex;
 };

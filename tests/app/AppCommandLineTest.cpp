@@ -46,7 +46,7 @@ TEST(AppCommandLine, DataFolderAndSettingsAsForTheCommandLineClient)
     }
 
     // Values keep their '=' and are written as given; the proxy password
-    // is stored encoded.
+    // holds for the run and is written nowhere.
     AppOptions options;
     wxString error;
     ASSERT_TRUE(ParseAppOptions({"--set", "passportUrl=https://h/p?a=b", "--set", "httpProxyPassword=s3cret"},
@@ -58,7 +58,7 @@ TEST(AppCommandLine, DataFolderAndSettingsAsForTheCommandLineClient)
             settings.ApplyOverride(key, value);
         EXPECT_EQ(settings.GetPassportUrl(), "https://h/p?a=b");
         EXPECT_EQ(settings.GetHttpProxyPassword(), "s3cret");
-        EXPECT_NE(settings.ReadString(GlobalSettings::KeyHttpProxyPassword), "s3cret");
+        EXPECT_EQ(settings.ReadString(GlobalSettings::KeyHttpProxyPassword), "");
     }
     wxRemoveFile(file);
 }

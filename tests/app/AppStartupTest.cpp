@@ -7,6 +7,7 @@
 #include "engine/PresenceStatus.h"
 #include "resources/EmoticonPictures.h"
 #include "settings/GlobalSettings.h"
+#include "support/SilentSocket.h"
 #include "ui/mainwindow/MainFrame.h"
 #include "ui/pictures/PictureImages.h"
 #include "util/Warnings.h"
@@ -193,6 +194,24 @@ TEST(AppStartup, FirstRunIsEnglishWithThePrivateDataFolderAndTheWindowCentred)
     struct stat info {};
     ASSERT_EQ(::stat(folders.DataFolder().utf8_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+// A keyring that never answers holds up neither the window nor the end of
+// the program: the whole start, a language change and the end run as
+// without one.
+TEST(AppStartup, TheWindowOpensAndClosesWhileTheKeyringNeverAnswers)
+{
+    WRENLIX_REQUIRE_DISPLAY();
+    StartupFolders folders;
+    const wxString socket = folders.Path("silent-bus");
+    SilentSocket silent(socket);
+    ASSERT_TRUE(silent.Listening());
+    guitest::ChildRun run = folders.Run();
+    run.env["DBUS_SESSION_BUS_ADDRESS"] = ("unix:path=" + socket).ToStdString();
+    // The toolkit's accessibility bridge would wait for that bus on its
+    // own, before the program's first line runs.
+    run.env["NO_AT_BRIDGE"] = "1";
+    ASSERT_EQ(guitest::RunChild("AppStartupChild.DISABLED_Run", "english", run), 0);
 }
 
 TEST(AppStartup, StoredChineseAppliesFromAnotherWorkingDirectory)

@@ -10,6 +10,7 @@ import shutil
 import sys
 import tempfile
 import unittest
+import unittest.mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -56,8 +57,13 @@ class GatewayCase(CliTestCase):
             settings.update(proxy.settings(proxy_password))
         return settings
 
-    def launch(self, name, settings):
+    def launch(self, name, settings, globals_text=None):
+        """With globals_text, the data folder's settings file holds it
+        before the client starts."""
         folder = tempfile.mkdtemp(prefix="wrenlix-e2e-gw-%s-" % name)
+        if globals_text is not None:
+            with open(os.path.join(folder, "globals"), "w", encoding="utf-8") as f:
+                f.write(globals_text)
         self.addCleanup(shutil.rmtree, folder, True)
         self.folders[name] = folder
         # Nothing may reach the notification server except through the
@@ -76,23 +82,20 @@ class GatewayCase(CliTestCase):
 
     def assert_secret_kept(self, cli, name, secret):
         """The secret is in no output of the client and in none of its files,
-        except Base64-encoded as the stored proxy password."""
+        not even encoded: a proxy password given on the command line holds
+        for the run only."""
         output = repr(cli.all_events) + "\n".join(cli.raw_lines)
         self.assertNotIn(secret, output)
         self.assertNotIn(secret, cli.stderr_text())
-        encoded = base64.b64encode(secret.encode("utf-8")).decode("ascii")
-        found_encoded = False
+        encoded = base64.b64encode(secret.encode("utf-8"))
         for root, _, files in os.walk(self.folders[name]):
             for file_name in files:
                 path = os.path.join(root, file_name)
                 with open(path, "rb") as f:
                     data = f.read()
                 self.assertNotIn(secret.encode("utf-8"), data, path)
+                self.assertNotIn(encoded, data, path)
                 self.assertNotIn(password(name).encode("utf-8"), data, path)
-                if file_name == "globals" and root == self.folders[name]:
-                    lines = data.decode("utf-8").splitlines()
-                    found_encoded = ("httpProxyPassword=" + encoded) in lines
-        self.assertTrue(found_encoded, "the proxy password is stored Base64-encoded")
 
     def make_file(self, file_name, size):
         path = os.path.join(self.scratch, file_name)
@@ -166,6 +169,20 @@ class ThroughAProxy(GatewayCase):
         self.assertIn("Action=open&Server=SB", log)
         self.assert_secret_kept(alice, "alice", PROXY_PASSWORD)
         self.assert_secret_kept(bob, "bob", PROXY_PASSWORD)
+
+    def test_an_earlier_versions_proxy_password_is_taken_once_from_the_file(self):
+        """A proxy password an earlier version kept in the file (Base64) is
+        used and leaves the file; with no keyring it is kept nowhere else."""
+        encoded = base64.b64encode(PROXY_PASSWORD.encode("utf-8")).decode("ascii")
+        with TinyProxy(PROXY_USER, PROXY_PASSWORD) as proxy:
+            settings = self.gateway_settings(proxy)
+            del settings["httpProxyPassword"]
+            # No session bus: the user's own keyring is never reached.
+            with unittest.mock.patch.dict(os.environ, {"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent/bus"}):
+                cli = self.launch("alice", settings, globals_text="httpProxyPassword=%s\n" % encoded)
+            cli.expect("signed_in", timeout=40)
+            cli.close()
+        self.assert_secret_kept(cli, "alice", PROXY_PASSWORD)
 
     def test_a_wrong_proxy_password_fails_the_connect_and_leaks_nothing(self):
         with TinyProxy(PROXY_USER, PROXY_PASSWORD) as proxy:

@@ -6,12 +6,12 @@
 #include "engine/MsnMessenger.h"
 #include "engine/PresenceStatus.h"
 #include "settings/GlobalSettings.h"
-#include "settings/SecretStore.h"
+#include "support/FakeSecretStore.h"
 #include "ui/mainwindow/LoginPresenter.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <functional>
 
 using namespace uitest;
 
@@ -66,39 +66,7 @@ struct FakeLoginForm : LoginView
     bool serverOpen = false;
 };
 
-// A keyring in memory; `available` false is a desktop without one.
-struct FakeKeyring : SecretStore
-{
-    bool IsAvailable() const override { return available; }
-    wxString UnavailableReason() const override { return available ? wxString() : wxString("no keyring here"); }
-    bool Store(SecretKind kind, const wxString& name, const wxString& secret) override
-    {
-        if (!available)
-            return false;
-        secrets[Key(kind, name)] = secret;
-        return true;
-    }
-    bool Lookup(SecretKind kind, const wxString& name, wxString& secret) const override
-    {
-        auto found = secrets.find(Key(kind, name));
-        if (!available || found == secrets.end())
-            return false;
-        secret = found->second;
-        return true;
-    }
-    bool Remove(SecretKind kind, const wxString& name) override
-    {
-        secrets.erase(Key(kind, name));
-        return available;
-    }
-    static wxString Key(SecretKind kind, const wxString& name)
-    {
-        return (kind == SecretKind::ProxyPassword ? "proxy:" : "account:") + name;
-    }
-
-    bool available = true;
-    std::map<wxString, wxString> secrets;
-};
+using FakeKeyring = FakeSecretStore;
 
 // The page: cancelling signs the engine out, as the page does.
 struct FakePage : LoginOwner
@@ -302,16 +270,19 @@ TEST_F(LoginWithServer, ServerFieldsAreCheckedStoredAndUsedAtTheNextSignIn)
 }
 
 // With a keyring: the ticked boxes remember the password and the account
-// to sign in at start once the sign-in succeeds; the next start fills the
-// form and signs in by itself; another address does not get the password;
-// unticking forgets it at once.
+// to sign in at start once the sign-in succeeds (kept in the background);
+// the next start reads it while the form says so, fills the form and signs
+// in by itself once the keyring answered; another address does not get the
+// password; unticking forgets it.
 TEST_F(LoginWithServer, ARememberedPasswordFillsTheFormAndSignsInAtTheNextStart)
 {
     GlobalSettings& settings = *GlobalSettings::Get();
+    const wxString alice = FakeKeyring::Key(SecretKind::AccountPassword, "alice@example.com");
     FakeKeyring keyring;
     {
         Page page(&keyring);
         page.presenter.ShowRemembered();
+        EXPECT_TRUE(keyring.pending.empty()) << "nothing to read without an address";
         EXPECT_TRUE(page.form.rememberEnabled);
         EXPECT_FALSE(page.form.atStartEnabled) << "signing in at start needs the remembered password";
         page.form.address = "alice@example.com";
@@ -322,7 +293,9 @@ TEST_F(LoginWithServer, ARememberedPasswordFillsTheFormAndSignsInAtTheNextStart)
         page.form.atStart = true;
         EXPECT_TRUE(keyring.secrets.empty()) << "nothing is kept before the password proved right";
         ASSERT_TRUE(SignIn(page));
-        EXPECT_EQ(keyring.secrets[FakeKeyring::Key(SecretKind::AccountPassword, "alice@example.com")], kPassword);
+        EXPECT_TRUE(keyring.secrets.empty()) << "the keyring is asked in the background";
+        keyring.AnswerAll();
+        EXPECT_EQ(keyring.secrets[alice], kPassword);
         EXPECT_EQ(settings.GetSignInAtStart(), "alice@example.com");
         page.engine.SignOut();
     }
@@ -330,32 +303,107 @@ TEST_F(LoginWithServer, ARememberedPasswordFillsTheFormAndSignsInAtTheNextStart)
         Page next(&keyring);
         next.form.address = "alice@example.com";
         next.presenter.ShowRemembered();
+        EXPECT_EQ(next.form.message, wxString::FromUTF8("Reading the keyring\xe2\x80\xa6"));
+        EXPECT_EQ(next.form.password, "");
+        EXPECT_FALSE(next.presenter.SignInAtStart()) << "it waits for the keyring";
+        EXPECT_EQ(next.engine.GetState(), MsnMessenger::State::Idle);
+        keyring.AnswerNext();
         EXPECT_EQ(next.form.password, kPassword);
         EXPECT_TRUE(next.form.remember);
         EXPECT_TRUE(next.form.atStart);
-        ASSERT_TRUE(next.presenter.SignInAtStart());
+        EXPECT_EQ(next.engine.GetState(), MsnMessenger::State::Connecting) << "signed in at start on the answer";
         ASSERT_TRUE(WaitSignedIn(next.engine));
         next.engine.SignOut();
 
         next.form.address = "bob@example.com";
         next.presenter.OnAddressEdited();
         EXPECT_EQ(next.form.password, "") << "alice's password stays with alice";
+        keyring.AnswerAll();
+        EXPECT_EQ(next.form.password, "");
         EXPECT_FALSE(next.form.remember);
         EXPECT_FALSE(next.presenter.SignInAtStart());
 
         next.form.address = "alice@example.com";
         next.presenter.OnAddressEdited();
+        keyring.AnswerAll();
         EXPECT_EQ(next.form.password, kPassword);
         next.form.remember = false;
         next.presenter.OnRememberToggled();
-        EXPECT_TRUE(keyring.secrets.empty());
         EXPECT_EQ(settings.GetSignInAtStart(), "");
         EXPECT_FALSE(next.form.atStart);
+        keyring.AnswerAll();
+        EXPECT_TRUE(keyring.secrets.empty());
     }
 }
 
+// The keyring's answer comes late, or never. Meanwhile the form says it is
+// reading and signs in with a typed password; the answer then fills
+// nothing over what was typed, nothing for an address no longer chosen,
+// nothing the user unticked, and forgets nothing the user did not untick;
+// an answer after the form went is dropped.
+TEST_F(LoginWithServer, ALateOrMissingKeyringAnswerLeavesWhatTheUserDidAlone)
+{
+    const wxString reading = wxString::FromUTF8("Reading the keyring\xe2\x80\xa6");
+    const wxString alice = FakeKeyring::Key(SecretKind::AccountPassword, "alice@example.com");
+    const struct
+    {
+        const char* meanwhile;
+        std::function<void(Page&)> act;
+        const char* password; // in the form once the answer came
+        bool forgotten = false;
+    } cases[] = {
+        {"typed the password and signed in", [](Page& page) {
+             page.form.password = kPassword;
+             ASSERT_TRUE(SignIn(page));
+         }, kPassword},
+        {"typed another address", [](Page& page) { page.form.address = "bob@example.com"; }, ""},
+        {"left the changed address", [](Page& page) {
+             page.form.address = "bob@example.com";
+             page.presenter.OnAddressEdited();
+         }, ""},
+        {"ticked and unticked Remember", [](Page& page) {
+             for (bool remember : {true, false}) {
+                 page.form.remember = remember;
+                 page.presenter.OnRememberToggled();
+             }
+         }, "", true},
+    };
+    for (const auto& c : cases) {
+        FakeKeyring keyring;
+        keyring.secrets[alice] = "remembered";
+        Page page(&keyring);
+        page.form.address = "alice@example.com";
+        page.presenter.ShowRemembered();
+        EXPECT_EQ(page.form.message, reading) << c.meanwhile;
+        c.act(page);
+        keyring.AnswerAll();
+        EXPECT_EQ(page.form.password, c.password) << c.meanwhile;
+        EXPECT_EQ(keyring.secrets.count(alice), c.forgotten ? 0u : 1u) << c.meanwhile;
+        EXPECT_FALSE(page.form.remember) << c.meanwhile;
+        EXPECT_NE(page.form.message, reading) << c.meanwhile;
+        page.engine.SignOut();
+    }
+
+    // Never: the form stays usable, and an answer after it went is dropped.
+    FakeKeyring silent;
+    {
+        Page page(&silent);
+        page.form.address = "carol@example.com";
+        page.presenter.ShowRemembered();
+        EXPECT_TRUE(page.presenter.ReadingKeyring());
+        EXPECT_TRUE(page.form.rememberEnabled);
+        page.form.password = kPassword;
+        page.form.remember = true;
+        page.presenter.OnRememberToggled();
+        ASSERT_TRUE(SignIn(page));
+        page.engine.SignOut();
+    }
+    EXPECT_EQ(silent.pending.size(), 2u) << "the read and the store, both unanswered";
+    silent.AnswerAll();
+}
+
 // Without a keyring both boxes are off and disabled with the reason as
-// their tooltip, and a sign-in keeps nothing.
+// their tooltip (once the keyring said so), and a sign-in keeps nothing.
 TEST_F(LoginWithServer, WithoutAKeyringNothingIsRememberedAndTheBoxesSayWhy)
 {
     FakeKeyring keyring;
@@ -365,11 +413,14 @@ TEST_F(LoginWithServer, WithoutAKeyringNothingIsRememberedAndTheBoxesSayWhy)
         page.form.address = "carol@example.com";
         page.form.password = kPassword;
         page.presenter.ShowRemembered();
+        keyring.AnswerAll();
         EXPECT_FALSE(page.form.rememberEnabled);
         EXPECT_FALSE(page.form.atStartEnabled);
         EXPECT_FALSE(page.form.remember);
         EXPECT_FALSE(page.form.tooltip.empty());
+        EXPECT_EQ(page.form.password, kPassword);
         ASSERT_TRUE(SignIn(page));
+        keyring.AnswerAll();
         EXPECT_TRUE(keyring.secrets.empty());
         EXPECT_EQ(GlobalSettings::Get()->GetSignInAtStart(), "");
         page.engine.SignOut();

@@ -147,7 +147,12 @@ TEST_F(OptionsPresenterTest, SignedOutOnlyTheConnectionIsCheckedAndWritten)
     EXPECT_EQ(settings.GetHttpProxyAddress(), "proxy.example.net");
     EXPECT_EQ(settings.GetHttpProxyPort(), 8080);
     EXPECT_EQ(settings.GetHttpProxyUsername(), "walker");
-    EXPECT_EQ(settings.ReadString(GlobalSettings::KeyHttpProxyPassword), "cMOkc3N3b3Jk");
+    // Without a keyring the password holds for this run only, in no file,
+    // and the dialog says so.
+    EXPECT_EQ(settings.GetHttpProxyPassword(), wxString::FromUTF8("pässword"));
+    EXPECT_EQ(settings.ReadString(GlobalSettings::KeyHttpProxyPassword), "");
+    presenter.Load();
+    EXPECT_EQ(dialog.proxyNote, "No keyring answers on this desktop, so the proxy password is kept only until Wrenlix ends.");
 
     // Without the proxy an empty port is fine and stored as "no port".
     dialog.connection.connection = options::kGateway;

@@ -3,6 +3,9 @@
 #include "settings/GlobalSettings.h"
 #include "settings/SettingsFile.h"
 #include "settings/TempFolder.h"
+#include "support/FakeSecretStore.h"
+
+#include <thread>
 
 TEST(GlobalSettings, EveryKeyReadsItsDefaultWhenAbsent)
 {
@@ -43,7 +46,6 @@ TEST(GlobalSettings, WritesAreVisibleToASecondInstanceAtOnce)
     writer.WriteString(GlobalSettings::KeyHttpProxyAddress, "proxy.local");
     writer.WriteInt(GlobalSettings::KeyHttpProxyPort, 3128);
     writer.WriteString(GlobalSettings::KeyHttpProxyUsername, "bob");
-    writer.SetHttpProxyPassword("secret");
     writer.WriteInt(GlobalSettings::KeyDirectTransfers, 0);
 
     GlobalSettings reader(name);
@@ -54,7 +56,6 @@ TEST(GlobalSettings, WritesAreVisibleToASecondInstanceAtOnce)
     EXPECT_EQ(reader.GetHttpProxyAddress(), "proxy.local");
     EXPECT_EQ(reader.GetHttpProxyPort(), 3128);
     EXPECT_EQ(reader.GetHttpProxyUsername(), "bob");
-    EXPECT_EQ(reader.GetHttpProxyPassword(), "secret");
     EXPECT_EQ(reader.GetDirectTransfers(), 0);
 }
 
@@ -80,19 +81,126 @@ TEST(GlobalSettings, StoredProductKeyIsKeptUnlessItIsTheFormerDefault)
     }
 }
 
-TEST(GlobalSettings, ProxyPasswordIsStoredAsBase64OfItsUtf8Bytes)
+namespace {
+
+const wxString kProxyPassword = wxString::FromUTF8("p\xc3\xa4ssw\xc3\xb6rd \xe5\xaf\x86\xe7\xa0\x81");
+// As earlier versions wrote it: Base64 of the UTF-8 bytes.
+const char* const kProxyPasswordBase64 = "cMOkc3N3w7ZyZCDlr4bnoIE=";
+
+wxString ProxyKey()
+{
+    return FakeSecretStore::Key(SecretKind::ProxyPassword, wxString());
+}
+
+} // namespace
+
+// The proxy password is never written to the file: without a keyring it
+// holds for the run, with one it goes there (an empty one is removed).
+TEST(GlobalSettings, TheProxyPasswordIsWrittenToNoFile)
 {
     TempFolder folder;
     const wxString name = folder.File("globals");
-    const wxString password = wxString::FromUTF8("p\xc3\xa4ssw\xc3\xb6rd \xe5\xaf\x86\xe7\xa0\x81");
-    GlobalSettings(name).SetHttpProxyPassword(password);
-
-    EXPECT_EQ(SettingsFile(name).ReadString("httpProxyPassword"), "cMOkc3N3w7ZyZCDlr4bnoIE=");
-    EXPECT_EQ(GlobalSettings(name).GetHttpProxyPassword(), password);
-
-    GlobalSettings(name).SetHttpProxyPassword(wxString());
-    EXPECT_EQ(SettingsFile(name).ReadString("httpProxyPassword", "x"), "");
+    {
+        GlobalSettings settings(name);
+        settings.SetHttpProxyPassword(kProxyPassword);
+        EXPECT_EQ(settings.GetHttpProxyPassword(), kProxyPassword);
+        EXPECT_EQ(settings.GetProxyPasswordPlace(), GlobalSettings::ProxyPasswordPlace::ThisRunOnly);
+    }
+    EXPECT_EQ(SettingsFile(name).ReadString(GlobalSettings::KeyHttpProxyPassword), "");
     EXPECT_EQ(GlobalSettings(name).GetHttpProxyPassword(), "");
+
+    FakeSecretStore keyring;
+    GlobalSettings settings(name);
+    settings.UseSecretStore(&keyring);
+    keyring.AnswerAll();
+    settings.SetHttpProxyPassword(kProxyPassword);
+    EXPECT_EQ(settings.GetHttpProxyPassword(), kProxyPassword) << "at once, before the keyring answered";
+    keyring.AnswerAll();
+    EXPECT_EQ(keyring.secrets[ProxyKey()], kProxyPassword);
+    EXPECT_EQ(settings.GetProxyPasswordPlace(), GlobalSettings::ProxyPasswordPlace::Keyring);
+    settings.SetHttpProxyPassword(wxString());
+    keyring.AnswerAll();
+    EXPECT_EQ(keyring.secrets.count(ProxyKey()), 0u);
+    EXPECT_EQ(SettingsFile(name).ReadString(GlobalSettings::KeyHttpProxyPassword), "");
+}
+
+// A password an earlier version kept in the file (Base64) is read once and
+// leaves the file at once, whether the keyring then takes it, says no, or
+// never answers; meanwhile and without a keyring it holds for the run.
+TEST(GlobalSettings, AnOldProxyPasswordLeavesTheFileAndGoesToTheKeyringWhereOneAnswers)
+{
+    using Place = GlobalSettings::ProxyPasswordPlace;
+    const struct
+    {
+        const char* keyring;
+        bool available;
+        bool answers;
+        Place place;
+    } cases[] = {
+        {"answers", true, true, Place::Keyring},
+        {"says there is none", false, true, Place::ThisRunOnly},
+        {"never answers", true, false, Place::Unknown},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const wxString name = folder.File("globals");
+        SettingsFile(name).WriteString(GlobalSettings::KeyHttpProxyPassword, kProxyPasswordBase64);
+        SettingsFile(name).WriteString(GlobalSettings::KeyHttpProxyUsername, "carol");
+        FakeSecretStore keyring;
+        keyring.available = c.available;
+        GlobalSettings settings(name);
+        int ready = 0;
+        settings.UseSecretStore(&keyring, [&ready] { ++ready; });
+        EXPECT_EQ(SettingsFile(name).ReadString(GlobalSettings::KeyHttpProxyPassword), "") << c.keyring;
+        EXPECT_EQ(SettingsFile(name).ReadString(GlobalSettings::KeyHttpProxyUsername), "carol") << c.keyring;
+        EXPECT_EQ(settings.GetHttpProxyPassword(), kProxyPassword) << c.keyring;
+        EXPECT_EQ(ready, 0) << c.keyring;
+        if (c.answers)
+            keyring.AnswerAll();
+        EXPECT_EQ(ready, c.answers ? 1 : 0) << c.keyring;
+        EXPECT_EQ(settings.GetProxyPasswordPlace(), c.place) << c.keyring;
+        EXPECT_EQ(settings.GetHttpProxyPassword(), kProxyPassword) << c.keyring;
+        EXPECT_EQ(keyring.secrets.count(ProxyKey()), c.available && c.answers ? 1u : 0u) << c.keyring;
+    }
+}
+
+// The keyring's password is read at start; a password set before its
+// answer came holds (and is the one the keyring keeps).
+TEST(GlobalSettings, TheKeyringsProxyPasswordIsReadUnlessOneWasSetMeanwhile)
+{
+    TempFolder folder;
+    FakeSecretStore keyring;
+    keyring.secrets[ProxyKey()] = "from the keyring";
+    {
+        GlobalSettings settings(folder.File("globals"));
+        settings.UseSecretStore(&keyring);
+        EXPECT_EQ(settings.GetHttpProxyPassword(), "");
+        keyring.AnswerAll();
+        EXPECT_EQ(settings.GetHttpProxyPassword(), "from the keyring");
+    }
+    GlobalSettings settings(folder.File("globals"));
+    settings.UseSecretStore(&keyring);
+    settings.SetHttpProxyPassword("typed");
+    keyring.AnswerAll();
+    EXPECT_EQ(settings.GetHttpProxyPassword(), "typed");
+    EXPECT_EQ(keyring.secrets[ProxyKey()], "typed");
+}
+
+// A connection's thread reads the proxy password while the keyring has
+// not answered a store: neither the store nor the read waits for it.
+TEST(GlobalSettings, AConnectionThreadReadsTheProxyPasswordWhileTheKeyringIsSilent)
+{
+    TempFolder folder;
+    FakeSecretStore silent;
+    GlobalSettings settings(folder.File("globals"));
+    settings.UseSecretStore(&silent);
+    settings.SetHttpProxyPassword(kProxyPassword);
+    ASSERT_EQ(silent.pending.size(), 2u) << "the read at start and the store, both unanswered";
+    wxString read;
+    std::thread connection([&] { read = settings.GetHttpProxyPassword(); });
+    connection.join();
+    EXPECT_EQ(read, kProxyPassword);
+    settings.UseSecretStore(nullptr);
 }
 
 TEST(GlobalSettings, PassportUrlMustBeHttps)

@@ -97,8 +97,8 @@ protected:
 
 // Signed out, only the Connection page can be edited and OK leaves the
 // account's settings file alone. The radio buttons switch the proxy fields;
-// a good port is stored with the other proxy values (the password Base64,
-// as always). (A refused port: OptionsPresenterTest.)
+// a good port is stored with the other proxy values (the password, without
+// a keyring, for this run only). (A refused port: OptionsPresenterTest.)
 TEST_F(OptionsDialog, SignedOutEditsOnlyTheConnection)
 {
     SignIn();
@@ -139,7 +139,8 @@ TEST_F(OptionsDialog, SignedOutEditsOnlyTheConnection)
     EXPECT_EQ(settings.GetHttpProxyPort(), 8080);
     EXPECT_EQ(settings.GetHttpProxyUsername(), "walker");
     EXPECT_EQ(settings.GetHttpProxyPassword(), wxString::FromUTF8("pässword"));
-    EXPECT_EQ(settings.ReadString(GlobalSettings::KeyHttpProxyPassword), "cMOkc3N3b3Jk");
+    // No keyring here: the password holds for this run, in no file.
+    EXPECT_EQ(settings.ReadString(GlobalSettings::KeyHttpProxyPassword), "");
     EXPECT_EQ(FileText(accountFile), accountBefore);
 
     // Opened again it shows what was stored; an empty port is fine without

@@ -39,7 +39,8 @@ public:
     // the password when empty, else the button.
     void FocusFirstEmpty() { m_presenter.FocusFirstEmpty(); }
 
-    // Fills the address and, when one is remembered, its password.
+    // Fills the address and asks for its remembered password, filled in
+    // when the keyring answers.
     void SetAddress(const wxString& address);
     // The account signed in: its password is remembered or forgotten as
     // ticked.

@@ -150,4 +150,9 @@ wxString NoKeyringReason()
     return _("No keyring answers on this desktop, so no password can be remembered.");
 }
 
+wxString ReadingKeyringText()
+{
+    return _(L"Reading the keyring…");
+}
+
 } // namespace loginform

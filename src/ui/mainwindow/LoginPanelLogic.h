@@ -84,5 +84,7 @@ wxString WrapText(const wxString& text, int width, const std::function<int(const
 
 // The boxes' tooltip when no keyring was offered at all.
 wxString NoKeyringReason();
+// The state line while the remembered password is being read (translated).
+wxString ReadingKeyringText();
 
 } // namespace loginform

@@ -33,7 +33,8 @@ void LoginPresenter::ShowMessage()
 {
     const loginform::FormState state = CurrentState();
     m_view.RunCountdown(state.reconnecting);
-    m_view.ShowMessage(loginform::StateLine(state, m_engine.GetFailure(), m_engine.ReconnectSecondsLeft()));
+    const wxString line = loginform::StateLine(state, m_engine.GetFailure(), m_engine.ReconnectSecondsLeft());
+    m_view.ShowMessage(line.empty() && ReadingKeyring() ? loginform::ReadingKeyringText() : line);
 }
 
 bool LoginPresenter::FocusEmptyField(const wxString& address, const wxString& password)
@@ -123,14 +124,14 @@ void LoginPresenter::ShowServerFields(bool openWhenUnset)
         m_view.OpenServerFields(serverfields::Field::None);
 }
 
-bool LoginPresenter::KeyringAnswers() const
+bool LoginPresenter::KeyringOffered() const
 {
-    return m_secrets && m_secrets->IsAvailable();
+    return m_secrets && m_secrets->GetAvailability() != SecretStore::Availability::NoAnswer;
 }
 
 void LoginPresenter::ShowRememberStates()
 {
-    if (!KeyringAnswers()) {
+    if (!KeyringOffered()) {
         m_view.ShowRememberChoices(false, false);
         m_view.EnableRememberChoices(false, false, m_secrets ? m_secrets->UnavailableReason()
                                                              : loginform::NoKeyringReason());
@@ -143,44 +144,84 @@ void LoginPresenter::ShowRememberStates()
 void LoginPresenter::ShowRemembered()
 {
     const wxString address = m_view.GetAddress();
-    wxString password;
-    const bool found = KeyringAnswers() && !address.empty()
-                       && m_secrets->Lookup(SecretKind::AccountPassword, address, password);
-    if (found) {
-        m_view.SetPassword(password);
-        m_filledFor = address;
+    ++m_lookups;
+    m_reading.clear();
+    m_rememberChosen = false;
+    m_view.ShowRememberChoices(false, false);
+    if (m_secrets && !address.empty()) {
+        m_reading = address;
+        const unsigned lookup = m_lookups;
+        const wxString typedBefore = m_view.GetPassword();
+        m_secrets->Lookup(SecretKind::AccountPassword, address,
+                          m_replies.Guard([this, lookup, address, typedBefore](const SecretAnswer& answer) {
+                              if (lookup == m_lookups)
+                                  RememberedAnswered(address, typedBefore, answer);
+                          }));
     }
-    const GlobalSettings* settings = GlobalSettings::Get();
-    const bool atStart = found && settings && settings->GetSignInAtStart() == address;
-    m_view.ShowRememberChoices(found, atStart);
     ShowRememberStates();
+    ShowMessage();
+}
+
+void LoginPresenter::RememberedAnswered(const wxString& address, const wxString& typedBefore,
+                                        const SecretAnswer& answer)
+{
+    m_reading.clear();
+    // Only for the address still chosen, and never over what was typed
+    // meanwhile.
+    const bool formUnchanged = m_view.GetAddress() == address && m_view.GetPassword() == typedBefore;
+    const bool found = answer.outcome == SecretAnswer::Outcome::Done;
+    if (formUnchanged && answer.KeyringAnswered()) {
+        m_knownFor = address;
+        // Boxes the user set meanwhile stay as set; unticked, the password
+        // is forgotten, not filled in.
+        if (found && (!m_rememberChosen || m_view.GetRememberPassword())) {
+            m_view.SetPassword(answer.secret);
+            m_filledFor = address;
+        }
+        if (!m_rememberChosen) {
+            const GlobalSettings* settings = GlobalSettings::Get();
+            m_view.ShowRememberChoices(found, found && settings && settings->GetSignInAtStart() == address);
+        }
+    }
+    ShowRememberStates();
+    ShowMessage();
+    if (m_signInAtStartWaiting) {
+        m_signInAtStartWaiting = false;
+        if (formUnchanged)
+            SignInAtStartNow();
+    }
 }
 
 void LoginPresenter::OnAddressEdited()
 {
     const wxString address = m_view.GetAddress();
-    if (address == m_filledFor)
+    if (address == m_filledFor || address == m_reading)
         return;
     if (!m_filledFor.empty()) {
         // The password belonged to the address that was there.
         m_view.SetPassword(wxString());
         m_filledFor.clear();
     }
+    m_signInAtStartWaiting = false;
     ShowRemembered();
 }
 
 void LoginPresenter::OnRememberToggled()
 {
+    const wxString address = m_view.GetAddress();
     if (!m_view.GetRememberPassword()) {
-        const wxString address = m_view.GetAddress();
-        if (KeyringAnswers() && !address.empty())
-            m_secrets->Remove(SecretKind::AccountPassword, address);
+        if (m_secrets && !address.empty())
+            m_secrets->Remove(SecretKind::AccountPassword, address,
+                              m_replies.Guard([this](const SecretAnswer&) { ShowRememberStates(); }));
         GlobalSettings* settings = GlobalSettings::Get();
         if (settings && !address.empty() && settings->GetSignInAtStart() == address)
             settings->SetSignInAtStart(wxString());
         m_view.ShowRememberChoices(false, false);
         m_filledFor.clear();
     }
+    // The user said it: that holds whatever a late answer of the keyring says.
+    m_knownFor = address;
+    m_rememberChosen = true;
     ShowRememberStates();
 }
 
@@ -194,26 +235,47 @@ void LoginPresenter::OnSignInAtStartToggled()
 
 void LoginPresenter::OnSignedIn()
 {
-    if (!KeyringAnswers())
+    if (!KeyringOffered())
         return;
     const wxString address = m_engine.GetAccount();
     if (address.empty())
         return;
-    if (m_view.GetRememberPassword()) {
-        if (m_secrets->Store(SecretKind::AccountPassword, address, m_view.GetPassword()))
-            m_filledFor = address;
-    } else {
-        m_secrets->Remove(SecretKind::AccountPassword, address);
+    const bool remember = m_view.GetRememberPassword();
+    if (remember) {
+        m_secrets->Store(SecretKind::AccountPassword, address, m_view.GetPassword(),
+                         m_replies.Guard([this, address](const SecretAnswer& answer) {
+                             if (answer.KeyringAnswered() && m_view.GetAddress() == address)
+                                 m_filledFor = address;
+                             ShowRememberStates();
+                         }));
+    } else if (m_knownFor == address) {
+        // Unticked while its state was known; an answer still to come
+        // decides nothing here.
+        m_secrets->Remove(SecretKind::AccountPassword, address,
+                          m_replies.Guard([this](const SecretAnswer&) { ShowRememberStates(); }));
     }
     if (GlobalSettings* settings = GlobalSettings::Get()) {
-        if (m_view.GetRememberPassword() && m_view.GetSignInAtStart())
+        if (remember && m_view.GetSignInAtStart())
             settings->SetSignInAtStart(address);
-        else if (settings->GetSignInAtStart() == address)
+        else if (m_knownFor == address && settings->GetSignInAtStart() == address)
             settings->SetSignInAtStart(wxString());
     }
 }
 
 bool LoginPresenter::SignInAtStart()
+{
+    const GlobalSettings* settings = GlobalSettings::Get();
+    const wxString address = m_view.GetAddress();
+    if (!settings || address.empty() || settings->GetSignInAtStart() != address)
+        return false;
+    if (m_reading == address) {
+        m_signInAtStartWaiting = true;
+        return false;
+    }
+    return SignInAtStartNow();
+}
+
+bool LoginPresenter::SignInAtStartNow()
 {
     const GlobalSettings* settings = GlobalSettings::Get();
     const wxString address = m_view.GetAddress();

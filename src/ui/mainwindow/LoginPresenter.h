@@ -8,12 +8,12 @@
 //
 // Thread: GUI (the engine's owner thread).
 #include "ui/mainwindow/LoginPanelLogic.h"
+#include "settings/SecretStore.h"
 #include "ui/options/ServerFieldsLogic.h"
 
 #include <wx/string.h>
 
 class MsnMessenger;
-class SecretStore;
 
 // What the presenter asks of the form.
 class LoginView
@@ -85,31 +85,41 @@ public:
     // The server fields from the settings; with `openWhenUnset` (the form
     // is new) they open when no server was ever set (a first start).
     void ShowServerFields(bool openWhenUnset);
-    // For the address in the form: its remembered password (filled in)
-    // and whether it signs in at start; the boxes disabled, with the
-    // reason, where no keyring answers.
+    // For the address in the form: its remembered password is asked of
+    // the keyring (the state line says so meanwhile) and filled in when
+    // the answer comes, unless the password was typed or the address
+    // changed in between; the boxes show whether it is remembered, and are
+    // disabled, with the reason, where no keyring answers.
     void ShowRemembered();
     // The address field lost the focus: a remembered password of the new
-    // address is filled in; one filled in for another address goes.
+    // address is asked for; one filled in for another address goes.
     void OnAddressEdited();
-    // Unticking "Remember my password" forgets the stored one at once (and
-    // "Sign me in at start" with it).
+    // Unticking "Remember my password" forgets the stored one (in the
+    // background) and "Sign me in at start" with it.
     void OnRememberToggled();
     void OnSignInAtStartToggled();
     // The account is signed in: the password is remembered or forgotten as
-    // ticked, and "Sign me in at start" stored.
+    // ticked (in the background), and "Sign me in at start" stored.
     void OnSignedIn();
     // At start: signs in when the form's account is the one to sign in at
-    // start and its password is remembered. Returns whether it did.
+    // start and its password is remembered; when the keyring has not
+    // answered yet, that happens once it does. Returns whether it signed
+    // in now.
     bool SignInAtStart();
+    // Whether a remembered password is being read.
+    bool ReadingKeyring() const { return !m_reading.empty(); }
 
 private:
     loginform::FormState CurrentState() const;
     // An empty address or password takes the focus; false when neither is.
     bool FocusEmptyField(const wxString& address, const wxString& password);
 
-    bool KeyringAnswers() const;
+    // Whether remembering may be offered: a keyring is there and did not
+    // say no at its latest answer.
+    bool KeyringOffered() const;
     void ShowRememberStates();
+    void RememberedAnswered(const wxString& address, const wxString& typedBefore, const SecretAnswer& answer);
+    bool SignInAtStartNow();
     // Checks the server fields and stores them for this sign-in; false
     // (with the reason shown and the field in front) when one is refused.
     bool TakeServerFields();
@@ -122,4 +132,17 @@ private:
     serverfields::Values m_shownServer;
     // The address whose remembered password the form holds, if any.
     wxString m_filledFor;
+    // The address whose remembered password is being read, if any; only
+    // the answer of the latest request counts.
+    wxString m_reading;
+    unsigned m_lookups = 0;
+    // The address whose remembered state the keyring told (or the user
+    // chose): only then does an unticked box forget a stored password.
+    wxString m_knownFor;
+    // The user set "Remember my password" since the form's address was
+    // last asked for.
+    bool m_rememberChosen = false;
+    // Signing in at start waits for the keyring's answer.
+    bool m_signInAtStartWaiting = false;
+    SecretReplies m_replies;
 };

@@ -131,7 +131,7 @@ wxString ProxyPasswordNote(bool inKeyring)
 {
     if (inKeyring)
         return wxString();
-    return _("No keyring answers on this desktop, so the proxy password is kept in the settings file.");
+    return _("No keyring answers on this desktop, so the proxy password is kept only until Wrenlix ends.");
 }
 
 } // namespace options

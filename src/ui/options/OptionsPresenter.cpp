@@ -27,7 +27,7 @@ void OptionsPresenter::Load()
     if (const GlobalSettings* settings = GlobalSettings::Get()) {
         m_view.ShowConnectionValues(options::LoadConnection(*settings));
         m_view.ShowServerValues(serverfields::Load(*settings));
-        m_view.ShowProxyPasswordNote(options::ProxyPasswordNote(settings->ProxyPasswordInKeyring()));
+        m_view.ShowProxyPasswordNote(options::ProxyPasswordNote(settings->GetProxyPasswordPlace() == GlobalSettings::ProxyPasswordPlace::Keyring));
     }
     UpdateControls();
 }
