@@ -394,6 +394,7 @@ TEST(UnderWindowManagerPlacementChild, DISABLED_Run)
     guitest::PumpEvents(50);
     app.OnExit();
     guitest::MarkChildFinished();
+}
 
 // Amy signs in while 1,200 people wait for her answer, and one more adds
 // her while she is signed in: one "added you" window, its list as long as
@@ -534,4 +535,3 @@ TEST_F(UnderWindowManager, CtrlQQuitsFromEveryWindow)
         EXPECT_FALSE(OpenOptions());
         window.reset();
     }
-}
