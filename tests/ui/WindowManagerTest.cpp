@@ -535,3 +535,4 @@ TEST_F(UnderWindowManager, CtrlQQuitsFromEveryWindow)
         EXPECT_FALSE(OpenOptions());
         window.reset();
     }
+}
