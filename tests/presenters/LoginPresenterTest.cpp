@@ -147,7 +147,9 @@ TEST_F(LoginPresenterTest, AFailureShowsItsReasonAndTheButtonTriesAgain)
     form.password = kPassword;
     presenter.OnActionClicked();
     ASSERT_TRUE(PumpUntil([&] { return engine.GetState() == MsnMessenger::State::ConnectFailed; }));
-    presenter.ShowState();
+    form.focus.clear();
+    presenter.OnSignInFailed();
+    EXPECT_EQ(form.focus, "button");
     EXPECT_FALSE(form.locked);
     EXPECT_EQ(form.button, "Sign In");
     EXPECT_EQ(form.message,
@@ -214,6 +216,20 @@ protected:
 // ever set); a bad entry is refused with the reason, the fields open and
 // the focus on it, and nothing stored; a good one is stored and used by
 // this very sign-in.
+// A refused password: said, and its field takes the focus to be typed
+// again.
+TEST_F(LoginWithServer, ARefusedPasswordTakesTheFocus)
+{
+    Page page(nullptr);
+    page.form.address = "alice@example.com";
+    page.form.password = "wrong";
+    page.presenter.OnEnter();
+    ASSERT_TRUE(PumpUntil([&] { return page.engine.GetState() == MsnMessenger::State::LoginFailed; }));
+    page.presenter.OnSignInFailed();
+    EXPECT_EQ(page.form.focus, "password");
+    EXPECT_EQ(page.form.message, "The address or the password is wrong.");
+}
+
 TEST_F(LoginWithServer, ServerFieldsAreCheckedStoredAndUsedAtTheNextSignIn)
 {
     GlobalSettings& settings = *GlobalSettings::Get();

@@ -176,7 +176,20 @@ TEST_F(OptionsPresenterTest, SignedInFoldersAreChosenAndKeptUntilOk)
     presenter.Load();
     ASSERT_EQ(dialog.accountShown, 1);
     EXPECT_EQ(dialog.account.displayName, "Alice");
-    EXPECT_EQ(dialog.account.historyFolder, storedHistory);
+    // Folders left to their default show the ones in use; OK leaves them
+    // the default.
+    ASSERT_EQ(storedFiles, "");
+    EXPECT_EQ(dialog.account.historyFolder, alice.Engine().GetHistoryFolder());
+    EXPECT_EQ(dialog.account.fileTransferFolder, alice.Engine().GetReceivedFilesFolder());
+    EXPECT_FALSE(dialog.account.fileTransferFolder.empty());
+    {
+        FakeOptionsDialog unchanged;
+        OptionsPresenter other(&alice.Engine(), unchanged);
+        other.Load();
+        EXPECT_TRUE(other.OnConfirm());
+        EXPECT_EQ(account.GetHistoryFolder(), storedHistory);
+        EXPECT_EQ(account.GetFileTransferFolder(), "");
+    }
     EXPECT_TRUE(dialog.states.accountControls);
     EXPECT_FALSE(dialog.states.personalMessage);
     for (bool keep : {true, false, true}) {
@@ -188,7 +201,7 @@ TEST_F(OptionsPresenterTest, SignedInFoldersAreChosenAndKeptUntilOk)
     dialog.folderAnswer = "/tmp/elsewhere";
     presenter.OnChooseFolder(OptionsView::Folder::History);
     presenter.OnChooseFolder(OptionsView::Folder::ReceivedFiles);
-    EXPECT_EQ(dialog.chooserStarts.at(0), storedHistory);
+    EXPECT_EQ(dialog.chooserStarts.at(0), alice.Engine().GetHistoryFolder());
     EXPECT_EQ(dialog.account.historyFolder, "/tmp/elsewhere");
     EXPECT_EQ(dialog.account.fileTransferFolder, "/tmp/elsewhere");
     dialog.folderAnswer.clear();

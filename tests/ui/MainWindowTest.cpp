@@ -168,6 +168,18 @@ TEST_F(MainWindow, FailuresShowTheirMessageAndUnlockTheForm)
         ExpectFormOpen(form, c.message);
         EXPECT_EQ(PageText(page), "Sign In");
         ExpectAccountCommands(window.Frame(), false);
+        // Where to try again: a refused password selected in its field
+        // (typing replaces it), otherwise the button.
+        if (c.password == "wrong") {
+            wxTextCtrl* password = form.GetPasswordField();
+            ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == password; }));
+            long from = 0, to = 0;
+            password->GetSelection(&from, &to);
+            EXPECT_EQ(from, 0);
+            EXPECT_EQ(to, password->GetLastPosition());
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return wxWindow::FindFocus() == form.GetActionButton(); }));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // through the local test server. Rows are worked through their links as a
 // person clicks them; the checks look at the rows, at the files on disk
 // and at what Bob's side saw.
+#include "ConversationSupport.h"
 #include "MainWindowSupport.h"
 
 #include "engine/MsnEvent.h"
@@ -25,6 +26,7 @@
 #include <wx/gauge.h>
 #include <wx/hyperlink.h>
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <map>
 #include <vector>
@@ -350,4 +352,26 @@ TEST_F(TransferWindow, LanguageSwitchAndHugeSizes)
     EXPECT_EQ(Transfers().GetTitle(), wxString::FromUTF8("文件传输"));
     ChooseMenu(window->Frame(), MainFrameIds::Get().english);
     EXPECT_EQ(rows[4]->GetStatusLabel()->GetLabel(), "Cancelled");
+}
+
+// Escape and Ctrl+W close the transfer window from the keyboard, as its
+// close box does (it hides, and opens again with its rows).
+TEST_F(TransferWindow, EscapeAndCtrlWCloseIt)
+{
+    for (int modifiers : {wxMOD_NONE, wxMOD_CONTROL}) {
+        SCOPED_TRACE(modifiers);
+        ChooseMenu(window->Frame(), MainFrameIds::Get().transferWindow);
+        ASSERT_TRUE(page->GetTransferWindow());
+        FileTransferWindow& transfers = Transfers();
+        ASSERT_TRUE(conversationtest::LoopUntil([&] { return transfers.IsShownOnScreen(); }));
+        const wxRect place = transfers.GetScreenRect();
+        wxUIActionSimulator keys;
+        keys.MouseMove(place.GetLeft() + place.GetWidth() / 2, place.GetTop() + place.GetHeight() / 2);
+        ASSERT_TRUE(conversationtest::LoopUntil([&] {
+            const wxWindow* focus = wxWindow::FindFocus();
+            return focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == &transfers;
+        }));
+        keys.Char(modifiers == wxMOD_NONE ? WXK_ESCAPE : 'w', modifiers);
+        EXPECT_TRUE(conversationtest::LoopUntil([&] { return !transfers.IsShown(); }));
+    }
 }

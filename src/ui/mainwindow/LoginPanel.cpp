@@ -226,6 +226,7 @@ void LoginPanel::FocusAddress()
 void LoginPanel::FocusPassword()
 {
     m_password->SetFocus();
+    m_password->SelectAll();
 }
 
 void LoginPanel::FocusButton()

@@ -34,6 +34,15 @@ public:
     // Locks or unlocks the fields for the engine's state, then the button
     // and the state line.
     void UpdateState() { m_presenter.ShowState(); }
+    // After a failed sign-in: the state, and the focus where to try again.
+    // (A form not on the screen, on a page behind, only shows the state.)
+    void ShowSignInFailure()
+    {
+        if (IsShownOnScreen())
+            m_presenter.OnSignInFailed();
+        else
+            m_presenter.ShowState();
+    }
 
     // Focus for the form coming to the front: the address when empty, else
     // the password when empty, else the button.

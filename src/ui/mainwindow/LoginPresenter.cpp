@@ -58,6 +58,15 @@ void LoginPresenter::FocusFirstEmpty()
         m_view.FocusButton();
 }
 
+void LoginPresenter::OnSignInFailed()
+{
+    ShowState();
+    if (m_engine.GetFailure().kind == SignInFailure::WrongPassword)
+        m_view.FocusPassword();
+    else
+        FocusFirstEmpty();
+}
+
 void LoginPresenter::OnActionClicked()
 {
     switch (loginform::ButtonAction(CurrentState())) {

@@ -34,6 +34,7 @@ public:
     // While running, the form calls OnCountdownTick about every second.
     virtual void RunCountdown(bool running) = 0;
     virtual void FocusAddress() = 0;
+    // Puts the focus in the password field, its text selected.
     virtual void FocusPassword() = 0;
     virtual void FocusButton() = 0;
 
@@ -76,6 +77,9 @@ public:
     // Where the focus goes when the form comes to the front: the address
     // when empty, else the password when empty, else the button.
     void FocusFirstEmpty();
+    // A sign-in failed: the state shown, and a refused password selected
+    // in its field to be typed again.
+    void OnSignInFailed();
 
     // The user's gestures.
     void OnActionClicked();

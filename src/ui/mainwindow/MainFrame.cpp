@@ -732,6 +732,12 @@ void MainFrame::RestorePlacement()
     }
 }
 
+void MainFrame::DoSetSize(int x, int y, int width, int height, int sizeFlags)
+{
+    m_restoredRect = wxRect();
+    wxFrame::DoSetSize(x, y, width, height, sizeFlags);
+}
+
 void MainFrame::SignInAtStart()
 {
     if (MessengerPanel* page = m_notebook->GetPanel(0))

@@ -112,6 +112,10 @@ public:
     // The shakes on nudges (its clock can be replaced).
     WindowShakePresenter& GetShakes() { return m_shakes; }
 
+protected:
+    // A place the program sets replaces the one restored.
+    void DoSetSize(int x, int y, int width, int height, int sizeFlags) override;
+
 private:
     // MessengerPageHost
     bool IsCurrentPage(const wxWindow& page) const override;

@@ -516,7 +516,7 @@ void MessengerPanel::ShowOwnPicture()
 
 void MessengerPanel::OnSignInFailed(MsnEvent&)
 {
-    m_login->UpdateState();
+    m_login->ShowSignInFailure();
     m_conversations->RefreshTabs();
 }
 

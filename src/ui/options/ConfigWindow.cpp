@@ -1,5 +1,7 @@
 #include "ui/options/ConfigWindow.h"
 
+#include "settings/GlobalSettings.h"
+
 #include "ui/pictures/PictureImages.h"
 #include "ui/pictures/PictureLogic.h"
 #include "ui/mainwindow/StockLabels.h"
@@ -62,10 +64,8 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
 {
     Create(parent, wxID_ANY, _("Options"), wxDefaultPosition, wxDefaultSize,
            wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialog");
-    CreateButtons(wxOK | wxCANCEL | wxHELP);
+    CreateButtons(wxOK | wxCANCEL);
     UseInterfaceLanguageOnStockButtons(*this);
-    if (wxWindow* help = FindWindow(wxID_HELP))
-        help->Disable(); // there is no help to show
     wxBookCtrlBase* book = GetBookCtrl();
 
     // Personal
@@ -174,6 +174,11 @@ ConfigWindow::ConfigWindow(wxWindow* parent, MsnMessenger* engine)
     m_server = NewField(serverBox);
     m_passport = NewField(serverBox);
     m_caFile = NewField(serverBox);
+    // Wide enough for the usual values whole (the Passport address, a
+    // certificate file's path), in either language.
+    const int fieldWidth = m_passport->GetTextExtent(GlobalSettings::DefaultPassportUrl).GetWidth() + FromDIP(24);
+    for (wxTextCtrl* field : {m_server, m_passport, m_caFile})
+        field->SetMinSize(wxSize(fieldWidth, -1));
     m_caFileButton = new wxButton(serverBox, wxID_ANY, _(L"&Browse…"));
     serverGrid->Add(new wxStaticText(serverBox, wxID_ANY, _("&Notification server (host or host:port):")), 0,
                     wxALIGN_CENTER_VERTICAL);

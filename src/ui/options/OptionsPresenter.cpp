@@ -17,8 +17,15 @@ void OptionsPresenter::Load()
 {
     if (SignedIn()) {
         const auto own = m_engine->GetOwnContact();
-        const options::AccountValues values =
+        options::AccountValues values =
             options::LoadAccount(*m_engine->GetAccountSettings(), own ? own->GetName() : wxString());
+        // A folder left to its default shows the one in use.
+        m_defaultHistoryFolder = values.historyFolder.empty() ? m_engine->GetHistoryFolder() : wxString();
+        m_defaultFilesFolder = values.fileTransferFolder.empty() ? m_engine->GetReceivedFilesFolder() : wxString();
+        if (values.historyFolder.empty())
+            values.historyFolder = m_defaultHistoryFolder;
+        if (values.fileTransferFolder.empty())
+            values.fileTransferFolder = m_defaultFilesFolder;
         m_shownName = values.displayName;
         m_view.ShowAccountValues(values);
         m_picture = picture::ReadOwnPicture(*m_engine);
@@ -107,7 +114,14 @@ bool OptionsPresenter::OnConfirm()
 void OptionsPresenter::Save()
 {
     if (SignedIn()) {
-        options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), m_view.GetAccountValues(), m_shownName);
+        options::AccountValues values = m_view.GetAccountValues();
+        // The default shown and not changed stays the default (it follows
+        // the data folder), not a folder written down.
+        if (!m_defaultHistoryFolder.empty() && values.historyFolder == m_defaultHistoryFolder)
+            values.historyFolder.clear();
+        if (!m_defaultFilesFolder.empty() && values.fileTransferFolder == m_defaultFilesFolder)
+            values.fileTransferFolder.clear();
+        options::SaveAccount(*m_engine, *m_engine->GetAccountSettings(), values, m_shownName);
         if (m_pictureChanged) {
             m_pictureChanged = false;
             if (m_picture.empty()) {

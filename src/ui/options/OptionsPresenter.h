@@ -97,6 +97,10 @@ private:
     OptionsView& m_view;
     // The display name as Load showed it.
     wxString m_shownName;
+    // The folders in use while the settings leave them to their default
+    // (empty when a folder is set).
+    wxString m_defaultHistoryFolder;
+    wxString m_defaultFilesFolder;
     // The user's picture as the dialog shows it, and whether it differs
     // from the one the account has.
     std::vector<uint8_t> m_picture;

@@ -150,6 +150,15 @@ FileTransferWindow::FileTransferWindow(wxWindow* parent, MsnMessenger& engine)
     sizer->Add(m_list, 1, wxEXPAND | wxALL, 10);
     panel->SetSizer(sizer);
     SetIcon(wxArtProvider::GetIcon(wxART_GO_DOWN, wxART_FRAME_ICON, wxSize(16, 16)));
+    // Escape and Ctrl+W close it as the close box does.
+    Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+        const bool control = event.GetModifiers() == wxMOD_CONTROL || event.GetModifiers() == wxMOD_RAW_CONTROL;
+        if ((event.GetKeyCode() == WXK_ESCAPE && !event.HasAnyModifiers()) || (control && event.GetKeyCode() == 'W')) {
+            Close();
+            return;
+        }
+        event.Skip();
+    });
     // The close box hides the window; the next offer shows it again.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (event.CanVeto()) {
