@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 #include <wx/clipbrd.h>
+#include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <set>
@@ -407,4 +411,43 @@ TEST(TranscriptView, AnEmoticonFloodIsLaidOutInSlicesWithSharedBitmaps)
     EXPECT_EQ(model.FirstUnlaid(), model.Size());
     EXPECT_TRUE(viewer.IsAtEnd());
     EXPECT_GE(viewer.GetPointOf(viewer.GetValue().rfind("word")).x, 0);
+}
+
+namespace {
+
+// The colour on the screen at `at` in the window (as drawn last).
+wxColour ColourAt(wxWindow& window, const wxPoint& at)
+{
+    window.Refresh();
+    window.Update();
+    wxClientDC screen(&window);
+    wxBitmap copy(1, 1);
+    wxMemoryDC memory(copy);
+    memory.Blit(0, 0, 1, 1, &screen, at.x, at.y);
+    memory.SelectObject(wxNullBitmap);
+    const wxImage image = copy.ConvertToImage();
+    return wxColour(image.GetRed(0, 0), image.GetGreen(0, 0), image.GetBlue(0, 0));
+}
+
+} // namespace
+
+// The transcript shows when it has the keyboard: a frame in the selection
+// colour, gone when the keyboard moves on.
+TEST(TranscriptFocus, TheFocusedTranscriptIsFramed)
+{
+    EnsureAppStarted();
+    Shown shown;
+    SessionViewer& viewer = *shown.viewer;
+    auto* other = new wxTextCtrl(viewer.GetParent(), wxID_ANY);
+    viewer.SetSize(0, 0, 400, 240);
+    other->SetSize(0, 250, 200, 30);
+    const wxRect place = viewer.GetScreenRect();
+    wxUIActionSimulator().MouseMove(place.GetLeft() + 50, place.GetTop() + 50);
+    const wxPoint edge(1, 120);
+    viewer.SetFocus();
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return viewer.HasFocus(); }));
+    EXPECT_EQ(ColourAt(viewer, edge), wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
+    other->SetFocus();
+    ASSERT_TRUE(conversationtest::LoopUntil([&] { return !viewer.HasFocus(); }));
+    EXPECT_EQ(ColourAt(viewer, edge), *wxWHITE);
 }

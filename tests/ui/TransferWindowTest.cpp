@@ -371,7 +371,7 @@ TEST_F(TransferWindow, EscapeAndCtrlWCloseIt)
             const wxWindow* focus = wxWindow::FindFocus();
             return focus && wxGetTopLevelParent(const_cast<wxWindow*>(focus)) == &transfers;
         }));
-        keys.Char(modifiers == wxMOD_NONE ? WXK_ESCAPE : 'w', modifiers);
+        keys.Char(modifiers == wxMOD_NONE ? static_cast<int>(WXK_ESCAPE) : 'w', modifiers);
         EXPECT_TRUE(conversationtest::LoopUntil([&] { return !transfers.IsShown(); }));
     }
 }

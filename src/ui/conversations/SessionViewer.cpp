@@ -197,6 +197,12 @@ SessionViewer::SessionViewer(wxWindow* parent, wxWindowID id, const TranscriptLo
             m_relayoutTimer.StartOnce(kRelayoutPause);
     });
     Bind(wxEVT_PAINT, &SessionViewer::OnPaint, this);
+    auto redrawFrame = [this](wxFocusEvent& event) {
+        Refresh();
+        event.Skip();
+    };
+    Bind(wxEVT_SET_FOCUS, redrawFrame);
+    Bind(wxEVT_KILL_FOCUS, redrawFrame);
     Bind(wxEVT_IDLE, &SessionViewer::OnIdle, this);
     Bind(wxEVT_SIZE, &SessionViewer::OnSize, this);
     for (wxEventType type : {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP,
@@ -885,6 +891,14 @@ void SessionViewer::OnPaint(wxPaintEvent&)
                 DrawLine(dc, row, *entry, text, line, static_cast<int>(y));
             y += line.height;
         }
+    }
+    // With the keyboard here, a frame in the selection colour says so.
+    if (HasFocus()) {
+        const int width = std::max(1, FromDIP(2));
+        dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), width));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        const wxSize size = GetClientSize();
+        dc.DrawRectangle(width / 2, width / 2, size.GetWidth() - width + 1, size.GetHeight() - width + 1);
     }
 }
 
