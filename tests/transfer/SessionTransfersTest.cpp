@@ -886,10 +886,12 @@ TEST_F(TransferPair, APictureFetchIsGivenUpOnlyWhenItStandsStillAndTellsHowItEnd
     board.holdData = true;
     record = bob->transfers->FetchPicture(alice->ownPicture);
     ASSERT_TRUE(board.RunUntil([&] { return record->state == TransferState::Accepted; }));
-    skipMs += lifetime - 1;
+    // The clock is the real one plus what the test skips: a second of
+    // margin for a slow (instrumented) run between the answer and the check.
+    skipMs += lifetime - 1000;
     bob->transfers->CheckDeadlines();
     EXPECT_TRUE(bob->fetched.empty());
-    skipMs += 1;
+    skipMs += 1000;
     bob->transfers->CheckDeadlines();
     ASSERT_EQ(1u, bob->fetched.size());
     EXPECT_EQ(PictureFetchEnd::Lost, bob->fetched[0].end);
